@@ -1,0 +1,22 @@
+# troka_library(NAME SOURCES a.cc b.cc DEPS lib1 lib2)
+# One static library per folder; headers are included from the project root ("core/boot.h").
+function(troka_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# troka_test(NAME SOURCES a_test.cc DEPS lib)
+# A GoogleTest binary beside the code it tests, its cases discovered by CTest.
+function(troka_test name)
+  if(NOT TROKA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,427 @@
+#include "net/http_server.h"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "base/log.h"
+
+namespace troka::net {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct Route {
+  std::string method;
+  std::string prefix;
+  HttpHandler handler;
+};
+
+struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
+  asio::io_context ioc;
+  std::optional<tcp::acceptor> acceptor;
+  std::vector<Route> routes;
+  std::unordered_map<std::string, WebSocketAcceptor> sockets;
+  std::size_t bodyLimit = 64u << 20;
+  std::vector<std::thread> threads;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+
+  void accept();
+  const Route* findRoute(const std::string& method, const std::string& path) const {
+    const Route* best = nullptr;
+    for (const Route& r : routes) {
+      if ((r.method == "*" || r.method == method) && path.rfind(r.prefix, 0) == 0 &&
+          (!best || r.prefix.size() > best->prefix.size())) {
+        best = &r;
+      }
+    }
+    return best;
+  }
+};
+
+namespace {
+
+HttpRequest toRequest(const http::request<http::string_body>& req, const std::string& remote) {
+  HttpRequest out;
+  out.method = std::string(req.method_string());
+  out.target = std::string(req.target());
+  const auto q = out.target.find('?');
+  out.path = percentDecode(std::string_view(out.target).substr(0, q), false);
+  if (q != std::string::npos) out.query = parseQuery(std::string_view(out.target).substr(q + 1));
+  for (const auto& field : req) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.headers[name] = std::string(field.value());
+  }
+  out.body = req.body();
+  out.remoteAddress = remote;
+  return out;
+}
+
+class WsSession : public WebSocketConnection, public std::enable_shared_from_this<WsSession> {
+ public:
+  explicit WsSession(tcp::socket&& socket) : ws_(std::move(socket)) {}
+
+  void run(http::request<http::string_body> req, WebSocketAcceptor acceptor, HttpRequest info) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(16u << 20);
+    ws_.async_accept(req, [self = shared_from_this(), acceptor = std::move(acceptor),
+                           info = std::move(info)](beast::error_code ec) mutable {
+      if (ec) return;
+      try {
+        self->handlers_ = acceptor(info, self);
+      } catch (const std::exception& e) {
+        log::error("http", std::string("websocket acceptor failed: ") + e.what());
+        self->close();
+        return;
+      }
+      self->read();
+    });
+  }
+
+  void send(std::string text) override {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+      if (self->closed_) return;
+      self->queue_.push_back(std::move(text));
+      if (self->queue_.size() == 1) self->write();
+    });
+  }
+
+  void close() override {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+      if (self->closed_) return;
+      self->closing_ = true;
+      if (self->queue_.empty()) self->doClose();
+    });
+  }
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->finish();
+      std::string message = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      if (self->handlers_.onMessage) {
+        try {
+          self->handlers_.onMessage(std::move(message));
+        } catch (const std::exception& e) {
+          log::error("http", std::string("websocket message handler failed: ") + e.what());
+        }
+      }
+      self->read();
+    });
+  }
+
+  void write() {
+    ws_.text(true);
+    ws_.async_write(asio::buffer(queue_.front()),
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      if (ec) return self->finish();
+                      self->queue_.pop_front();
+                      if (!self->queue_.empty()) {
+                        self->write();
+                      } else if (self->closing_) {
+                        self->doClose();
+                      }
+                    });
+  }
+
+  void doClose() {
+    ws_.async_close(websocket::close_code::normal,
+                    [self = shared_from_this()](beast::error_code) { self->finish(); });
+  }
+
+  void finish() {
+    if (closed_) return;
+    closed_ = true;
+    queue_.clear();
+    if (handlers_.onClose) {
+      auto onClose = std::move(handlers_.onClose);
+      handlers_ = {};
+      onClose();
+    }
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  WebSocketHandlers handlers_;
+  bool closing_ = false;
+  bool closed_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket&& socket, std::shared_ptr<HttpServer::Impl> server)
+      : stream_(std::move(socket)), server_(std::move(server)) {
+    beast::error_code ec;
+    auto ep = stream_.socket().remote_endpoint(ec);
+    if (!ec) remote_ = ep.address().to_string();
+  }
+
+  void run() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+  }
+
+ private:
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(server_->bodyLimit);
+    stream_.expires_after(std::chrono::seconds(120));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       self->onRead(ec);
+                     });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+        ec == asio::error::connection_reset || ec == asio::error::eof) {
+      return shutdown();
+    }
+    if (ec == http::error::body_limit) {
+      auto res = HttpResponse::text(413, "Requête trop volumineuse.");
+      return write(std::move(res), false);
+    }
+    if (ec) return shutdown();
+
+    auto req = parser_->release();
+    HttpRequest info = toRequest(req, remote_);
+    if (websocket::is_upgrade(req)) {
+      auto it = server_->sockets.find(info.path);
+      if (it == server_->sockets.end()) {
+        return write(HttpResponse::text(404, "Introuvable."), false);
+      }
+      stream_.expires_never();
+      auto ws = std::make_shared<WsSession>(stream_.release_socket());
+      ws->run(std::move(req), it->second, std::move(info));
+      return;
+    }
+
+    const bool keepAlive = req.keep_alive();
+    const Route* route = server_->findRoute(info.method, info.path);
+    if (!route) return write(HttpResponse::text(404, "Introuvable."), keepAlive);
+
+    auto self = shared_from_this();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    Respond respond = [self, keepAlive, answered, head = info.method == "HEAD"](HttpResponse res) {
+      if (answered->exchange(true)) return;
+      if (head) res.body.clear();
+      asio::post(self->stream_.get_executor(), [self, keepAlive, res = std::move(res)]() mutable {
+        self->write(std::move(res), keepAlive);
+      });
+    };
+    try {
+      route->handler(info, respond);
+    } catch (const std::exception& e) {
+      log::error("http", std::string("handler for ") + info.path + " failed: " + e.what());
+      respond(HttpResponse::json(500, {{"error", {{"code", 500}, {"message", "INTERNAL"},
+                                                  {"status", "INTERNAL"}}}}));
+    }
+  }
+
+  void write(HttpResponse res, bool keepAlive) {
+    auto msg = std::make_shared<http::response<http::string_body>>();
+    msg->result(static_cast<http::status>(res.status));
+    msg->version(11);
+    msg->set(http::field::server, "troka");
+    for (auto& [name, value] : res.headers) msg->set(name, value);
+    msg->body() = std::move(res.body);
+    msg->keep_alive(keepAlive);
+    msg->prepare_payload();
+    http::async_write(stream_, *msg,
+                      [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
+                        if (ec || !keepAlive) return self->shutdown();
+                        self->read();
+                      });
+  }
+
+  void shutdown() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::shared_ptr<HttpServer::Impl> server_;
+  std::string remote_;
+};
+
+// A Scheduler on an Asio strand: timers are steady_timers bound to the strand, so every callback
+// of one scheduler is serialised with the others and with posted work.
+class StrandScheduler : public Scheduler, public std::enable_shared_from_this<StrandScheduler> {
+ public:
+  explicit StrandScheduler(asio::io_context& ioc) : strand_(asio::make_strand(ioc)) {}
+
+  ~StrandScheduler() override {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, timer] : timers_) timer->cancel();
+  }
+
+  TimerId after(Millis delay, std::function<void()> fn) override { return arm(delay, 0, std::move(fn)); }
+  TimerId every(Millis period, std::function<void()> fn) override {
+    return arm(period, std::max<std::int64_t>(1, period.count()), std::move(fn));
+  }
+  void cancel(TimerId id) override {
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->cancel();
+    timers_.erase(it);
+  }
+  std::int64_t now() const override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  void post(std::function<void()> fn) override {
+    asio::post(strand_, [alive = alive_, fn = std::move(fn)] {
+      if (*alive) fn();
+    });
+  }
+
+  // Flags every later callback as dead; the owner calls it before destroying what they touch.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ private:
+  TimerId arm(Millis delay, std::int64_t period, std::function<void()> fn) {
+    auto timer = std::make_shared<asio::steady_timer>(strand_);
+    TimerId id;
+    {
+      std::lock_guard lock(mutex_);
+      id = nextId_++;
+      timers_[id] = timer;
+    }
+    wait(id, timer, delay, period, std::make_shared<std::function<void()>>(std::move(fn)));
+    return id;
+  }
+
+  void wait(TimerId id, std::shared_ptr<asio::steady_timer> timer, Millis delay, std::int64_t period,
+            std::shared_ptr<std::function<void()>> fn) {
+    timer->expires_after(delay);
+    timer->async_wait([this, alive = alive_, id, timer, period, fn](beast::error_code ec) {
+      if (ec || !*alive) return;
+      {
+        std::lock_guard lock(mutex_);
+        auto it = timers_.find(id);
+        if (it == timers_.end() || it->second != timer) return;
+        if (period == 0) timers_.erase(it);
+      }
+      if (period > 0) wait(id, timer, Millis(period), period, fn);
+      (*fn)();
+    });
+  }
+
+  asio::strand<asio::io_context::executor_type> strand_;
+  std::mutex mutex_;
+  TimerId nextId_ = 1;
+  std::unordered_map<TimerId, std::shared_ptr<asio::steady_timer>> timers_;
+};
+
+// Owns the strand scheduler and marks it dead on destruction so no late timer runs into a
+// destroyed core.
+class OwnedStrandScheduler : public Scheduler {
+ public:
+  explicit OwnedStrandScheduler(asio::io_context& ioc)
+      : inner_(std::make_shared<StrandScheduler>(ioc)) {}
+  ~OwnedStrandScheduler() override { *inner_->alive_ = false; }
+  TimerId after(Millis d, std::function<void()> fn) override { return inner_->after(d, std::move(fn)); }
+  TimerId every(Millis d, std::function<void()> fn) override { return inner_->every(d, std::move(fn)); }
+  void cancel(TimerId id) override { inner_->cancel(id); }
+  std::int64_t now() const override { return inner_->now(); }
+  void post(std::function<void()> fn) override { inner_->post(std::move(fn)); }
+
+ private:
+  std::shared_ptr<StrandScheduler> inner_;
+};
+
+}  // namespace
+
+void HttpServer::Impl::accept() {
+  acceptor->async_accept(asio::make_strand(ioc), [self = shared_from_this()](
+                                                     beast::error_code ec, tcp::socket socket) {
+    if (!self->acceptor || !self->acceptor->is_open()) return;
+    if (!ec) std::make_shared<HttpSession>(std::move(socket), self)->run();
+    self->accept();
+  });
+}
+
+HttpServer::HttpServer() : impl_(std::make_shared<Impl>()) {}
+
+HttpServer::~HttpServer() {
+  stop();
+  for (auto& t : impl_->threads) {
+    if (t.joinable()) t.join();
+  }
+}
+
+void HttpServer::route(std::string method, std::string prefix, HttpHandler handler) {
+  impl_->routes.push_back({std::move(method), std::move(prefix), std::move(handler)});
+}
+
+void HttpServer::webSocket(std::string path, WebSocketAcceptor acceptor) {
+  impl_->sockets[std::move(path)] = std::move(acceptor);
+}
+
+void HttpServer::setBodyLimit(std::size_t bytes) { impl_->bodyLimit = bytes; }
+
+Result<int> HttpServer::listen(const std::string& host, int port) {
+  beast::error_code ec;
+  auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+  if (ec) return makeError(ErrorCode::kInvalidArgument, "adresse invalide : " + host);
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  impl_->acceptor.emplace(impl_->ioc);
+  impl_->acceptor->open(endpoint.protocol(), ec);
+  if (!ec) impl_->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) impl_->acceptor->bind(endpoint, ec);
+  if (!ec) impl_->acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    impl_->acceptor.reset();
+    return makeError(ErrorCode::kUnavailable,
+                     "impossible d'écouter sur " + host + ":" + std::to_string(port) + " : " +
+                         ec.message());
+  }
+  const int bound = impl_->acceptor->local_endpoint().port();
+  impl_->accept();
+  return bound;
+}
+
+void HttpServer::start(int threads) {
+  impl_->work.emplace(impl_->ioc.get_executor());
+  for (int i = 0; i < std::max(1, threads); ++i) {
+    impl_->threads.emplace_back([impl = impl_] { impl->ioc.run(); });
+  }
+}
+
+void HttpServer::run(int threads) {
+  start(threads);
+  for (auto& t : impl_->threads) t.join();
+  impl_->threads.clear();
+}
+
+void HttpServer::stop() {
+  asio::post(impl_->ioc, [impl = impl_] {
+    beast::error_code ec;
+    if (impl->acceptor) impl->acceptor->close(ec);
+    impl->work.reset();
+  });
+  impl_->ioc.stop();
+}
+
+std::unique_ptr<Scheduler> HttpServer::newScheduler() {
+  return std::make_unique<OwnedStrandScheduler>(impl_->ioc);
+}
+
+}  // namespace troka::net

@@ -1,0 +1,69 @@
+#pragma once
+// Plain HTTP request and response values handed between the network layer and the services that
+// answer (the web host, the cloud service). No Boost here: only net/*.cc sees Beast.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+
+namespace troka::net {
+
+struct HttpRequest {
+  std::string method;             // "GET", "POST"…
+  std::string target;             // as received: path and query
+  std::string path;               // percent-decoded path, without the query
+  std::map<std::string, std::string> query;  // decoded query parameters (last one wins)
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string remoteAddress;
+
+  // The header's value, or "" when absent. `name` in lower case.
+  std::string header(std::string_view name) const;
+  // The named cookie's value, or "".
+  std::string cookie(std::string_view name) const;
+  std::string queryParam(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  HttpResponse& setHeader(std::string name, std::string value);
+  static HttpResponse text(int status, std::string body,
+                           std::string contentType = "text/plain; charset=utf-8");
+  static HttpResponse json(int status, const Json& body);
+};
+
+using Respond = std::function<void(HttpResponse)>;
+// Answers one request. `respond` must be called exactly once, from any thread.
+using HttpHandler = std::function<void(const HttpRequest&, Respond)>;
+
+// One accepted WebSocket, as its handler sees it. `send` and `close` are safe from any thread.
+class WebSocketConnection {
+ public:
+  virtual ~WebSocketConnection() = default;
+  virtual void send(std::string text) = 0;
+  virtual void close() = 0;
+};
+
+struct WebSocketHandlers {
+  std::function<void(std::string message)> onMessage;
+  std::function<void()> onClose;
+};
+
+// Called once when a WebSocket is accepted; returns the handlers for its messages.
+using WebSocketAcceptor =
+    std::function<WebSocketHandlers(const HttpRequest&, std::shared_ptr<WebSocketConnection>)>;
+
+// Decodes %XX escapes (and '+' as a space when `plusIsSpace`).
+std::string percentDecode(std::string_view text, bool plusIsSpace);
+// Splits "a=1&b=x%20y" into decoded pairs.
+std::map<std::string, std::string> parseQuery(std::string_view query);
+
+}  // namespace troka::net
