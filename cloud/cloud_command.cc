@@ -1,0 +1,145 @@
+#include "cloud/cloud_command.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "base/log.h"
+#include "cloud/cloud_service.h"
+#include "net/http_server.h"
+
+namespace troka::cloud {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
+    "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
+    "       the administrator token may also come from TROKA_ADMIN_TOKEN\n";
+
+struct Args {
+  CloudOptions options;
+  std::string host = "127.0.0.1";
+  int port = 8085;
+  int threads = 4;
+};
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start);
+}
+
+Result<Args> parseArgs(const std::vector<std::string>& args) {
+  Args out;
+  std::string tokenFile;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto next = [&]() -> Result<std::string> {
+      if (i + 1 >= args.size()) return makeError(ErrorCode::kInvalidArgument, flag + " needs a value");
+      return args[++i];
+    };
+    auto number = [&]() -> Result<int> {
+      auto value = next();
+      if (!value) return value.error();
+      try {
+        std::size_t used = 0;
+        int n = std::stoi(*value, &used);
+        if (used != value->size() || n < 0) throw std::invalid_argument("");
+        return n;
+      } catch (const std::exception&) {
+        return makeError(ErrorCode::kInvalidArgument, flag + " needs a number");
+      }
+    };
+    Result<std::string> value = std::string();
+    if (flag == "--port") {
+      auto n = number();
+      if (!n) return n.error();
+      out.port = *n;
+    } else if (flag == "--threads") {
+      auto n = number();
+      if (!n) return n.error();
+      out.threads = std::max(1, *n);
+    } else if (flag == "--host") {
+      if (!(value = next())) return value.error();
+      out.host = *value;
+    } else if (flag == "--data") {
+      if (!(value = next())) return value.error();
+      out.options.dataDir = *value;
+    } else if (flag == "--db") {
+      if (!(value = next())) return value.error();
+      out.options.databaseUrl = *value;
+    } else if (flag == "--project") {
+      if (!(value = next())) return value.error();
+      out.options.projectId = *value;
+    } else if (flag == "--api-key") {
+      if (!(value = next())) return value.error();
+      out.options.apiKey = *value;
+    } else if (flag == "--admin-token-file") {
+      if (!(value = next())) return value.error();
+      tokenFile = *value;
+    } else if (flag == "--help" || flag == "-h") {
+      return makeError(ErrorCode::kInvalidArgument, "");
+    } else {
+      return makeError(ErrorCode::kInvalidArgument, "unknown argument " + flag);
+    }
+  }
+  if (!tokenFile.empty()) {
+    std::ifstream in(tokenFile);
+    if (!in) return makeError(ErrorCode::kInvalidArgument, "cannot read " + tokenFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    out.options.adminToken = trimmed(text.str());
+  } else if (const char* env = std::getenv("TROKA_ADMIN_TOKEN")) {
+    out.options.adminToken = trimmed(env);
+  }
+  if (out.options.dataDir.empty() && out.options.databaseUrl.empty()) {
+    out.options.dataDir = "troka-cloud-data";
+  }
+  return out;
+}
+
+}  // namespace
+
+int runCloudCommand(const std::vector<std::string>& args) {
+  auto parsed = parseArgs(args);
+  if (!parsed) {
+    if (!parsed.error().message.empty()) std::cerr << parsed.error().message << "\n";
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  // Block the stop signals before any thread starts, so that only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  auto service = CloudService::open(parsed->options);
+  if (!service) {
+    log::error("cloud", "cannot start: " + service.error().message);
+    return 1;
+  }
+  net::HttpServer server;
+  (*service)->registerRoutes(server);
+  auto port = server.listen(parsed->host, parsed->port);
+  if (!port) {
+    log::error("cloud", port.error().message);
+    return 1;
+  }
+  server.start(parsed->threads);
+  // Tests read this line to find the port when they asked for port 0.
+  log::info("cloud", "listening on http://" + parsed->host + ":" + std::to_string(*port));
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  log::info("cloud", std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+  (*service)->shutdown();
+  server.stop();
+  return 0;
+}
+
+}  // namespace troka::cloud

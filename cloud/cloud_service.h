@@ -1,0 +1,53 @@
+#pragma once
+// The cloud service: documents, listening, accounts, storage and functions behind the public REST
+// shapes of the hosted platform it stands in for, with the access rules enforced on every request.
+//
+// Routes registered on the host's HttpServer (the web host owns "/", "/ws" and its files):
+//   /healthz                                              liveness and engine check
+//   /identitytoolkit.googleapis.com/v1/accounts:…         accounts
+//   /securetoken.googleapis.com/v1/token                  token refresh
+//   /securetoken.googleapis.com/v1/jwks                   public keys of the identity tokens
+//   /v1/projects/{project}/databases/(default)/documents  documents
+//   /v1/listen                                            WebSocket listening (see listen_hub.h)
+//   /v0/b/{bucket}/o                                      storage (see storage_api.h)
+//   /files/                                               tus 1.0.0 uploads
+//   /functions/{name}                                     server functions (see functions.h)
+// Thread-safe: requests are served concurrently on the server's threads.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "cloud/functions.h"
+#include "net/http_server.h"
+
+namespace troka::cloud {
+
+struct CloudOptions {
+  std::string dataDir;        // SQLite database, signing keys, mail outbox and stored files
+  std::string databaseUrl;    // "postgresql://…": PostgreSQL instead of SQLite for documents
+  std::string projectId = "troka";
+  std::string adminToken;     // accepted as a bearer token everywhere; empty disables it
+  std::string apiKey;         // when set, requests must carry ?key= equal to it
+  std::string smtpUrl;        // reserved: mail goes to the outbox while it is empty
+  std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
+};
+
+class CloudService {
+ public:
+  virtual ~CloudService() = default;
+
+  // Opens the engine (creating the schema on first use) and the key material. kInvalidArgument
+  // for unusable options, kUnavailable when the database cannot be reached.
+  static Result<std::unique_ptr<CloudService>> open(const CloudOptions& options);
+
+  // Adds every route listed above to `server`. Call once, before server.listen().
+  virtual void registerRoutes(net::HttpServer& server) = 0;
+  // The registry of server functions, to fill before or after registerRoutes.
+  virtual FunctionRegistry& functions() = 0;
+  // Ends the listen sockets and background work; the HttpServer is stopped by its owner.
+  virtual void shutdown() = 0;
+};
+
+}  // namespace troka::cloud
