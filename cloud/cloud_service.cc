@@ -1,26 +1,104 @@
 #include "cloud/cloud_service.h"
 
+#include <filesystem>
+
+#include "base/log.h"
+#include "cloud/accounts.h"
+#include "cloud/accounts_http.h"
+#include "cloud/documents.h"
+#include "cloud/documents_http.h"
+#include "cloud/engine.h"
+#include "cloud/functions_http.h"
+#include "cloud/tokens.h"
+
 namespace troka::cloud {
 namespace {
 
-class StubService : public CloudService {
+class Service : public CloudService {
  public:
+  Service(CloudOptions options, std::unique_ptr<Engine> engine, std::unique_ptr<TokenSigner> signer)
+      : options_(std::move(options)),
+        engine_(std::move(engine)),
+        signer_(std::move(signer)),
+        documents_(*engine_, options_.projectId, options_.maxDocumentBytes),
+        accounts_(*engine_, *signer_, options_.projectId,
+                  options_.dataDir.empty() ? "" : (std::filesystem::path(options_.dataDir) / "outbox").string()) {}
+
   void registerRoutes(net::HttpServer& server) override {
-    server.route("GET", "/healthz", [](const net::HttpRequest&, net::Respond respond) {
-      respond(net::HttpResponse::json(200, {{"status", "ok"}}));
+    Authenticate authenticate = [this](const net::HttpRequest& request) { return this->authenticate(request); };
+    server.route("GET", "/healthz", [this](const net::HttpRequest&, net::Respond respond) {
+      const Status status = engine_->ping();
+      if (!status) {
+        log::warn("cloud", "health check failed: " + status.error().message);
+        return respond(jsonResponse(503, {{"status", "unavailable"}}));
+      }
+      respond(jsonResponse(200, {{"status", "ok"}, {"project", options_.projectId}}));
     });
+    // Browsers on another origin ask first; every API answer also carries the CORS header.
+    for (const char* prefix : {"/v1/", "/identitytoolkit.googleapis.com/", "/securetoken.googleapis.com/",
+                               "/functions/", "/v0/b/", "/files/"}) {
+      server.route("OPTIONS", prefix, [](const net::HttpRequest&, net::Respond respond) {
+        net::HttpResponse response = net::HttpResponse::text(204, "");
+        response.setHeader("Access-Control-Allow-Origin", "*");
+        response.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
+        response.setHeader("Access-Control-Allow-Headers", "*");
+        response.setHeader("Access-Control-Expose-Headers",
+                           "Location, Upload-Offset, Upload-Length, Tus-Resumable, X-Goog-Upload-Status, "
+                           "X-Goog-Upload-Size-Received, X-Goog-Upload-URL");
+        respond(std::move(response));
+      });
+    }
+    registerDocumentRoutes(server, documents_, authenticate);
+    registerAccountRoutes(server, accounts_, *signer_, authenticate);
+    registerFunctionRoutes(server, functions_, authenticate);
   }
+
   FunctionRegistry& functions() override { return functions_; }
-  void shutdown() override {}
+
+  void shutdown() override { engine_->close(); }
 
  private:
+  Result<Caller> authenticate(const net::HttpRequest& request) {
+    if (!options_.apiKey.empty() && !constantTimeEquals(request.queryParam("key"), options_.apiKey)) {
+      return makeError(ErrorCode::kInvalidArgument, "API key not valid. Please pass a valid API key.");
+    }
+    const std::string header = request.header("authorization");
+    if (header.empty()) return Caller{};
+    if (header.rfind("Bearer ", 0) != 0) return makeError(ErrorCode::kUnauthenticated, "Malformed Authorization header.");
+    const std::string token = header.substr(7);
+    if (!options_.adminToken.empty() && constantTimeEquals(token, options_.adminToken)) {
+      Caller admin;
+      admin.admin = true;
+      return admin;
+    }
+    auto caller = accounts_.verifyIdToken(token);
+    if (!caller) {
+      return makeError(ErrorCode::kUnauthenticated,
+                       "Request had invalid authentication credentials (" + caller.error().message + ").");
+    }
+    return caller;
+  }
+
+  CloudOptions options_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<TokenSigner> signer_;
+  DocumentService documents_;
+  Accounts accounts_;
   FunctionRegistry functions_;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<CloudService>> CloudService::open(const CloudOptions& options) {
-  return std::unique_ptr<CloudService>(std::make_unique<StubService>());
+  if (options.projectId.empty()) return makeError(ErrorCode::kInvalidArgument, "the project id is empty");
+  Result<std::unique_ptr<Engine>> engine =
+      options.databaseUrl.empty() ? openSqliteEngine(options.dataDir) : openPostgresEngine(options.databaseUrl);
+  if (!engine) return engine.error();
+  auto signer = TokenSigner::open(**engine, options.projectId);
+  if (!signer) return signer.error();
+  if (options.adminToken.empty()) log::info("cloud", "no administrator token configured");
+  return std::unique_ptr<CloudService>(
+      std::make_unique<Service>(options, std::move(*engine), std::move(*signer)));
 }
 
 }  // namespace troka::cloud

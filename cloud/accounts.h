@@ -1,0 +1,79 @@
+#pragma once
+// E-mail and password accounts behind the identity API's request and reply shapes
+// (accounts:signUp, signInWithPassword, sendOobCode, resetPassword, update, delete, lookup, and
+// the refresh-token grant). Error messages are the API's own strings (EMAIL_EXISTS,
+// INVALID_LOGIN_CREDENTIALS, WEAK_PASSWORD : …, TOO_MANY_ATTEMPTS_TRY_LATER…).
+//
+// Passwords are stored only as Argon2id hashes; refresh tokens are random, stored as SHA-256
+// hashes and replaced at every use; reset codes likewise, valid one hour. Sign-in answers the
+// same INVALID_LOGIN_CREDENTIALS for an unknown address and a wrong password, and a reset request
+// for an unknown address succeeds silently, so neither tells which addresses have accounts.
+// Reset mails go to the outbox: records under the engine's "__mail__/outbox" and, with a data
+// folder, one JSON file each in {dataDir}/outbox.
+// Thread-safe.
+
+#include <cstdint>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "cloud/engine.h"
+#include "cloud/functions.h"
+#include "cloud/login_throttle.h"
+#include "cloud/tokens.h"
+
+namespace troka::cloud {
+
+// An identity API failure: HTTP status and the API's message string.
+struct AccountError {
+  int status = 400;
+  std::string message;
+};
+
+using AccountResult = std::variant<Json, AccountError>;
+
+class Accounts {
+ public:
+  Accounts(Engine& engine, TokenSigner& signer, std::string project, std::string outboxDir);
+
+  // Each takes the request body and answers the reply body or the error. `caller` is the
+  // request's bearer identity (the administrator may name any account by localId).
+  AccountResult signUp(const Json& body);
+  AccountResult signInWithPassword(const Json& body);
+  AccountResult sendOobCode(const Json& body);
+  AccountResult resetPassword(const Json& body);
+  AccountResult update(const Caller& caller, const Json& body);
+  AccountResult remove(const Caller& caller, const Json& body);
+  AccountResult lookup(const Caller& caller, const Json& body);
+  // The securetoken grant: {grant_type: "refresh_token", refresh_token}.
+  AccountResult refresh(const Json& body);
+
+  // Verifies an identity token into a caller (kUnauthenticated on failure).
+  Result<Caller> verifyIdToken(const std::string& token) const;
+
+  // Milliseconds clock; tests may replace it.
+  std::function<std::int64_t()> nowMs;
+
+ private:
+  struct User {
+    std::string uid, email, passwordHash, displayName, photoUrl;
+    bool disabled = false;
+    std::int64_t createdAt = 0, lastLoginAt = 0, passwordUpdatedAt = 0, validSince = 0;
+    Json toRecord() const;
+    static User fromRecord(const Json& record);
+  };
+
+  Result<User> findByUid(const std::string& uid);
+  Result<std::optional<User>> findByEmail(const std::string& email);
+  Json tokensFor(const User& user, std::int64_t authTime, std::vector<Mutation>& writes);
+  Json userInfo(const User& user) const;
+  AccountResult userFromIdToken(const Json& body, User& user, IdentityClaims* claims = nullptr);
+
+  Engine& engine_;
+  TokenSigner& signer_;
+  std::string project_;
+  std::string outboxDir_;
+  LoginThrottle throttle_;
+};
+
+}  // namespace troka::cloud

@@ -1,0 +1,722 @@
+#include "cloud/documents.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "cloud/document_path.h"
+#include "cloud/value.h"
+
+namespace troka::cloud {
+namespace {
+
+constexpr std::int64_t kTransactionLifetime = 300LL * 1000000;
+constexpr char kDenied[] = "Missing or insufficient permissions.";
+
+std::int64_t nowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Error invalid(const std::string& message) { return makeError(ErrorCode::kInvalidArgument, message); }
+Error denied() { return makeError(ErrorCode::kPermissionDenied, kDenied); }
+
+Status checkKnownFields(const Json& body, std::initializer_list<const char*> known) {
+  if (!body.is_object()) return invalid("Invalid JSON payload received. Expected an object.");
+  for (const auto& [key, value] : body.items()) {
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+      return invalid("Invalid JSON payload received. Unknown name \"" + key + "\".");
+    }
+  }
+  return Status::Ok();
+}
+
+Result<Precondition> readPrecondition(const Json& json) {
+  Precondition p;
+  if (json.is_null()) return p;
+  if (!json.is_object()) return invalid("currentDocument must be an object.");
+  for (const auto& [key, value] : json.items()) {
+    if (key == "exists") {
+      if (!value.is_boolean()) return invalid("currentDocument.exists must be true or false.");
+      p.exists = value.get<bool>();
+    } else if (key == "updateTime") {
+      auto t = value.is_string() ? parseTimestamp(value.get<std::string>()) : std::nullopt;
+      if (!t) return invalid("currentDocument.updateTime must be a timestamp.");
+      p.updateTime = *t;
+    } else {
+      return invalid("Unknown name \"" + key + "\" in currentDocument.");
+    }
+  }
+  return p;
+}
+
+struct FieldTransform {
+  std::vector<std::string> field;
+  std::string kind;  // setToServerValue, increment, maximum, minimum, appendMissingElements,
+                     // removeAllFromArray
+  Json operand;
+};
+
+Result<std::vector<FieldTransform>> readTransforms(const Json& list) {
+  std::vector<FieldTransform> out;
+  if (list.is_null()) return out;
+  if (!list.is_array()) return invalid("fieldTransforms must be a list.");
+  for (const Json& item : list) {
+    if (!item.is_object() || !item.contains("fieldPath") || item.size() != 2) {
+      return invalid("A field transform needs a fieldPath and one transformation.");
+    }
+    FieldTransform t;
+    auto field = parseFieldPath(item.value("fieldPath", ""));
+    if (!field) return field.error();
+    t.field = std::move(*field);
+    for (const auto& [key, value] : item.items()) {
+      if (key == "fieldPath") continue;
+      t.kind = key;
+      if (key == "setToServerValue") {
+        if (value != "REQUEST_TIME") return invalid("Unknown server value " + value.dump() + ".");
+      } else if (key == "increment" || key == "maximum" || key == "minimum") {
+        auto v = normalizeValue(value, t.kind);
+        if (!v || !(v->contains("integerValue") || v->contains("doubleValue"))) {
+          return invalid(key + " needs a number.");
+        }
+        t.operand = *v;
+      } else if (key == "appendMissingElements" || key == "removeAllFromArray") {
+        auto v = normalizeValue({{"arrayValue", value}}, t.kind);
+        if (!v) return v.error();
+        t.operand = (*v)["arrayValue"].value("values", Json::array());
+      } else {
+        return invalid("Unknown field transform '" + key + "'.");
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool isNumber(const Json* v) { return v && (v->contains("integerValue") || v->contains("doubleValue")); }
+
+double toDouble(const Json& v) {
+  if (v.contains("integerValue")) return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
+  if (v["doubleValue"].is_number()) return v["doubleValue"].get<double>();
+  return NAN;
+}
+
+Json applyTransform(const FieldTransform& t, const Json* current, std::int64_t commitTime) {
+  if (t.kind == "setToServerValue") return {{"timestampValue", formatTimestamp(commitTime)}};
+  if (t.kind == "increment") {
+    if (!isNumber(current)) return t.operand;
+    if (current->contains("integerValue") && t.operand.contains("integerValue")) {
+      const std::int64_t a = std::stoll((*current)["integerValue"].get<std::string>());
+      const std::int64_t b = std::stoll(t.operand["integerValue"].get<std::string>());
+      std::int64_t sum;
+      if (__builtin_add_overflow(a, b, &sum)) {
+        sum = b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+      }
+      return {{"integerValue", std::to_string(sum)}};
+    }
+    return {{"doubleValue", toDouble(*current) + toDouble(t.operand)}};
+  }
+  if (t.kind == "maximum" || t.kind == "minimum") {
+    if (!isNumber(current)) return t.operand;
+    const int c = compareValues(*current, t.operand);
+    const bool keep = t.kind == "maximum" ? c >= 0 : c <= 0;
+    return keep ? *current : t.operand;
+  }
+  Json values = Json::array();
+  if (current && current->contains("arrayValue")) values = (*current)["arrayValue"].value("values", Json::array());
+  if (t.kind == "appendMissingElements") {
+    for (const Json& item : t.operand) {
+      if (std::none_of(values.begin(), values.end(), [&](const Json& v) { return valuesEqual(v, item); })) {
+        values.push_back(item);
+      }
+    }
+  } else {
+    Json kept = Json::array();
+    for (const Json& v : values) {
+      if (std::none_of(t.operand.begin(), t.operand.end(), [&](const Json& item) { return valuesEqual(v, item); })) {
+        kept.push_back(v);
+      }
+    }
+    values = std::move(kept);
+  }
+  Json out = {{"arrayValue", Json::object()}};
+  if (!values.empty()) out["arrayValue"]["values"] = std::move(values);
+  return out;
+}
+
+// One write of a commit, checked before anything is read.
+struct PlannedWrite {
+  enum class Kind { kUpdate, kDelete, kTransform, kVerify } kind = Kind::kUpdate;
+  std::string path;
+  Json fields;
+  std::optional<std::vector<std::vector<std::string>>> mask;
+  std::vector<FieldTransform> transforms;
+  Precondition precondition;
+};
+
+Status checkPrecondition(const Precondition& p, const std::optional<Document>& doc,
+                         const std::string& name, PlannedWrite::Kind kind) {
+  if (p.exists) {
+    if (*p.exists && !doc) {
+      return makeError(ErrorCode::kNotFound, kind == PlannedWrite::Kind::kUpdate
+                                                 ? "No document to update: " + name
+                                                 : "Document " + name + " not found.");
+    }
+    if (!*p.exists && doc) return makeError(ErrorCode::kAlreadyExists, "Document already exists: " + name);
+  }
+  if (p.updateTime && (!doc || doc->updateTime != *p.updateTime)) {
+    return makeError(ErrorCode::kFailedPrecondition,
+                     "The document " + name + " was changed since the given update time.");
+  }
+  return Status::Ok();
+}
+
+Operation operationFor(bool existed, bool exists) {
+  if (!exists) return Operation::kDelete;
+  return existed ? Operation::kUpdate : Operation::kCreate;
+}
+
+}  // namespace
+
+const char* apiStatusName(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kInvalidArgument: return "INVALID_ARGUMENT";
+    case ErrorCode::kNotFound: return "NOT_FOUND";
+    case ErrorCode::kAlreadyExists: return "ALREADY_EXISTS";
+    case ErrorCode::kPermissionDenied: return "PERMISSION_DENIED";
+    case ErrorCode::kUnauthenticated: return "UNAUTHENTICATED";
+    case ErrorCode::kFailedPrecondition: return "FAILED_PRECONDITION";
+    case ErrorCode::kAborted: return "ABORTED";
+    case ErrorCode::kTimeout: return "DEADLINE_EXCEEDED";
+    case ErrorCode::kUnavailable: return "UNAVAILABLE";
+    case ErrorCode::kResourceExhausted: return "RESOURCE_EXHAUSTED";
+    case ErrorCode::kInternal: return "INTERNAL";
+  }
+  return "INTERNAL";
+}
+
+int apiHttpStatus(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kInvalidArgument: return 400;
+    case ErrorCode::kFailedPrecondition: return 400;
+    case ErrorCode::kNotFound: return 404;
+    case ErrorCode::kAlreadyExists: return 409;
+    case ErrorCode::kAborted: return 409;
+    case ErrorCode::kPermissionDenied: return 403;
+    case ErrorCode::kUnauthenticated: return 401;
+    case ErrorCode::kTimeout: return 504;
+    case ErrorCode::kUnavailable: return 503;
+    case ErrorCode::kResourceExhausted: return 429;
+    case ErrorCode::kInternal: return 500;
+  }
+  return 500;
+}
+
+Json apiErrorBody(const Error& error) {
+  return {{"error",
+           {{"code", apiHttpStatus(error.code)}, {"message", error.message},
+            {"status", apiStatusName(error.code)}}}};
+}
+
+std::string randomDocumentId() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string id(20, 'A');
+  for (char& c : id) c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+  return id;
+}
+
+DocumentService::DocumentService(Engine& engine, std::string project, std::size_t maxDocumentBytes)
+    : engine_(engine), project_(std::move(project)), maxDocumentBytes_(maxDocumentBytes) {}
+
+Json DocumentService::encodeDocument(const Document& doc) const {
+  Json out = {{"name", documentName(project_, doc.path)}};
+  if (!doc.fields.empty()) out["fields"] = doc.fields;
+  out["createTime"] = formatTimestamp(doc.createTime);
+  out["updateTime"] = formatTimestamp(doc.updateTime);
+  return out;
+}
+
+MemberFacts DocumentService::memberFacts(const std::string& clubId, const std::string& uid) {
+  if (clubId.empty() || uid.empty() || clubId.find('/') != std::string::npos ||
+      uid.find('/') != std::string::npos) {
+    return {};
+  }
+  auto member = engine_.get("clubs/" + clubId + "/users/" + uid);
+  auto club = engine_.get("clubs/" + clubId);
+  const Json* memberFields = (member && *member) ? &(*member)->fields : nullptr;
+  const Json* clubFields = (club && *club) ? &(*club)->fields : nullptr;
+  return MemberFacts::fromDocuments(uid, memberFields, clubFields);
+}
+
+bool DocumentService::mayRead(const Caller& caller, const std::string& path, bool collection) {
+  AccessRequest request{caller, path, collection ? Operation::kList : Operation::kGet};
+  return checkAccess(request, [this](const std::string& c, const std::string& u) { return memberFacts(c, u); });
+}
+
+Result<std::string> DocumentService::pathOfName(const Json& name) const {
+  if (!name.is_string()) return invalid("A document name must be text.");
+  auto rel = relativePath(project_, name.get<std::string>());
+  if (!rel) return rel.error();
+  return checkDocumentPath(*rel);
+}
+
+Result<Json> DocumentService::getDocument(const Caller& caller, const std::string& path) {
+  if (auto checked = checkDocumentPath(path); !checked) return checked.error();
+  if (!mayRead(caller, path, false)) return denied();
+  auto doc = engine_.get(path);
+  if (!doc) return doc.error();
+  if (!*doc) {
+    return makeError(ErrorCode::kNotFound, "Document \"" + documentName(project_, path) + "\" not found.");
+  }
+  return encodeDocument(**doc);
+}
+
+Result<Json> DocumentService::listDocuments(const Caller& caller, const std::string& collectionPath,
+                                            int pageSize, const std::string& pageToken) {
+  if (auto checked = checkCollectionPath(collectionPath); !checked) return checked.error();
+  if (!mayRead(caller, collectionPath, true)) return denied();
+  auto docs = engine_.listCollection(collectionPath);
+  if (!docs) return docs.error();
+  std::sort(docs->begin(), docs->end(),
+            [](const Document& a, const Document& b) { return comparePaths(a.path, b.path) < 0; });
+  std::size_t start = 0;
+  if (!pageToken.empty()) {
+    try {
+      start = std::stoul(pageToken);
+    } catch (const std::exception&) {
+      return invalid("Invalid page token.");
+    }
+  }
+  const std::size_t size = pageSize <= 0 ? 300 : std::min(pageSize, 300);
+  Json out = Json::object();
+  Json list = Json::array();
+  for (std::size_t i = start; i < docs->size() && i < start + size; ++i) list.push_back(encodeDocument((*docs)[i]));
+  if (!list.empty()) out["documents"] = std::move(list);
+  if (start + size < docs->size()) out["nextPageToken"] = std::to_string(start + size);
+  return out;
+}
+
+Result<std::string> DocumentService::openTransaction(const Json& options) {
+  if (!options.is_null() && !options.is_object()) return invalid("Transaction options must be an object.");
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  char encoded[64];
+  sodium_bin2base64(encoded, sizeof encoded, bytes, sizeof bytes, sodium_base64_VARIANT_ORIGINAL);
+  std::lock_guard lock(transactionsMutex_);
+  const std::int64_t now = nowMicros();
+  for (auto it = transactions_.begin(); it != transactions_.end();) {
+    it = it->second.expiresAt < now ? transactions_.erase(it) : std::next(it);
+  }
+  transactions_[encoded] = Transaction{{}, now + kTransactionLifetime};
+  return std::string(encoded);
+}
+
+Status DocumentService::recordRead(const std::string& transaction, const std::string& path,
+                                   std::int64_t updateTime) {
+  std::lock_guard lock(transactionsMutex_);
+  auto it = transactions_.find(transaction);
+  if (it == transactions_.end()) return invalid("Transaction is invalid or has expired.");
+  it->second.reads.emplace(path, updateTime);
+  return Status::Ok();
+}
+
+Result<std::map<std::string, std::int64_t>> DocumentService::takeTransaction(const std::string& id) {
+  std::lock_guard lock(transactionsMutex_);
+  auto it = transactions_.find(id);
+  if (it == transactions_.end() || it->second.expiresAt < nowMicros()) {
+    return invalid("Transaction is invalid or has expired.");
+  }
+  auto reads = std::move(it->second.reads);
+  transactions_.erase(it);
+  return reads;
+}
+
+Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
+  if (auto s = checkKnownFields(body, {"documents", "mask", "transaction", "newTransaction", "readTime"}); !s) {
+    return s.error();
+  }
+  const Json names = body.value("documents", Json::array());
+  if (!names.is_array()) return invalid("documents must be a list.");
+  std::string transaction;
+  if (body.contains("newTransaction")) {
+    auto opened = openTransaction(body["newTransaction"]);
+    if (!opened) return opened.error();
+    transaction = *opened;
+  } else if (body.contains("transaction")) {
+    if (!body["transaction"].is_string()) return invalid("transaction must be text.");
+    transaction = body["transaction"].get<std::string>();
+  }
+  std::vector<std::string> paths;
+  for (const Json& name : names) {
+    auto path = pathOfName(name);
+    if (!path) return path.error();
+    if (!mayRead(caller, *path, false)) return denied();
+    paths.push_back(std::move(*path));
+  }
+  const std::string readTime = formatTimestamp(nowMicros());
+  Json out = Json::array();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto doc = engine_.get(paths[i]);
+    if (!doc) return doc.error();
+    if (!transaction.empty()) {
+      if (auto s = recordRead(transaction, paths[i], *doc ? (*doc)->updateTime : 0); !s) return s.error();
+    }
+    Json item = *doc ? Json{{"found", encodeDocument(**doc)}}
+                     : Json{{"missing", documentName(project_, paths[i])}};
+    item["readTime"] = readTime;
+    if (i == 0 && body.contains("newTransaction")) item["transaction"] = transaction;
+    out.push_back(std::move(item));
+  }
+  if (out.empty() && body.contains("newTransaction")) out.push_back({{"transaction", transaction}});
+  return out;
+}
+
+Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
+  if (auto s = checkKnownFields(body, {"writes", "transaction"}); !s) return s.error();
+  const Json writes = body.value("writes", Json::array());
+  if (!writes.is_array()) return invalid("writes must be a list.");
+  if (writes.size() > 500) return invalid("A commit may hold at most 500 writes.");
+
+  std::vector<PlannedWrite> planned;
+  std::set<std::string> pathSet;
+  for (const Json& w : writes) {
+    if (auto s = checkKnownFields(w, {"update", "delete", "transform", "verify", "updateMask",
+                                      "updateTransforms", "currentDocument"});
+        !s) {
+      return s.error();
+    }
+    PlannedWrite p;
+    int kinds = 0;
+    if (w.contains("update")) {
+      ++kinds;
+      p.kind = PlannedWrite::Kind::kUpdate;
+      const Json& doc = w["update"];
+      if (auto s = checkKnownFields(doc, {"name", "fields", "createTime", "updateTime"}); !s) return s.error();
+      auto path = pathOfName(doc.value("name", Json()));
+      if (!path) return path.error();
+      p.path = *path;
+      auto fields = normalizeFields(doc.value("fields", Json::object()), "");
+      if (!fields) return fields.error();
+      p.fields = std::move(*fields);
+      if (w.contains("updateMask")) {
+        const Json& mask = w["updateMask"];
+        if (auto s = checkKnownFields(mask, {"fieldPaths"}); !s) return s.error();
+        std::vector<std::vector<std::string>> paths;
+        for (const Json& fp : mask.value("fieldPaths", Json::array())) {
+          if (!fp.is_string()) return invalid("updateMask.fieldPaths must be text.");
+          auto parsed = parseFieldPath(fp.get<std::string>());
+          if (!parsed) return parsed.error();
+          paths.push_back(std::move(*parsed));
+        }
+        p.mask = std::move(paths);
+      }
+      auto transforms = readTransforms(w.value("updateTransforms", Json()));
+      if (!transforms) return transforms.error();
+      p.transforms = std::move(*transforms);
+    }
+    if (w.contains("delete")) {
+      ++kinds;
+      p.kind = PlannedWrite::Kind::kDelete;
+      auto path = pathOfName(w["delete"]);
+      if (!path) return path.error();
+      p.path = *path;
+    }
+    if (w.contains("verify")) {
+      ++kinds;
+      p.kind = PlannedWrite::Kind::kVerify;
+      auto path = pathOfName(w["verify"]);
+      if (!path) return path.error();
+      p.path = *path;
+    }
+    if (w.contains("transform")) {
+      ++kinds;
+      p.kind = PlannedWrite::Kind::kTransform;
+      const Json& t = w["transform"];
+      if (auto s = checkKnownFields(t, {"document", "fieldTransforms"}); !s) return s.error();
+      auto path = pathOfName(t.value("document", Json()));
+      if (!path) return path.error();
+      p.path = *path;
+      auto transforms = readTransforms(t.value("fieldTransforms", Json()));
+      if (!transforms) return transforms.error();
+      p.transforms = std::move(*transforms);
+    }
+    if (kinds != 1) return invalid("A write must have exactly one of update, delete, transform, verify.");
+    if (p.kind != PlannedWrite::Kind::kUpdate && (w.contains("updateMask") || w.contains("updateTransforms"))) {
+      return invalid("updateMask and updateTransforms apply to update writes only.");
+    }
+    auto precondition = readPrecondition(w.value("currentDocument", Json()));
+    if (!precondition) return precondition.error();
+    p.precondition = *precondition;
+    pathSet.insert(p.path);
+    planned.push_back(std::move(p));
+  }
+
+  std::map<std::string, std::int64_t> transactionReads;
+  if (body.contains("transaction")) {
+    if (!body["transaction"].is_string()) return invalid("transaction must be text.");
+    auto reads = takeTransaction(body["transaction"].get<std::string>());
+    if (!reads) return reads.error();
+    transactionReads = std::move(*reads);
+    for (const auto& [path, version] : transactionReads) pathSet.insert(path);
+  }
+
+  Json writeResults;
+  auto lookup = [this](const std::string& c, const std::string& u) { return memberFacts(c, u); };
+  auto decide = [&](const CurrentDocuments& current,
+                    std::int64_t commitTime) -> Result<std::vector<Mutation>> {
+    for (const auto& [path, version] : transactionReads) {
+      const auto& doc = current.at(path);
+      if ((doc ? doc->updateTime : 0) != version) {
+        return makeError(ErrorCode::kAborted, "Transaction contention: a document read has changed.");
+      }
+    }
+    std::map<std::string, std::optional<Document>> working(current.begin(), current.end());
+    std::set<std::string> written;
+    writeResults = Json::array();
+    for (const PlannedWrite& w : planned) {
+      std::optional<Document>& doc = working[w.path];
+      const std::string name = documentName(project_, w.path);
+      if (auto s = checkPrecondition(w.precondition, doc, name, w.kind); !s) return s.error();
+      Json result = {{"updateTime", formatTimestamp(commitTime)}};
+      if (w.kind == PlannedWrite::Kind::kVerify) {
+        writeResults.push_back(std::move(result));
+        continue;
+      }
+      written.insert(w.path);
+      if (w.kind == PlannedWrite::Kind::kDelete) {
+        doc.reset();
+        writeResults.push_back(std::move(result));
+        continue;
+      }
+      Json fields = Json::object();
+      if (w.kind == PlannedWrite::Kind::kTransform || w.mask) {
+        if (doc) fields = doc->fields;
+      }
+      if (w.kind == PlannedWrite::Kind::kUpdate) {
+        if (w.mask) {
+          for (const auto& fp : *w.mask) {
+            if (const Json* v = fieldAt(w.fields, fp)) {
+              setFieldAt(fields, fp, *v);
+            } else {
+              removeFieldAt(fields, fp);
+            }
+          }
+        } else {
+          fields = w.fields;
+        }
+      }
+      if (!w.transforms.empty()) {
+        Json transformResults = Json::array();
+        for (const FieldTransform& t : w.transforms) {
+          Json value = applyTransform(t, fieldAt(fields, t.field), commitTime);
+          setFieldAt(fields, t.field, value);
+          transformResults.push_back(std::move(value));
+        }
+        result["transformResults"] = std::move(transformResults);
+      }
+      const std::int64_t createTime = doc ? doc->createTime : commitTime;
+      doc = Document{w.path, std::move(fields), createTime, commitTime};
+      writeResults.push_back(std::move(result));
+    }
+    std::vector<Mutation> mutations;
+    for (const std::string& path : written) {
+      const std::optional<Document>& before = current.at(path);
+      const std::optional<Document>& after = working[path];
+      AccessRequest request{caller, path, operationFor(before.has_value(), after.has_value()),
+                            before ? &before->fields : nullptr, after ? &after->fields : nullptr};
+      if (!checkAccess(request, lookup)) return denied();
+      if (after) {
+        if (after->fields.dump().size() > maxDocumentBytes_) {
+          return invalid("Document " + documentName(project_, path) + " is larger than " +
+                         std::to_string(maxDocumentBytes_) + " bytes.");
+        }
+        mutations.push_back({path, after->fields, after->createTime});
+      } else if (before) {
+        mutations.push_back({path, std::nullopt, 0});
+      }
+    }
+    return mutations;
+  };
+  auto outcome = engine_.commit(std::vector<std::string>(pathSet.begin(), pathSet.end()), decide);
+  if (!outcome) return outcome.error();
+  Json out = {{"commitTime", formatTimestamp(outcome->commitTime)}};
+  if (!writeResults.empty()) out["writeResults"] = std::move(writeResults);
+  return out;
+}
+
+Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& caller, const Query& query) {
+  if (query.allDescendants) {
+    if (!caller.admin) return denied();
+    auto docs = engine_.listCollectionGroup(query.collectionId);
+    if (!docs) return docs.error();
+    return evaluateQuery(query, std::move(*docs));
+  }
+  if (auto checked = checkCollectionPath(query.collectionPath()); !checked) return checked.error();
+  if (!mayRead(caller, query.collectionPath(), true)) return denied();
+  auto docs = engine_.listCollection(query.collectionPath());
+  if (!docs) return docs.error();
+  return evaluateQuery(query, std::move(*docs));
+}
+
+Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& parent, const Json& body) {
+  if (auto s = checkKnownFields(body, {"structuredQuery", "transaction", "newTransaction", "readTime"}); !s) {
+    return s.error();
+  }
+  if (!parent.empty()) {
+    if (auto checked = checkDocumentPath(parent); !checked) return checked.error();
+  }
+  auto query = parseQuery(body.value("structuredQuery", Json()), project_, parent);
+  if (!query) return query.error();
+  std::string transaction;
+  if (body.contains("newTransaction")) {
+    auto opened = openTransaction(body["newTransaction"]);
+    if (!opened) return opened.error();
+    transaction = *opened;
+  } else if (body.contains("transaction")) {
+    if (!body["transaction"].is_string()) return invalid("transaction must be text.");
+    transaction = body["transaction"].get<std::string>();
+  }
+  auto docs = queryDocuments(caller, *query);
+  if (!docs) return docs.error();
+  const std::string readTime = formatTimestamp(nowMicros());
+  Json out = Json::array();
+  for (const Document& doc : *docs) {
+    if (!transaction.empty()) {
+      if (auto s = recordRead(transaction, doc.path, doc.updateTime); !s) return s.error();
+    }
+    Json encoded = encodeDocument(doc);
+    if (query->select) {
+      Json projected = projectFields(*query, doc.fields);
+      encoded.erase("fields");
+      if (!projected.empty()) encoded["fields"] = std::move(projected);
+    }
+    out.push_back({{"document", std::move(encoded)}, {"readTime", readTime}});
+  }
+  if (out.empty()) out.push_back({{"readTime", readTime}});
+  if (body.contains("newTransaction")) out[0]["transaction"] = transaction;
+  return out;
+}
+
+Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const std::string& parent,
+                                                  const Json& body) {
+  if (auto s = checkKnownFields(body, {"structuredAggregationQuery", "transaction", "newTransaction", "readTime"});
+      !s) {
+    return s.error();
+  }
+  const Json saq = body.value("structuredAggregationQuery", Json());
+  if (auto s = checkKnownFields(saq, {"structuredQuery", "aggregations"}); !s) return s.error();
+  if (!parent.empty()) {
+    if (auto checked = checkDocumentPath(parent); !checked) return checked.error();
+  }
+  auto query = parseQuery(saq.value("structuredQuery", Json()), project_, parent);
+  if (!query) return query.error();
+  auto docs = queryDocuments(caller, *query);
+  if (!docs) return docs.error();
+  Json fields = Json::object();
+  int index = 0;
+  for (const Json& aggregation : saq.value("aggregations", Json::array())) {
+    if (!aggregation.is_object()) return invalid("An aggregation must be an object.");
+    const std::string alias = aggregation.value("alias", "field_" + std::to_string(++index));
+    if (aggregation.contains("count")) {
+      std::int64_t count = static_cast<std::int64_t>(docs->size());
+      const Json upTo = aggregation["count"].value("upTo", Json());
+      if (!upTo.is_null()) {
+        const std::int64_t limit = upTo.is_string() ? std::stoll(upTo.get<std::string>()) : upTo.get<std::int64_t>();
+        count = std::min(count, limit);
+      }
+      fields[alias] = {{"integerValue", std::to_string(count)}};
+    } else if (aggregation.contains("sum") || aggregation.contains("avg")) {
+      const bool sum = aggregation.contains("sum");
+      auto field = parseFieldPath(aggregation[sum ? "sum" : "avg"].value("field", Json::object()).value("fieldPath", ""));
+      if (!field) return field.error();
+      bool allIntegers = true;
+      std::int64_t integerTotal = 0;
+      double total = 0;
+      std::int64_t n = 0;
+      for (const Document& doc : *docs) {
+        const Json* v = fieldAt(doc.fields, *field);
+        if (!isNumber(v)) continue;
+        ++n;
+        total += toDouble(*v);
+        if (v->contains("integerValue")) {
+          integerTotal += std::stoll((*v)["integerValue"].get<std::string>());
+        } else {
+          allIntegers = false;
+        }
+      }
+      if (sum) {
+        fields[alias] = allIntegers ? Json{{"integerValue", std::to_string(integerTotal)}}
+                                    : Json{{"doubleValue", total}};
+      } else {
+        fields[alias] = n == 0 ? Json{{"nullValue", nullptr}} : Json{{"doubleValue", total / n}};
+      }
+    } else {
+      return invalid("Unknown aggregation.");
+    }
+  }
+  return Json::array({{{"result", {{"aggregateFields", fields}}}, {"readTime", formatTimestamp(nowMicros())}}});
+}
+
+Result<Json> DocumentService::beginTransaction(const Caller& caller, const Json& body) {
+  if (auto s = checkKnownFields(body, {"options"}); !s) return s.error();
+  auto id = openTransaction(body.value("options", Json()));
+  if (!id) return id.error();
+  return Json{{"transaction", *id}};
+}
+
+Result<Json> DocumentService::rollback(const Caller& caller, const Json& body) {
+  if (auto s = checkKnownFields(body, {"transaction"}); !s) return s.error();
+  if (!body.value("transaction", Json()).is_string()) return invalid("transaction is required.");
+  auto reads = takeTransaction(body["transaction"].get<std::string>());
+  if (!reads) return reads.error();
+  return Json::object();
+}
+
+Result<Json> DocumentService::patchDocument(const Caller& caller, const std::string& path,
+                                            const Json& document,
+                                            const std::optional<std::vector<std::string>>& updateMask,
+                                            const Precondition& precondition) {
+  if (auto checked = checkDocumentPath(path); !checked) return checked.error();
+  if (auto s = checkKnownFields(document, {"name", "fields", "createTime", "updateTime"}); !s) return s.error();
+  Json write = {{"update", {{"name", documentName(project_, path)},
+                            {"fields", document.value("fields", Json::object())}}}};
+  if (updateMask) write["updateMask"] = {{"fieldPaths", *updateMask}};
+  Json current = Json::object();
+  if (precondition.exists) current["exists"] = *precondition.exists;
+  if (precondition.updateTime) current["updateTime"] = formatTimestamp(*precondition.updateTime);
+  if (!current.empty()) write["currentDocument"] = current;
+  auto committed = commit(caller, {{"writes", Json::array({write})}});
+  if (!committed) return committed.error();
+  auto doc = engine_.get(path);
+  if (!doc) return doc.error();
+  if (!*doc) return makeError(ErrorCode::kAborted, "The document changed during the write.");
+  return encodeDocument(**doc);
+}
+
+Result<Json> DocumentService::deleteDocument(const Caller& caller, const std::string& path,
+                                             const Precondition& precondition) {
+  if (auto checked = checkDocumentPath(path); !checked) return checked.error();
+  Json write = {{"delete", documentName(project_, path)}};
+  Json current = Json::object();
+  if (precondition.exists) current["exists"] = *precondition.exists;
+  if (precondition.updateTime) current["updateTime"] = formatTimestamp(*precondition.updateTime);
+  if (!current.empty()) write["currentDocument"] = current;
+  auto committed = commit(caller, {{"writes", Json::array({write})}});
+  if (!committed) return committed.error();
+  return Json::object();
+}
+
+Result<Json> DocumentService::createDocument(const Caller& caller, const std::string& collectionPath,
+                                             std::string documentId, const Json& document) {
+  if (auto checked = checkCollectionPath(collectionPath); !checked) return checked.error();
+  if (documentId.empty()) documentId = randomDocumentId();
+  return patchDocument(caller, collectionPath + "/" + documentId, document, std::nullopt,
+                       Precondition{false, std::nullopt});
+}
+
+}  // namespace troka::cloud

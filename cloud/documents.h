@@ -1,0 +1,103 @@
+#pragma once
+// The document operations of the REST API, on parsed JSON bodies, with the access rules applied
+// to every document read or written. The HTTP adapter (documents_http.cc) only routes and
+// encodes; everything a request means happens here, so tests drive it without a socket.
+//
+// Times: every write of one commit gets the commit time as updateTime; readTime is the time the
+// read was served. Transactions are optimistic: the versions read under a transaction id are
+// checked again when it commits (kAborted when one changed). They live in this process's
+// memory, for 5 minutes.
+// Thread-safe.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "cloud/engine.h"
+#include "cloud/functions.h"
+#include "cloud/query.h"
+#include "cloud/rules.h"
+
+namespace troka::cloud {
+
+// A precondition in the API's currentDocument form.
+struct Precondition {
+  std::optional<bool> exists;
+  std::optional<std::int64_t> updateTime;
+};
+
+class DocumentService {
+ public:
+  DocumentService(Engine& engine, std::string project, std::size_t maxDocumentBytes);
+
+  const std::string& project() const { return project_; }
+
+  // GET of one document. kNotFound when missing, kPermissionDenied when the rules refuse.
+  Result<Json> getDocument(const Caller& caller, const std::string& path);
+  // GET of a collection: {documents, nextPageToken}, ordered by name, pageSize at most 300.
+  Result<Json> listDocuments(const Caller& caller, const std::string& collectionPath,
+                             int pageSize, const std::string& pageToken);
+  // POST :batchGet → [{found|missing, readTime}, …] in the order asked.
+  Result<Json> batchGet(const Caller& caller, const Json& body);
+  // POST :commit → {writeResults, commitTime}. All writes or none.
+  Result<Json> commit(const Caller& caller, const Json& body);
+  // POST :runQuery under `parent` ("" for the root) → [{document, readTime}, …] or [{readTime}].
+  Result<Json> runQuery(const Caller& caller, const std::string& parent, const Json& body);
+  // POST :runAggregationQuery (count, sum, avg) → [{result: {aggregateFields}, readTime}].
+  Result<Json> runAggregationQuery(const Caller& caller, const std::string& parent, const Json& body);
+  Result<Json> beginTransaction(const Caller& caller, const Json& body);
+  Result<Json> rollback(const Caller& caller, const Json& body);
+  // PATCH: writes `document.fields` (only the masked paths when `updateMask` is given) and
+  // answers the stored document.
+  Result<Json> patchDocument(const Caller& caller, const std::string& path, const Json& document,
+                             const std::optional<std::vector<std::string>>& updateMask,
+                             const Precondition& precondition);
+  // DELETE → {}.
+  Result<Json> deleteDocument(const Caller& caller, const std::string& path,
+                              const Precondition& precondition);
+  // POST to a collection: creates `documentId` (a random id when empty); kAlreadyExists.
+  Result<Json> createDocument(const Caller& caller, const std::string& collectionPath,
+                              std::string documentId, const Json& document);
+
+  // The member facts the rules read, from the engine.
+  MemberFacts memberFacts(const std::string& clubId, const std::string& uid);
+  // Whether `caller` may read `path` (a document, or a collection for a query).
+  bool mayRead(const Caller& caller, const std::string& path, bool collection);
+
+  // The wire form of a stored document.
+  Json encodeDocument(const Document& doc) const;
+
+ private:
+  struct Transaction {
+    std::map<std::string, std::int64_t> reads;  // path → updateTime read (0 when missing)
+    std::int64_t expiresAt = 0;
+  };
+
+  Result<std::string> pathOfName(const Json& name) const;
+  Result<std::string> openTransaction(const Json& options);
+  Status recordRead(const std::string& transaction, const std::string& path, std::int64_t updateTime);
+  Result<std::map<std::string, std::int64_t>> takeTransaction(const std::string& id);
+  Result<std::vector<Document>> queryDocuments(const Caller& caller, const Query& query);
+
+  Engine& engine_;
+  std::string project_;
+  std::size_t maxDocumentBytes_;
+  std::mutex transactionsMutex_;
+  std::map<std::string, Transaction> transactions_;
+};
+
+// Maps an error code to the API's status name ("NOT_FOUND") and HTTP status (404).
+const char* apiStatusName(ErrorCode code);
+int apiHttpStatus(ErrorCode code);
+// {"error": {"code", "message", "status"}}.
+Json apiErrorBody(const Error& error);
+
+// A random id of 20 letters and digits, like the platform's automatic ids.
+std::string randomDocumentId();
+
+}  // namespace troka::cloud

@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the cloud service's HTTP adapters: reading the bearer identity, parsing
+// JSON bodies, answering errors in the API's JSON form.
+
+#include <functional>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "cloud/functions.h"
+#include "net/http_types.h"
+
+namespace troka::cloud {
+
+// Turns the request's "Authorization: Bearer …" into a caller: the administrator token, a valid
+// identity token, or nobody when the header is absent. kUnauthenticated for a token that is
+// present but invalid or expired.
+using Authenticate = std::function<Result<Caller>(const net::HttpRequest&)>;
+
+// The JSON body; kInvalidArgument ("Invalid JSON payload received.") when malformed. An empty
+// body reads as {}.
+Result<Json> parseJsonBody(const std::string& body);
+
+// An HTTP reply holding {"error": {code, message, status}}.
+net::HttpResponse errorResponse(const Error& error);
+// A JSON reply with the CORS headers browsers need.
+net::HttpResponse jsonResponse(int status, const Json& body);
+
+// All values of a repeated query parameter (?a=1&a=2), decoded, from the raw target.
+std::vector<std::string> queryValues(const net::HttpRequest& request, const std::string& name);
+
+}  // namespace troka::cloud

@@ -1,0 +1,36 @@
+#include "cloud/login_throttle.h"
+
+namespace troka::cloud {
+
+bool LoginThrottle::allowed(const std::string& key, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return true;
+  const Entry& e = it->second;
+  const std::int64_t since = nowMs - e.lastFailureMs;
+  if (since >= kLockSeconds * 1000) {
+    entries_.erase(it);
+    return true;
+  }
+  if (e.failures >= kLockFailures) return false;
+  if (e.failures < kFreeFailures) return true;
+  const std::int64_t waitMs = 1000LL << (e.failures - kFreeFailures);
+  return since >= waitMs;
+}
+
+void LoginThrottle::recordFailure(const std::string& key, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  Entry& e = entries_[key];
+  if (e.failures > 0 && nowMs - e.lastFailureMs >= kLockSeconds * 1000) e.failures = 0;
+  ++e.failures;
+  e.lastFailureMs = nowMs;
+  // Keep the table bounded under a spray of addresses: forget the oldest entries.
+  if (entries_.size() > 100000) entries_.erase(entries_.begin());
+}
+
+void LoginThrottle::recordSuccess(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(key);
+}
+
+}  // namespace troka::cloud

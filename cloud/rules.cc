@@ -1,0 +1,198 @@
+#include "cloud/rules.h"
+
+#include <algorithm>
+#include <set>
+
+namespace troka::cloud {
+namespace {
+
+// Stands for "some document" when a list is checked against per-document rules: it equals no id.
+const std::string kAnyId = std::string("\x01*");
+
+const std::set<std::string> kProtectedMemberFields = {"role",     "memberships", "teamIds",
+                                                      "clubId",   "clubKey",     "playerId",
+                                                      "identityUid"};
+const std::set<std::string> kServerOnlyTeamDocuments = {"milestones_sent", "match_reminders_sent"};
+const std::set<std::string> kPlayerRecordDocuments = {"player_wellness", "summer_checkins",
+                                                      "player_load"};
+
+std::string stringField(const Json* fields, const std::string& name) {
+  if (!fields) return "";
+  auto it = fields->find(name);
+  if (it == fields->end() || !it->contains("stringValue")) return "";
+  return (*it)["stringValue"].get<std::string>();
+}
+
+std::vector<Json> arrayField(const Json* fields, const std::string& name) {
+  if (!fields) return {};
+  auto it = fields->find(name);
+  if (it == fields->end() || !it->contains("arrayValue")) return {};
+  const Json& array = (*it)["arrayValue"];
+  if (!array.contains("values")) return {};
+  return array["values"].get<std::vector<Json>>();
+}
+
+// Player ids are stored as text or as numbers.
+std::string idText(const Json& value) {
+  if (value.contains("stringValue")) return value["stringValue"].get<std::string>();
+  if (value.contains("integerValue")) return value["integerValue"].get<std::string>();
+  return "";
+}
+
+std::vector<std::string> split(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    out.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+bool isRead(Operation op) { return op == Operation::kGet || op == Operation::kList; }
+
+bool onlyProfileFieldsChanged(const Json* before, const Json* after) {
+  const Json empty = Json::object();
+  const Json& b = before ? *before : empty;
+  const Json& a = after ? *after : empty;
+  for (const std::string& field : kProtectedMemberFields) {
+    const bool inB = b.contains(field), inA = a.contains(field);
+    if (inB != inA || (inB && b[field] != a[field])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+MemberFacts MemberFacts::fromDocuments(const std::string& uid, const Json* memberFields,
+                                       const Json* clubFields) {
+  MemberFacts facts;
+  if (memberFields) {
+    facts.exists = true;
+    facts.role = stringField(memberFields, "role");
+    for (const Json& item : arrayField(memberFields, "memberships")) {
+      if (!item.contains("mapValue")) continue;
+      const Json fields = item["mapValue"].value("fields", Json::object());
+      Membership m;
+      m.teamId = stringField(&fields, "teamId");
+      m.role = stringField(&fields, "role");
+      if (fields.contains("playerId")) m.playerId = idText(fields["playerId"]);
+      facts.memberships.push_back(std::move(m));
+    }
+    for (const Json& item : arrayField(memberFields, "teamIds")) {
+      if (item.contains("stringValue")) facts.teamIds.push_back(item["stringValue"].get<std::string>());
+    }
+    if (memberFields->contains("playerId")) facts.playerId = idText((*memberFields)["playerId"]);
+  }
+  if (clubFields && !uid.empty()) {
+    if (stringField(clubFields, "adminUid") == uid) facts.listedAdmin = true;
+    for (const Json& item : arrayField(clubFields, "adminUids")) {
+      if (item.contains("stringValue") && item["stringValue"] == uid) facts.listedAdmin = true;
+    }
+  }
+  return facts;
+}
+
+bool MemberFacts::clubAdmin() const {
+  if (listedAdmin) return true;
+  if (!exists) return false;
+  if (role == "admin") return true;
+  return std::any_of(memberships.begin(), memberships.end(),
+                     [](const Membership& m) { return m.role == "admin"; });
+}
+
+std::string MemberFacts::teamRole(const std::string& teamId) const {
+  if (!exists) return "";
+  for (const Membership& m : memberships) {
+    if (m.teamId == teamId) return m.role.empty() ? "player" : m.role;
+  }
+  const bool listed = std::find(teamIds.begin(), teamIds.end(), teamId) != teamIds.end();
+  if (listed || (memberships.empty() && teamIds.empty())) return role.empty() ? "player" : role;
+  return "";
+}
+
+std::string MemberFacts::teamPlayerId(const std::string& teamId) const {
+  for (const Membership& m : memberships) {
+    if (m.teamId == teamId && !m.playerId.empty()) return m.playerId;
+  }
+  return teamRole(teamId).empty() ? "" : playerId;
+}
+
+bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
+  const Caller& caller = request.caller;
+  if (caller.admin) return true;
+  std::vector<std::string> s = split(request.path);
+  if (request.operation == Operation::kList) s.push_back(kAnyId);
+  if (s.size() < 2 || s.size() % 2 != 0) return false;
+  const Operation op = request.operation;
+
+  if (s[0] == "live_broadcasts" && s.size() == 2) {
+    if (isRead(op)) return true;
+    if (caller.uid.empty()) return false;
+    // Both the stored and the new document must name a team the caller coaches.
+    for (const Json* fields : {request.before, request.after}) {
+      if (!fields) continue;
+      const std::string club = stringField(fields, "clubId");
+      const std::string team = stringField(fields, "teamId");
+      if (club.empty() || team.empty()) return false;
+      const MemberFacts facts = lookup(club, caller.uid);
+      const std::string teamRole = facts.teamRole(team);
+      if (!facts.clubAdmin() && teamRole != "coach" && teamRole != "admin") return false;
+    }
+    return true;
+  }
+
+  if (s[0] == "clubs" && s.size() == 4 && s[2] == "invites" && op == Operation::kGet) return true;
+  if (caller.uid.empty()) return false;
+
+  if (s[0] == "user_clubs" && s.size() == 4 && s[2] == "clubs") {
+    if (isRead(op)) return s[1] == caller.uid;
+    return s[3] != kAnyId && lookup(s[3], caller.uid).clubAdmin();
+  }
+
+  if (s[0] != "clubs") return false;
+  const std::string& clubId = s[1];
+  const MemberFacts facts = lookup(clubId, caller.uid);
+  const bool member = facts.exists || facts.listedAdmin;
+  const bool admin = facts.clubAdmin();
+  if (!member) return false;
+  const bool demo = facts.role == "demo";
+
+  if (s.size() == 2) return isRead(op) || (op == Operation::kUpdate && admin && !demo);
+  const std::string& section = s[2];
+  if (section == "users" && s.size() == 4) {
+    if (isRead(op)) return true;
+    if (admin) return true;
+    return op == Operation::kUpdate && s[3] == caller.uid && !demo &&
+           onlyProfileFieldsChanged(request.before, request.after);
+  }
+  if (section == "invites" && s.size() == 4) return admin;
+  if (section != "teams") return isRead(op) || admin;
+
+  // clubs/{c}/teams/{t}/…
+  if (s.size() == 4) return isRead(op) || admin;
+  const std::string& teamId = s[3];
+  const std::string teamRole = facts.teamRole(teamId);
+  if (isRead(op)) return admin || !teamRole.empty();
+  if (demo || teamRole == "demo") return false;
+  const std::string& kind = s[4];
+  if (kind == "archives") return admin;
+  if (kind == "app" && s.size() >= 6 && kServerOnlyTeamDocuments.count(s[5])) return false;
+  if (admin || teamRole == "coach" || teamRole == "admin") return true;
+  if (teamRole != "player" || kind != "app" || s.size() != 8) return false;
+  const std::string& document = s[5];
+  const std::string& collection = s[6];
+  if (document == "messages" && (collection == "chat" || collection == "requests")) {
+    return op == Operation::kCreate;
+  }
+  if (document == "push_subscriptions" && collection == "subs") return true;
+  if (kPlayerRecordDocuments.count(document) && collection == "players") {
+    const std::string linked = facts.teamPlayerId(teamId);
+    return !linked.empty() && s[7] == linked;
+  }
+  return false;
+}
+
+}  // namespace troka::cloud

@@ -1,0 +1,73 @@
+#pragma once
+// Who may read and write which document. The member document clubs/{clubId}/users/{uid} decides:
+//   - the operator's administrator token may do everything;
+//   - anyone, signed in or not, may read live_broadcasts/{key} and fetch one invitation by its
+//     token (clubs/{c}/invites/{token}: the token is the secret; listing invitations is for admins);
+//   - a club admin (top-level role "admin", a membership with role "admin", or listed in the club
+//     document's adminUids/adminUid) manages the club: club document, teams, members, invitations,
+//     archives;
+//   - a member reads the club document, the member list and the teams; a team's data is read by
+//     the members of that team (membership, teamIds, or, with neither, every team of the club);
+//   - staff of a team (coach or admin there) write its documents, except archives (admins) and
+//     what only the server writes (milestones_sent, match_reminders_sent);
+//   - a player writes only his own entries: chat messages, requests, push subscriptions and his own
+//     wellness, summer check-in and load records (players/{his playerId});
+//   - on his own member document a member may change only profile fields, never role,
+//     memberships, teamIds, clubId, clubKey, playerId or identityUid;
+//   - the demonstration role "demo" reads like a player and writes nothing;
+//   - a user reads his own club index user_clubs/{uid}/clubs/*; club admins write its entries;
+//   - live_broadcasts/{key} is written by staff of the team named in the document;
+//   - nobody reads or writes another club, and everything not listed is refused.
+// Pure: the facts about members come in through MemberFacts.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "cloud/functions.h"
+
+namespace troka::cloud {
+
+enum class Operation { kGet, kList, kCreate, kUpdate, kDelete };
+
+// What one member document and the club document say about one uid in one club.
+struct MemberFacts {
+  bool exists = false;
+  std::string role;  // top level
+  struct Membership {
+    std::string teamId;
+    std::string role;
+    std::string playerId;
+  };
+  std::vector<Membership> memberships;
+  std::vector<std::string> teamIds;
+  std::string playerId;
+  bool listedAdmin = false;  // uid in the club document's adminUids / adminUid
+
+  // Reads a member document's fields (wire form); `clubFields` is the club document's.
+  static MemberFacts fromDocuments(const std::string& uid, const Json* memberFields,
+                                   const Json* clubFields);
+  bool clubAdmin() const;
+  // The member's role in `teamId` ("" when he has none there).
+  std::string teamRole(const std::string& teamId) const;
+  // The roster player linked to the member in `teamId` ("" when none).
+  std::string teamPlayerId(const std::string& teamId) const;
+};
+
+// Facts about `uid` in `clubId`, read on demand by the caller of checkAccess.
+using MemberLookup = std::function<MemberFacts(const std::string& clubId, const std::string& uid)>;
+
+struct AccessRequest {
+  Caller caller;
+  std::string path;  // document path; for kList, the collection path
+  Operation operation = Operation::kGet;
+  const Json* before = nullptr;  // stored fields for kUpdate / kDelete
+  const Json* after = nullptr;   // resulting fields for kCreate / kUpdate
+};
+
+// True when the request is allowed.
+bool checkAccess(const AccessRequest& request, const MemberLookup& lookup);
+
+}  // namespace troka::cloud
