@@ -1,0 +1,53 @@
+// Starts a `troka cloud` binary on a free loopback port with a fresh data folder, for the Node
+// tests of the cloud service. Resolves to {port, url, adminToken, stop()}.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { randomBytes } from 'node:crypto';
+
+export async function startCloud(binary, extraArgs = [], { data } = {}) {
+  const dir = data ?? mkdtempSync(join(tmpdir(), 'troka-cloud-test-'));
+  const adminToken = randomBytes(24).toString('hex');
+  const args = ['--port', '0', '--project', 'troka', ...extraArgs];
+  if (!extraArgs.includes('--db')) args.push('--data', dir);
+  const child = spawn(binary, args, {
+    env: { ...process.env, TROKA_ADMIN_TOKEN: adminToken },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let log = '';
+  const port = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('cloud did not start:\n' + log)), 20000);
+    child.stderr.on('data', (chunk) => {
+      log += chunk;
+      const match = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(log);
+      if (match) {
+        clearTimeout(timer);
+        resolve(Number(match[1]));
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`cloud exited with ${code}:\n${log}`)));
+  });
+  const stop = async () => {
+    if (child.exitCode === null) {
+      const exited = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGTERM');
+      await exited;
+    }
+    if (!data) rmSync(dir, { recursive: true, force: true });
+  };
+  return { port, url: `http://127.0.0.1:${port}`, adminToken, stop, log: () => log };
+}
+
+// A document REST call made with the administrator token (test set-up only).
+export async function adminCall(cloud, method, path, body) {
+  const base = `${cloud.url}/v1/projects/troka/databases/(default)/documents`;
+  const response = await fetch(base + path, {
+    method,
+    headers: { Authorization: `Bearer ${cloud.adminToken}` },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json)}`);
+  return json;
+}
