@@ -1,0 +1,149 @@
+#include "cloud/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace troka::cloud {
+namespace {
+
+Json str(const char* s) { return {{"stringValue", s}}; }
+Json list(std::vector<Json> items) { return {{"arrayValue", {{"values", items}}}}; }
+Json map(Json fields) { return {{"mapValue", {{"fields", fields}}}}; }
+
+// Club c1: teams t1 and t2. Club c2 has its own admin.
+const std::map<std::string, Json> kMembers = {
+    {"c1/adm", {{"role", str("admin")}}},
+    {"c1/coa", {{"role", str("coach")}, {"teamIds", list({str("t1")})}}},
+    {"c1/pla", {{"role", str("player")},
+                {"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("7")}})})}}},
+    {"c1/mix", {{"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}}),
+                                      map({{"teamId", str("t2")}, {"role", str("coach")}})})}}},
+    {"c1/old", {{"role", str("coach")}}},  // neither memberships nor teamIds: every team
+    {"c1/dem", {{"role", str("demo")}}},
+    {"c2/ad2", {{"role", str("admin")}}},
+};
+const Json kClub1 = {{"adminUids", list({str("lst")})}};
+
+MemberFacts lookup(const std::string& club, const std::string& uid) {
+  auto it = kMembers.find(club + "/" + uid);
+  const Json* club1 = club == "c1" ? &kClub1 : nullptr;
+  return MemberFacts::fromDocuments(uid, it == kMembers.end() ? nullptr : &it->second, club1);
+}
+
+Caller user(const char* uid) {
+  Caller c;
+  c.uid = uid;
+  return c;
+}
+
+constexpr Operation G = Operation::kGet, L = Operation::kList, C = Operation::kCreate,
+                    U = Operation::kUpdate, D = Operation::kDelete;
+
+TEST(RulesTest, WhoMayDoWhat) {
+  const Json broadcast = {{"clubId", str("c1")}, {"teamId", str("t1")}, {"isLive", {{"booleanValue", true}}}};
+  const struct {
+    const char* uid;  // "" for no account
+    const char* path;
+    Operation op;
+    bool allowed;
+  } kCases[] = {
+      // Team data: members of the team read, staff write.
+      {"coa", "clubs/c1/teams/t1/app/roster", G, true},
+      {"coa", "clubs/c1/teams/t1/app/roster", U, true},
+      {"coa", "clubs/c1/teams/t2/app/roster", G, false},
+      {"pla", "clubs/c1/teams/t1/app/roster", G, true},
+      {"pla", "clubs/c1/teams/t1/app/roster", U, false},
+      {"pla", "clubs/c1/teams/t1/app/history/matches", L, true},
+      {"pla", "clubs/c1/teams/t2/app/roster", G, false},
+      {"mix", "clubs/c1/teams/t2/app/roster", U, true},   // coach in t2…
+      {"mix", "clubs/c1/teams/t1/app/roster", U, false},  // …is not borrowed in t1
+      {"old", "clubs/c1/teams/t2/app/calendar", C, true},
+      {"adm", "clubs/c1/teams/t2/app/roster", D, true},
+      {"lst", "clubs/c1/teams/t2/app/roster", U, true},
+      {"out", "clubs/c1/teams/t1/app/roster", G, false},
+      {"", "clubs/c1/teams/t1/app/roster", G, false},
+      {"ad2", "clubs/c1/teams/t1/app/roster", G, false},  // nobody reads another club
+      // What only admins or the server write.
+      {"coa", "clubs/c1/teams/t1/archives/2024", C, false},
+      {"coa", "clubs/c1/teams/t1/archives/2024", G, true},
+      {"adm", "clubs/c1/teams/t1/archives/2024", C, true},
+      {"coa", "clubs/c1/teams/t1/app/milestones_sent", U, false},
+      {"coa", "clubs/c1/teams/t3", C, false},
+      {"adm", "clubs/c1/teams/t3", C, true},
+      {"coa", "clubs/c1", U, false},
+      {"adm", "clubs/c1", U, true},
+      {"pla", "clubs/c1", G, true},
+      // A player writes his own entries only.
+      {"pla", "clubs/c1/teams/t1/app/messages/chat/x1", C, true},
+      {"pla", "clubs/c1/teams/t1/app/messages/chat/x1", U, false},
+      {"pla", "clubs/c1/teams/t1/app/player_wellness/players/7", U, true},
+      {"pla", "clubs/c1/teams/t1/app/player_wellness/players/8", U, false},
+      {"pla", "clubs/c1/teams/t1/app/push_subscriptions/subs/s1", C, true},
+      // The demonstration account reads and writes nothing.
+      {"dem", "clubs/c1/teams/t1/app/roster", G, true},
+      {"dem", "clubs/c1/teams/t1/app/roster", U, false},
+      // Members and invitations.
+      {"pla", "clubs/c1/users/coa", G, true},
+      {"pla", "clubs/c1/users/coa", U, false},
+      {"adm", "clubs/c1/users/pla", U, true},
+      {"pla", "clubs/c1/users/pla", C, false},
+      {"", "clubs/c1/invites/tok123", G, true},
+      {"", "clubs/c1/invites", L, false},
+      {"coa", "clubs/c1/invites/tok123", C, false},
+      {"adm", "clubs/c1/invites", L, true},
+      // Club index and broadcasts.
+      {"pla", "user_clubs/pla/clubs/c1", G, true},
+      {"pla", "user_clubs/coa/clubs/c1", G, false},
+      {"pla", "user_clubs/pla/clubs/c1", C, false},
+      {"adm", "user_clubs/pla/clubs/c1", C, true},
+      {"", "live_broadcasts/k1", G, true},
+      {"", "live_broadcasts/k1", C, false},
+      {"pla", "live_broadcasts/k1", C, false},
+      {"coa", "live_broadcasts/k1", C, true},
+      {"coa", "anything/else", G, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.uid << " " << c.path << " op " << static_cast<int>(c.op));
+    const bool writes = c.op == C || c.op == U;
+    AccessRequest request{user(c.uid), c.path, c.op, c.op == U || c.op == D ? &broadcast : nullptr,
+                          writes ? &broadcast : nullptr};
+    EXPECT_EQ(checkAccess(request, lookup), c.allowed);
+  }
+}
+
+TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {
+  const Json before = kMembers.at("c1/pla");
+  Json profile = before;
+  profile["phone"] = str("0600000000");
+  Json promoted = before;
+  promoted["role"] = str("admin");
+  Json relinked = before;
+  relinked["playerId"] = str("9");
+  const struct {
+    const char* name;
+    const Json* after;
+    bool allowed;
+  } kCases[] = {{"profile field", &profile, true}, {"role", &promoted, false}, {"player link", &relinked, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    AccessRequest request{user("pla"), "clubs/c1/users/pla", U, &before, c.after};
+    EXPECT_EQ(checkAccess(request, lookup), c.allowed);
+  }
+}
+
+TEST(RulesTest, BroadcastMustNameACoachedTeam) {
+  const Json otherTeam = {{"clubId", str("c1")}, {"teamId", str("t2")}};
+  const Json noTeam = {{"isLive", {{"booleanValue", true}}}};
+  EXPECT_FALSE(checkAccess({user("coa"), "live_broadcasts/k", C, nullptr, &otherTeam}, lookup));
+  EXPECT_FALSE(checkAccess({user("coa"), "live_broadcasts/k", C, nullptr, &noTeam}, lookup));
+}
+
+TEST(RulesTest, AdministratorTokenBypasses) {
+  Caller admin;
+  admin.admin = true;
+  EXPECT_TRUE(checkAccess({admin, "anything/else", D}, lookup));
+}
+
+}  // namespace
+}  // namespace troka::cloud
