@@ -9,6 +9,7 @@
 #include "cloud/documents_http.h"
 #include "cloud/engine.h"
 #include "cloud/functions_http.h"
+#include "cloud/listen_hub.h"
 #include "cloud/tokens.h"
 
 namespace troka::cloud {
@@ -22,7 +23,10 @@ class Service : public CloudService {
         signer_(std::move(signer)),
         documents_(*engine_, options_.projectId, options_.maxDocumentBytes),
         accounts_(*engine_, *signer_, options_.projectId,
-                  options_.dataDir.empty() ? "" : (std::filesystem::path(options_.dataDir) / "outbox").string()) {}
+                  options_.dataDir.empty() ? "" : (std::filesystem::path(options_.dataDir) / "outbox").string()),
+        hub_(*engine_, documents_, [this](const std::string& token) { return verifyToken(token); }) {
+    hub_.start();
+  }
 
   void registerRoutes(net::HttpServer& server) override {
     Authenticate authenticate = [this](const net::HttpRequest& request) { return this->authenticate(request); };
@@ -51,11 +55,15 @@ class Service : public CloudService {
     registerDocumentRoutes(server, documents_, authenticate);
     registerAccountRoutes(server, accounts_, *signer_, authenticate);
     registerFunctionRoutes(server, functions_, authenticate);
+    hub_.registerRoutes(server);
   }
 
   FunctionRegistry& functions() override { return functions_; }
 
-  void shutdown() override { engine_->close(); }
+  void shutdown() override {
+    hub_.stop();
+    engine_->close();
+  }
 
  private:
   Result<Caller> authenticate(const net::HttpRequest& request) {
@@ -65,7 +73,10 @@ class Service : public CloudService {
     const std::string header = request.header("authorization");
     if (header.empty()) return Caller{};
     if (header.rfind("Bearer ", 0) != 0) return makeError(ErrorCode::kUnauthenticated, "Malformed Authorization header.");
-    const std::string token = header.substr(7);
+    return verifyToken(header.substr(7));
+  }
+
+  Result<Caller> verifyToken(const std::string& token) {
     if (!options_.adminToken.empty() && constantTimeEquals(token, options_.adminToken)) {
       Caller admin;
       admin.admin = true;
@@ -85,6 +96,7 @@ class Service : public CloudService {
   DocumentService documents_;
   Accounts accounts_;
   FunctionRegistry functions_;
+  ListenHub hub_;
 };
 
 }  // namespace

@@ -1,0 +1,469 @@
+#include "cloud/listen_hub.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "base/log.h"
+#include "cloud/document_path.h"
+#include "cloud/value.h"
+
+namespace troka::cloud {
+namespace {
+
+// Past this many logged changes a resume costs more than a reset snapshot.
+constexpr std::int64_t kMaxResumeChanges = 50000;
+
+using TargetKey = std::pair<std::uint64_t, std::int64_t>;  // connection id, target id
+
+std::int64_t nowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Target {
+  std::int64_t id = 0;
+  std::string path;  // document path, or the scanned collection path of a query
+  std::optional<Query> query;
+  std::map<std::string, std::int64_t> known;  // documents the client holds → their updateTime
+};
+
+struct Connection {
+  std::shared_ptr<net::WebSocketConnection> socket;
+  Caller caller;
+  std::map<std::int64_t, Target> targets;
+};
+
+std::string errorMessage(std::optional<std::int64_t> targetId, const Error& error) {
+  Json message = {{"type", "error"}, {"error", {{"code", apiHttpStatus(error.code)},
+                                                {"status", apiStatusName(error.code)},
+                                                {"message", error.message}}}};
+  if (targetId) message["targetId"] = *targetId;
+  return message.dump();
+}
+
+}  // namespace
+
+struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
+  Impl(Engine& e, DocumentService& d, VerifyToken v) : engine(e), documents(d), verify(std::move(v)) {}
+
+  Engine& engine;
+  DocumentService& documents;
+  VerifyToken verify;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> tasks;
+  bool changesPending = false;
+  bool stopping = false;
+  std::thread thread;
+  std::atomic<std::uint64_t> nextConnection{1};
+
+  // Hub thread only.
+  std::map<std::uint64_t, Connection> connections;
+  std::unordered_map<std::string, std::set<TargetKey>> documentIndex;
+  std::unordered_map<std::string, std::set<TargetKey>> collectionIndex;
+  std::unordered_map<std::string, std::set<TargetKey>> groupIndex;
+  std::int64_t lastSequence = 0;
+
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      tasks.push_back(std::move(task));
+    }
+    wake.notify_one();
+  }
+
+  void run() {
+    while (true) {
+      std::deque<std::function<void()>> batch;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::seconds(1),
+                      [&] { return stopping || !tasks.empty() || changesPending; });
+        if (stopping) break;
+        batch.swap(tasks);
+        changesPending = false;
+      }
+      for (auto& task : batch) task();
+      // Also runs on the one-second tick, which covers any notice a database failed to send.
+      processChanges();
+    }
+    for (auto& [id, connection] : connections) connection.socket->close();
+    connections.clear();
+  }
+
+  // --- targets -------------------------------------------------------------------------------
+
+  std::set<TargetKey>* indexFor(const Target& t) {
+    if (!t.query) return &documentIndex[t.path];
+    if (t.query->allDescendants) return &groupIndex[t.query->collectionId];
+    return &collectionIndex[t.path];
+  }
+
+  void unindex(std::uint64_t connectionId, const Target& t) {
+    auto* index = indexFor(t);
+    index->erase({connectionId, t.id});
+  }
+
+  void handleMessage(std::uint64_t connectionId, const std::string& text) {
+    auto it = connections.find(connectionId);
+    if (it == connections.end()) return;
+    Connection& connection = it->second;
+    const Json message = Json::parse(text, nullptr, false);
+    if (!message.is_object()) {
+      connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kInvalidArgument, "Invalid JSON message.")));
+      return;
+    }
+    if (message.contains("auth")) {
+      auto caller = message["auth"].is_string() ? verify(message["auth"].get<std::string>())
+                                                : Result<Caller>(makeError(ErrorCode::kUnauthenticated, "bad token"));
+      if (!caller) {
+        connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kUnauthenticated,
+                                                                     "Invalid identity token.")));
+        return;
+      }
+      connection.caller = *caller;
+    }
+    if (message.contains("remove")) {
+      const Json& id = message["remove"];
+      if (!id.is_number_integer()) return;
+      auto target = connection.targets.find(id.get<std::int64_t>());
+      if (target == connection.targets.end()) return;
+      unindex(connectionId, target->second);
+      connection.targets.erase(target);
+    }
+    if (message.contains("add")) addTarget(connectionId, connection, message);
+  }
+
+  void addTarget(std::uint64_t connectionId, Connection& connection, const Json& message) {
+    const Json& add = message["add"];
+    if (!add.is_object() || !add.value("targetId", Json()).is_number_integer()) {
+      connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kInvalidArgument, "add needs a targetId.")));
+      return;
+    }
+    Target target;
+    target.id = add["targetId"].get<std::int64_t>();
+    auto fail = [&](const Error& error) { connection.socket->send(errorMessage(target.id, error)); };
+    if (connection.targets.count(target.id)) return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
+    bool collection = false;
+    if (add.contains("document") && add["document"].is_string()) {
+      std::string path = add["document"].get<std::string>();
+      if (auto rel = relativePath(documents.project(), path)) path = *rel;
+      auto checked = checkDocumentPath(path);
+      if (!checked) return fail(checked.error());
+      target.path = path;
+    } else if (add.contains("query") && add["query"].is_object()) {
+      const Json& q = add["query"];
+      std::string parent = q.value("parent", "");
+      if (auto rel = relativePath(documents.project(), parent)) parent = *rel;
+      if (!parent.empty()) {
+        if (auto checked = checkDocumentPath(parent); !checked) return fail(checked.error());
+      }
+      auto query = parseQuery(q.value("structuredQuery", Json()), documents.project(), parent);
+      if (!query) return fail(query.error());
+      target.query = std::move(*query);
+      target.path = target.query->collectionPath();
+      collection = true;
+      if (target.query->allDescendants && !connection.caller.admin) {
+        return fail(makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+      }
+    } else {
+      return fail(makeError(ErrorCode::kInvalidArgument, "add needs a document or a query."));
+    }
+    if (!target.query || !target.query->allDescendants) {
+      if (!documents.mayRead(connection.caller, target.path, collection)) {
+        return fail(makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+      }
+    }
+    std::optional<std::int64_t> resumeAfter;
+    if (message.value("resumeAfter", Json()).is_number_integer()) resumeAfter = message["resumeAfter"].get<std::int64_t>();
+    auto current = currentResult(target);
+    if (!current) return fail(current.error());
+    std::string snapshot;
+    if (resumeAfter && !(target.query && target.query->limit >= 0)) {
+      snapshot = resumeSnapshot(target, *current, *resumeAfter);
+    }
+    if (snapshot.empty()) snapshot = resetSnapshot(target, *current);
+    for (const Document& doc : *current) target.known[doc.path] = doc.updateTime;
+    indexFor(target)->insert({connectionId, target.id});
+    const std::int64_t id = target.id;
+    connection.targets.emplace(id, std::move(target));
+    connection.socket->send(std::move(snapshot));
+  }
+
+  // The documents a target shows now, in the query's order.
+  Result<std::vector<Document>> currentResult(const Target& target) {
+    if (!target.query) {
+      auto doc = engine.get(target.path);
+      if (!doc) return doc.error();
+      if (!*doc) return std::vector<Document>{};
+      return std::vector<Document>{**doc};
+    }
+    auto docs = target.query->allDescendants ? engine.listCollectionGroup(target.query->collectionId)
+                                             : engine.listCollection(target.path);
+    if (!docs) return docs.error();
+    return evaluateQuery(*target.query, std::move(*docs));
+  }
+
+  std::string header(std::int64_t targetId, bool reset) const {
+    return "{\"targetId\":" + std::to_string(targetId) + ",\"type\":\"snapshot\",\"reset\":" +
+           (reset ? "true" : "false") + ",\"sequence\":" + std::to_string(lastSequence) +
+           ",\"readTime\":\"" + formatTimestamp(nowMicros()) + "\"";
+  }
+
+  std::string resetSnapshot(const Target& target, const std::vector<Document>& current) {
+    std::string docs, changes;
+    for (const Document& doc : current) {
+      const std::string encoded = documents.encodeDocument(doc).dump();
+      if (!docs.empty()) {
+        docs += ',';
+        changes += ',';
+      }
+      docs += encoded;
+      changes += "{\"type\":\"added\",\"document\":" + encoded + "}";
+    }
+    return header(target.id, true) + ",\"documents\":[" + docs + "],\"changes\":[" + changes + "]}";
+  }
+
+  // The changes since `after` for `target`, or "" when the log cannot tell (too old, too long).
+  std::string resumeSnapshot(const Target& target, const std::vector<Document>& current, std::int64_t after) {
+    auto first = engine.firstRetainedSequence();
+    if (!first || after > lastSequence || (*first > 0 && after < *first - 1)) return "";
+    std::set<std::string> changed;
+    std::int64_t cursor = after;
+    while (cursor < lastSequence) {
+      auto page = engine.changesAfter(cursor, 5000);
+      if (!page || page->empty()) break;
+      for (const Change& c : *page) {
+        if (c.sequence > lastSequence) break;
+        const bool covered = target.query ? target.query->coversPath(c.path) : c.path == target.path;
+        if (covered) changed.insert(c.path);
+      }
+      cursor = page->back().sequence;
+      if (cursor - after > kMaxResumeChanges) return "";
+    }
+    std::map<std::string, const Document*> now;
+    for (const Document& doc : current) now[doc.path] = &doc;
+    std::string changes;
+    for (const std::string& path : changed) {
+      if (!changes.empty()) changes += ',';
+      auto it = now.find(path);
+      if (it != now.end()) {
+        changes += "{\"type\":\"modified\",\"document\":" + documents.encodeDocument(*it->second).dump() + "}";
+      } else {
+        changes += "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() + "}";
+      }
+    }
+    return header(target.id, false) + ",\"changes\":[" + changes + "]}";
+  }
+
+  // --- change delivery -----------------------------------------------------------------------
+
+  void processChanges() {
+    while (true) {
+      auto page = engine.changesAfter(lastSequence, 2000);
+      if (!page) {
+        log::warn("listen", "cannot read the change log: " + page.error().message);
+        return;
+      }
+      if (page->empty()) return;
+      deliver(*page);
+    }
+  }
+
+  void deliver(const std::vector<Change>& changes) {
+    std::set<std::string> paths;
+    for (const Change& c : changes) paths.insert(c.path);
+    lastSequence = changes.back().sequence;
+
+    std::map<TargetKey, std::string> pending;  // target → comma-separated change entries
+    std::set<TargetKey> rerun;
+    auto append = [&](const TargetKey& key, const std::string& entry) {
+      std::string& list = pending[key];
+      if (!list.empty()) list += ',';
+      list += entry;
+    };
+    for (const std::string& path : paths) {
+      auto read = engine.get(path);
+      if (!read) {
+        log::warn("listen", "cannot read " + path + ": " + read.error().message);
+        continue;
+      }
+      const std::optional<Document>& doc = *read;
+      std::string encoded;  // encoded once for every target
+      auto encodedDoc = [&]() -> const std::string& {
+        if (encoded.empty() && doc) encoded = documents.encodeDocument(*doc).dump();
+        return encoded;
+      };
+      const std::string removed =
+          "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() + "}";
+      auto offer = [&](const TargetKey& key, Target& target, bool matches) {
+        auto known = target.known.find(path);
+        if (matches) {
+          if (known != target.known.end() && known->second == doc->updateTime) return;
+          append(key, std::string("{\"type\":\"") + (known == target.known.end() ? "added" : "modified") +
+                          "\",\"document\":" + encodedDoc() + "}");
+          target.known[path] = doc->updateTime;
+        } else if (known != target.known.end()) {
+          append(key, removed);
+          target.known.erase(known);
+        }
+      };
+      if (auto it = documentIndex.find(path); it != documentIndex.end()) {
+        for (const TargetKey& key : it->second) {
+          if (Target* t = find(key)) offer(key, *t, doc.has_value());
+        }
+      }
+      const std::string collection = parentCollection(path);
+      std::vector<const std::set<TargetKey>*> queryTargets;
+      if (auto it = collectionIndex.find(collection); it != collectionIndex.end()) queryTargets.push_back(&it->second);
+      if (auto it = groupIndex.find(lastSegment(collection)); it != groupIndex.end()) queryTargets.push_back(&it->second);
+      for (const auto* keys : queryTargets) {
+        for (const TargetKey& key : *keys) {
+          Target* t = find(key);
+          if (!t || !t->query->coversPath(path)) continue;
+          if (t->query->limit >= 0) {
+            rerun.insert(key);
+          } else {
+            offer(key, *t, doc && queryMatches(*t->query, *doc));
+          }
+        }
+      }
+    }
+    // Limited queries: a change may pull another document into the window, so evaluate again
+    // and compare with what the client holds.
+    for (const TargetKey& key : rerun) {
+      Target* t = find(key);
+      if (!t) continue;
+      auto result = currentResult(*t);
+      if (!result) continue;
+      std::map<std::string, const Document*> now;
+      for (const Document& doc : *result) now[doc.path] = &doc;
+      for (auto it = t->known.begin(); it != t->known.end();) {
+        if (!now.count(it->first)) {
+          append(key, "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), it->first)).dump() + "}");
+          it = t->known.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      for (const Document& doc : *result) {
+        auto known = t->known.find(doc.path);
+        if (known != t->known.end() && known->second == doc.updateTime) continue;
+        append(key, std::string("{\"type\":\"") + (known == t->known.end() ? "added" : "modified") +
+                        "\",\"document\":" + documents.encodeDocument(doc).dump() + "}");
+        t->known[doc.path] = doc.updateTime;
+      }
+    }
+    for (auto& [key, entries] : pending) {
+      auto connection = connections.find(key.first);
+      if (connection == connections.end()) continue;
+      connection->second.socket->send(header(key.second, false) + ",\"changes\":[" + entries + "]}");
+    }
+  }
+
+  Target* find(const TargetKey& key) {
+    auto connection = connections.find(key.first);
+    if (connection == connections.end()) return nullptr;
+    auto target = connection->second.targets.find(key.second);
+    return target == connection->second.targets.end() ? nullptr : &target->second;
+  }
+};
+
+ListenHub::ListenHub(Engine& engine, DocumentService& documents, VerifyToken verify)
+    : impl_(std::make_shared<Impl>(engine, documents, std::move(verify))) {}
+
+ListenHub::~ListenHub() { stop(); }
+
+void ListenHub::start() {
+  auto last = impl_->engine.lastSequence();
+  impl_->lastSequence = last ? *last : 0;
+  std::weak_ptr<Impl> weak = impl_;
+  impl_->engine.onChanges([weak] {
+    if (auto impl = weak.lock()) {
+      {
+        std::lock_guard lock(impl->mutex);
+        impl->changesPending = true;
+      }
+      impl->wake.notify_one();
+    }
+  });
+  impl_->thread = std::thread([impl = impl_] { impl->run(); });
+}
+
+void ListenHub::stop() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping) return;
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_one();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnection> socket, Caller caller) {
+  const std::uint64_t id = impl_->nextConnection++;
+  impl_->post([impl = impl_.get(), id, socket, caller] {
+    impl->connections[id] = Connection{socket, caller, {}};
+  });
+  std::weak_ptr<Impl> weak = impl_;
+  net::WebSocketHandlers handlers;
+  handlers.onMessage = [weak, id](std::string message) {
+    if (auto impl = weak.lock()) {
+      impl->post([impl = impl.get(), id, message = std::move(message)] { impl->handleMessage(id, message); });
+    }
+  };
+  handlers.onClose = [weak, id] {
+    if (auto impl = weak.lock()) {
+      impl->post([impl = impl.get(), id] {
+        auto it = impl->connections.find(id);
+        if (it == impl->connections.end()) return;
+        for (const auto& [targetId, target] : it->second.targets) impl->unindex(id, target);
+        impl->connections.erase(it);
+      });
+    }
+  };
+  return handlers;
+}
+
+void ListenHub::registerRoutes(net::HttpServer& server) {
+  server.webSocket("/v1/listen", [this](const net::HttpRequest& request,
+                                        std::shared_ptr<net::WebSocketConnection> socket) {
+    Caller caller;
+    std::string token = request.queryParam("access_token");
+    const std::string header = request.header("authorization");
+    if (header.rfind("Bearer ", 0) == 0) token = header.substr(7);
+    if (!token.empty()) {
+      auto verified = impl_->verify(token);
+      if (verified) {
+        caller = *verified;
+      } else {
+        socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
+      }
+    }
+    return attach(std::move(socket), caller);
+  });
+}
+
+void ListenHub::drain() {
+  auto target = impl_->engine.lastSequence();
+  while (true) {
+    auto done = std::make_shared<std::promise<std::int64_t>>();
+    auto future = done->get_future();
+    impl_->post([impl = impl_.get(), done] {
+      impl->processChanges();
+      done->set_value(impl->lastSequence);
+    });
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return;
+    if (!target || future.get() >= *target) return;
+  }
+}
+
+}  // namespace troka::cloud
