@@ -1,15 +1,18 @@
 // The listening WebSocket of `troka cloud`: snapshots of a document and of an ordered, limited
 // query, live changes, resuming after a reconnect without losing a change, and refusal of a
-// target the rules forbid. With --db, two instances share one PostgreSQL database: the listener
-// is on the first, every write goes through the second.
-//   node --experimental-websocket tests/cloud/listen_test.mjs <troka-cloud> [--db postgresql://…]
+// target the rules forbid. With --db-state, two instances share one PostgreSQL database: the listener
+// is on the first, every write goes through the second. FILE is what scripts/pg-test-server.sh
+// wrote.
+//   node --experimental-websocket tests/cloud/listen_test.mjs <troka-cloud> [--db-state FILE]
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { startCloud, adminCall } from './start_cloud.mjs';
 
 const binary = process.argv[2];
-const dbIndex = process.argv.indexOf('--db');
-const dbUrl = dbIndex > 0 ? process.argv[dbIndex + 1] : null;
-if (!binary || (dbIndex > 0 && !dbUrl)) throw new Error('usage: listen_test.mjs <binary> [--db URL]');
+const stateIndex = process.argv.indexOf('--db-state');
+// The URL is the first line of the test server's state file (it holds a password: no argv).
+const dbUrl = stateIndex > 0 ? readFileSync(process.argv[stateIndex + 1], 'utf8').split('\n')[0] : null;
+if (!binary || (stateIndex > 0 && !dbUrl)) throw new Error('usage: listen_test.mjs <binary> [--db-state FILE]');
 
 // With a database URL, both instances share it; otherwise one SQLite instance plays both parts.
 const reader = await startCloud(binary, dbUrl ? ['--db', dbUrl] : []);
