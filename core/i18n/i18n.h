@@ -10,10 +10,10 @@
 //      Plurals are two keys "<key>__one" and "<key>__other" looked up with a numeric {n}.
 //   2. Add the key with its text to all five tables core/locales/{fr,en,es,it,tr}.json (the tests
 //      refuse tables whose key sets differ, empty texts, and keys the code uses that French lacks).
-//   3. Call it with the French text as the fallback:  i18n._tkT("x.9122ea5f", "Connexion en
-//   cours…")
-//      and in markup:  {"data-i18n", "common.save"},  {"data-i18n-attr",
-//      "placeholder:common.search"}.
+//   3. Call it with the French text as the fallback, in views:
+//        i18n._tkT("x.9122ea5f", "Connexion en cours…")
+//      and in markup:
+//        {"data-i18n", "common.save"}   {"data-i18n-attr", "placeholder:common.search"}
 //
 // Each page core owns one TROKA_I18N (each page has its own language); the shipped tables are
 // immutable data shared by all of them. Not thread-safe: use an instance from its core's thread.
@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/i18n/locale_tables.h"
 #include "core/i18n/params.h"
@@ -80,6 +81,9 @@ class TROKA_I18N {
   explicit TROKA_I18N(const i18n::LocaleTables& tables = i18n::builtinLocaleTables(),
                       I18nHooks hooks = {});
 
+  // Replaces the hooks given at construction (a core may create the layer before its store).
+  void setHooks(I18nHooks hooks) { hooks_ = std::move(hooks); }
+
   static bool isCode(std::string_view code);
   // The language of `code`; nullptr when it is not one of CODES.
   static const Language* language(std::string_view code);
@@ -109,7 +113,8 @@ class TROKA_I18N {
   bool has(std::string_view key, std::string_view code = {}) const;
 
   // The text of `key` when the active table has it or one of its plural forms, else `fallback`
-  // (the key itself when absent), placeholders filled either way.
+  // (the key itself when absent), placeholders filled either way. A key that has only plural
+  // forms, asked without a numeric n, also answers the fallback rather than the bare key.
   std::string trokaT(std::string_view key, std::optional<std::string_view> fallback = std::nullopt,
                      const Params& params = {}) const;
   // The lookup every view uses; the layer always exists here, so it is trokaT.

@@ -108,6 +108,11 @@ TEST(PlaceholderTest, FillsOnlyPresentNamesAndFormatsNumbersPlainly) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(i18n::fillPlaceholders(c.text, params), c.expected);
   }
+  // The core's views pass JSON objects.
+  EXPECT_EQ(i18n::fillPlaceholders(
+                "{s} {i} {d} {b} {z}",
+                i18n::paramsFromJson(Json::parse(R"({"s":"x","i":3,"d":2.5,"b":true,"z":null})"))),
+            "x 3 2.5 true {z}");
 }
 
 TEST(ShortcutTest, TrokaTAnswersTheActiveTableElseTheCallersFallback) {

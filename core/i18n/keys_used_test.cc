@@ -1,6 +1,7 @@
 // Every text key written literally in the product's sources must exist in the French table:
-// _tkT("key", …), trokaT("key", …), t("key", …), {"data-i18n", "key"} and the keys of
-// {"data-i18n-attr", "name:key;…"}. Tests are left out: they use unknown keys on purpose.
+// _tkT("key", …), trokaT("key", …), t("key", …), {"data-i18n", "key"}, the keys of
+// {"data-i18n-attr", "name:key;…"}, and any literal "x.1234abcd" (hash keys kept in tables of
+// texts, such as the slides of a carousel). Tests are left out: they use unknown keys on purpose.
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,11 @@ std::vector<std::string> keysUsedIn(const std::string& source) {
       R"re((?:^|[^A-Za-z0-9_])(?:_tkT|trokaT|t)\(\s*"([^"\\]*)"\s*[,)])re");
   static const std::regex kTextAttr(R"re(\{\s*"data-i18n"\s*,\s*"([^"\\]*)"\s*\})re");
   static const std::regex kAttrList(R"re(\{\s*"data-i18n-attr"\s*,\s*"([^"\\]*)"\s*\})re");
+  static const std::regex kHashKey(R"re("(x\.[0-9a-f]{8})")re");
   static const std::regex kPair(R"(([^;:]*):([^;]*))");
 
   std::vector<std::string> keys;
-  for (const std::regex* pattern : {&kCall, &kTextAttr}) {
+  for (const std::regex* pattern : {&kCall, &kTextAttr, &kHashKey}) {
     for (std::sregex_iterator it(src.begin(), src.end(), *pattern), end; it != end; ++it) {
       keys.push_back((*it)[1].str());
     }

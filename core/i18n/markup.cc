@@ -27,7 +27,22 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool isBlank(std::string_view s) { return trim(s).empty(); }
+// Whether a text piece shows nothing: white space, including the no-break spaces French
+// typography puts in markup.
+bool isBlank(std::string_view s) {
+  static constexpr std::string_view kSpaces[] = {"&nbsp;", "&#160;", "\xC2\xA0", "\xE2\x80\xAF"};
+  while (!s.empty()) {
+    if (isSpace(s.front())) {
+      s.remove_prefix(1);
+      continue;
+    }
+    const auto space = std::find_if(std::begin(kSpaces), std::end(kSpaces),
+                                    [&](std::string_view sp) { return s.starts_with(sp); });
+    if (space == std::end(kSpaces)) return false;
+    s.remove_prefix(space->size());
+  }
+  return true;
+}
 
 bool isVoidElement(std::string_view name) {
   static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",

@@ -20,7 +20,7 @@ TEST(MarkupTest, TextGoesToTheFirstNonBlankDirectPiece) {
        R"(<button data-i18n="k"><i class="icon"></i>&lt;k&amp;&gt;</button>)"},
       {"other pieces emptied, child text untouched", R"(<p data-i18n="k">Un <b>deux</b> trois</p>)",
        R"(<p data-i18n="k">&lt;k&amp;&gt;<b>deux</b></p>)"},
-      {"all blank: the last piece", "<p data-i18n=\"k\"> <i></i>\n</p>",
+      {"all blank: the last piece", "<p data-i18n=\"k\"> <i></i>&nbsp;\n</p>",
        R"(<p data-i18n="k"> <i></i>&lt;k&amp;&gt;</p>)"},
       {"no piece: appended", R"(<span data-i18n="k"><i></i></span>)",
        R"(<span data-i18n="k"><i></i>&lt;k&amp;&gt;</span>)"},

@@ -58,6 +58,25 @@ const ParamValue* Params::find(std::string_view name) const {
   return nullptr;
 }
 
+Params paramsFromJson(const Json& object) {
+  Params params;
+  if (!object.is_object()) return params;
+  for (const auto& [name, value] : object.items()) {
+    if (value.is_string()) {
+      params.set(name, value.get_ref<const std::string&>());
+    } else if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX) {
+      params.set(name, value.get<double>());
+    } else if (value.is_number_integer()) {
+      params.set(name, value.get<std::int64_t>());
+    } else if (value.is_number()) {
+      params.set(name, value.get<double>());
+    } else if (!value.is_null()) {
+      params.set(name, value.dump());
+    }
+  }
+  return params;
+}
+
 std::string fillPlaceholders(std::string_view text, const Params& params) {
   if (params.empty()) return std::string(text);
   std::string out;

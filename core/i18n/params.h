@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/json.h"
+
 namespace troka::i18n {
 
 class ParamValue {
@@ -49,6 +51,11 @@ class Params {
  private:
   std::vector<std::pair<std::string, ParamValue>> values_;
 };
+
+// The members of a JSON object as parameters: texts and numbers as they are, true/false as
+// "true"/"false", null members left out (their placeholders stay), arrays and objects as JSON.
+// Anything but an object gives no parameters.
+Params paramsFromJson(const Json& object);
 
 // Replaces every "{name}" of `text` (name: ASCII letters, digits, underscore) whose value is in
 // `params`; other braces are left as written. Inserted values are not scanned again.
