@@ -1,0 +1,134 @@
+// troka: the server side of TROKA.
+//   troka serve  everything on one machine: cloud service + web host on one port
+//   troka web    the web host alone
+//   troka cloud  the cloud service alone (see cloud/cloud_command.h)
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/flags.h"
+#include "base/log.h"
+#include "cloud/cloud_command.h"
+#include "cloud/cloud_service.h"
+#include "core/sqlite_local_store.h"
+#include "net/http_server.h"
+#include "web/web_host.h"
+
+namespace troka::app {
+namespace {
+
+constexpr const char* kUsage =
+    "Utilisation :\n"
+    "  troka serve [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
+    "      TROKA complet sur cette machine (service cloud et application web).\n"
+    "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
+    "      l'application web seule.\n"
+    "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…]\n"
+    "      le service cloud seul.\n";
+
+// Blocks SIGINT and SIGTERM in every thread started after this call, so that only `waitForStop`
+// receives them.
+sigset_t blockStopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
+
+void waitForStop(const sigset_t& set) {
+  int sig = 0;
+  sigwait(&set, &sig);
+  log::info("troka", "arrêt demandé");
+}
+
+int runHost(const std::vector<std::string>& args, bool withCloud) {
+  std::string error;
+  auto flags = Flags::parse(args, {"host", "port", "data", "timer-scale", "club-creation-url"},
+                            {"test-hooks"}, &error);
+  if (!flags) {
+    std::cerr << error << "\n" << kUsage;
+    return 2;
+  }
+  const std::string host = flags->get("host", "127.0.0.1");
+  const int port = std::atoi(flags->get("port", "8080").c_str());
+  const std::string dataDir = flags->get("data", defaultDataDir());
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    std::cerr << "Impossible de créer le dossier de données " << dataDir << " : " << ec.message() << "\n";
+    return 1;
+  }
+
+  auto localDb = SqliteLocalDatabase::open(dataDir + "/local-store.sqlite");
+  if (!localDb) {
+    std::cerr << localDb.error().message << "\n";
+    return 1;
+  }
+
+  const sigset_t stopSignals = blockStopSignals();
+  net::HttpServer server;
+
+  std::unique_ptr<cloud::CloudService> cloudService;
+  if (withCloud) {
+    cloud::CloudOptions options;
+    options.dataDir = dataDir + "/cloud";
+    if (const char* token = std::getenv("TROKA_ADMIN_TOKEN")) options.adminToken = token;
+    std::filesystem::create_directories(options.dataDir, ec);
+    auto opened = cloud::CloudService::open(options);
+    if (!opened) {
+      std::cerr << "Service cloud indisponible : " << opened.error().message << "\n";
+      return 1;
+    }
+    cloudService = std::move(*opened);
+    cloudService->registerRoutes(server);
+  }
+
+  web::WebHostOptions options;
+  options.core.testHooks = flags->has("test-hooks");
+  options.core.clubCreationUrl = flags->get("club-creation-url");
+  if (flags->has("timer-scale")) options.core.timerScale = std::atof(flags->get("timer-scale").c_str());
+  web::WebHost webHost(server, *localDb, options);
+  webHost.registerRoutes();
+
+  auto bound = server.listen(host, port);
+  if (!bound) {
+    std::cerr << bound.error().message << "\n";
+    return 1;
+  }
+  server.start(2);
+  const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  std::cout << "TROKA est prêt : http://" << shownHost << ":" << *bound << "/" << std::endl;
+
+  waitForStop(stopSignals);
+  if (cloudService) cloudService->shutdown();
+  server.stop();
+  return 0;
+}
+
+}  // namespace
+}  // namespace troka::app
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "help") {
+    std::cout << troka::app::kUsage;
+    return args.empty() ? 2 : 0;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "serve") return troka::app::runHost(args, true);
+  if (command == "web") return troka::app::runHost(args, false);
+  if (command == "cloud") return troka::cloud::runCloudCommand(args);
+  if (command == "--version" || command == "version") {
+    std::cout << "troka 0.1.0\n";
+    return 0;
+  }
+  std::cerr << "Commande inconnue : " << command << "\n" << troka::app::kUsage;
+  return 2;
+}

@@ -1,0 +1,301 @@
+// TROKA page client. The application lives in the core; this script only
+//  1. sends the user's events to the core (elements carry data-action, data-args),
+//  2. morphs the page into the HTML the core sends back (morphdom),
+//  3. runs the few named hooks only a browser can do (carousel scrolling, video streams, focus…),
+//  4. shows toasts and obeys the core's commands.
+// It never evaluates code sent by the core. Protocol: see core/page_protocol.h.
+(function () {
+  'use strict';
+
+  const PROTOCOL_VERSION = 1;
+  const pageId = makeId();
+  let transport = null;
+  let lastSeq = 0;
+  let waitingFull = false;
+  let nextEventId = 1;
+  let backoff = 250;
+  const sentElements = new Map(); // event id → element, for lock/unlock
+  const hooks = {};
+
+  function makeId() {
+    const bytes = new Uint8Array(12);
+    crypto.getRandomValues(bytes);
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
+  function hello() {
+    const query = {};
+    new URLSearchParams(location.search).forEach((v, k) => { query[k] = v; });
+    return {
+      t: 'hello', v: PROTOCOL_VERSION, page: pageId, lastSeq,
+      href: location.href, protocol: location.protocol, hostname: location.hostname,
+      path: location.pathname, query,
+      languages: Array.from(navigator.languages || [navigator.language || 'fr']),
+      desktop: !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.troka),
+      native: false,
+    };
+  }
+
+  // --- transports: the desktop shell's script messages, else a WebSocket with back-off ---
+  function connect() {
+    const bridge = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.troka;
+    if (bridge) {
+      transport = { send: (m) => bridge.postMessage(JSON.stringify(m)), open: true };
+      window.trokaReceive = (text) => receive(text);
+      transport.send(hello());
+      return;
+    }
+    const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
+    transport = { send: (m) => { if (ws.readyState === 1) ws.send(JSON.stringify(m)); }, open: false, close: () => ws.close() };
+    ws.onopen = () => {
+      transport.open = true;
+      backoff = 250;
+      document.documentElement.classList.remove('troka-offline');
+      transport.send(hello());
+    };
+    ws.onmessage = (e) => receive(e.data);
+    ws.onclose = () => {
+      transport.open = false;
+      document.documentElement.classList.add('troka-offline');
+      setTimeout(connect, backoff);
+      backoff = Math.min(backoff * 2, 5000);
+    };
+  }
+
+  function send(message) {
+    if (transport) transport.send(message);
+  }
+
+  function sendEvent(kind, action, args, element) {
+    const id = nextEventId++;
+    if (element) sentElements.set(id, element);
+    if (sentElements.size > 200) sentElements.delete(sentElements.keys().next().value);
+    send({ t: 'ev', id, kind, action, args: args || {} });
+    return id;
+  }
+
+  // --- messages from the core ---
+  function receive(text) {
+    let m;
+    try { m = JSON.parse(text); } catch (e) { return; }
+    if (m.t === 'morph' && m.full) waitingFull = false;
+    if (typeof m.seq === 'number') {
+      if (m.seq !== lastSeq + 1 && !(m.t === 'morph' && m.full) && !waitingFull) {
+        // A gap: something was lost; ask for everything again and ignore the rest until then.
+        waitingFull = true;
+        send({ t: 'resync' });
+      }
+      lastSeq = m.seq;
+    }
+    if (waitingFull) return;
+    try {
+      if (m.t === 'morph') morph(m);
+      else if (m.t === 'toast') toast(m.text, m.kind, m.ms);
+      else if (m.t === 'cmd') runCommand(m.name, m.args || {});
+      else if (m.t === 'ack') sentElements.delete(m.id);
+    } catch (e) {
+      console.error('[client]', e);
+    }
+  }
+
+  function morph(m) {
+    const target = document.querySelector(m.target);
+    if (!target) return;
+    const options = {
+      childrenOnly: !!m.inner,
+      onBeforeElUpdated(fromEl, toEl) {
+        if (fromEl.dataset && fromEl.dataset.locked) {
+          toEl.setAttribute('disabled', '');
+          toEl.setAttribute('data-locked', '1');
+          toEl.classList.add('is-locked');
+        }
+        const tag = fromEl.tagName;
+        if (fromEl === document.activeElement && (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') &&
+            fromEl.getAttribute('data-key') === toEl.getAttribute('data-key')) {
+          toEl.value = fromEl.value; // keep what the user is typing
+        }
+        return !fromEl.isEqualNode(toEl);
+      },
+    };
+    if (m.inner) {
+      const wrap = target.cloneNode(false);
+      wrap.innerHTML = m.html;
+      window.morphdom(target, wrap, options);
+    } else {
+      window.morphdom(target, m.html, options);
+    }
+  }
+
+  const SAFE_URL = /^(https?:|\/|\.\/|[^:]*$)/i;
+
+  function runCommand(name, args) {
+    switch (name) {
+      case 'reload': location.reload(); break;
+      case 'navigate':
+        if (!SAFE_URL.test(args.url || '')) return;
+        if (args.newTab) window.open(args.url, '_blank', 'noopener');
+        else if (args.replace) location.replace(args.url);
+        else location.assign(args.url);
+        break;
+      case 'replaceUrl': if (SAFE_URL.test(args.url || '')) history.replaceState(null, '', args.url); break;
+      case 'focus':
+        setTimeout(() => {
+          const el = document.querySelector(args.selector);
+          if (el) { el.focus(); if (el.select) el.select(); }
+        }, args.delay || 0);
+        break;
+      case 'lock': case 'unlock': {
+        const el = sentElements.get(args.event);
+        if (!el) return;
+        const on = name === 'lock';
+        el.disabled = on;
+        el.classList.toggle('is-locked', on);
+        if (on) el.dataset.locked = '1'; else delete el.dataset.locked;
+        break;
+      }
+      case 'painted':
+        requestAnimationFrame(() => requestAnimationFrame(() =>
+          sendEvent('painted', 'painted', { token: args.token })));
+        break;
+      case 'download': {
+        if (!SAFE_URL.test(args.url || '') && !/^(blob:|data:)/.test(args.url || '')) return;
+        const a = document.createElement('a');
+        a.href = args.url;
+        a.download = args.filename || '';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        break;
+      }
+      case 'hook':
+        if (hooks[args.name]) hooks[args.name](args);
+        else console.warn('[client] hook inconnu', args.name);
+        break;
+      default: console.warn('[client] commande inconnue', name);
+    }
+  }
+
+  function toast(text, kind, ms) {
+    const box = document.getElementById('troka-toasts');
+    if (!box) return;
+    const el = document.createElement('div');
+    el.className = 'troka-toast troka-toast-' + (kind || 'info');
+    el.setAttribute('role', kind === 'error' ? 'alert' : 'status');
+    el.textContent = text;
+    box.appendChild(el);
+    requestAnimationFrame(() => el.classList.add('visible'));
+    setTimeout(() => { el.classList.remove('visible'); setTimeout(() => el.remove(), 300); }, ms || 3000);
+  }
+
+  // --- events up ---
+  function argsOf(el) {
+    let args = {};
+    if (el.dataset.args) {
+      try { args = JSON.parse(el.dataset.args); } catch (e) { args = {}; }
+    }
+    return args;
+  }
+
+  document.addEventListener('click', (e) => {
+    const el = e.target.closest('[data-action]');
+    if (!el || el.tagName === 'FORM' || el.disabled) return;
+    const tag = el.tagName;
+    if (tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA') return;
+    if (tag === 'A') e.preventDefault();
+    sendEvent('click', el.dataset.action, argsOf(el), el);
+  });
+
+  document.addEventListener('submit', (e) => {
+    const form = e.target.closest('form[data-action]');
+    if (!form) return;
+    e.preventDefault();
+    const args = argsOf(form);
+    new FormData(form).forEach((v, k) => { if (typeof v === 'string') args[k] = v; });
+    sendEvent('submit', form.dataset.action, args, e.submitter || form);
+  });
+
+  function fieldEvent(kind) {
+    return (e) => {
+      const el = e.target;
+      if (!el.dataset || !el.dataset.action || el.tagName === 'FORM') return;
+      const live = el.hasAttribute('data-live');
+      if ((kind === 'input') !== live) return;
+      const args = argsOf(el);
+      args.value = el.type === 'checkbox' ? (el.checked ? 'true' : 'false') : el.value;
+      sendEvent(kind, el.dataset.action, args, null);
+    };
+  }
+  document.addEventListener('input', fieldEvent('input'));
+  document.addEventListener('change', fieldEvent('change'));
+
+  // --- hooks ---
+  const scrollTimers = new WeakMap();
+  document.addEventListener('scroll', (e) => {
+    const el = e.target;
+    if (!el.dataset || el.dataset.hook !== 'carousel') return;
+    clearTimeout(scrollTimers.get(el));
+    scrollTimers.set(el, setTimeout(() => {
+      const index = Math.round(el.scrollLeft / Math.max(1, el.clientWidth));
+      if (el.dataset.report) sendEvent('hook', el.dataset.report, { slide: index }, null);
+    }, 150));
+  }, true);
+
+  hooks.carouselGo = (args) => {
+    const el = document.querySelector(args.selector);
+    if (el) el.scrollTo({ left: args.index * el.clientWidth, behavior: args.smooth ? 'smooth' : 'auto' });
+  };
+
+  // Streamed match videos: the player library loads on first use only.
+  let hlsLoading = null;
+  function loadHls() {
+    if (window.Hls) return Promise.resolve(window.Hls);
+    if (!hlsLoading) {
+      hlsLoading = new Promise((resolve, reject) => {
+        const s = document.createElement('script');
+        s.src = 'vendor/hls.js';
+        s.onload = () => resolve(window.Hls);
+        s.onerror = () => { hlsLoading = null; reject(new Error('hls')); };
+        document.head.appendChild(s);
+      });
+    }
+    return hlsLoading;
+  }
+  hooks.hlsAttach = (args) => {
+    const video = document.querySelector(args.selector);
+    if (!video || !SAFE_URL.test(args.src || '')) return;
+    const report = (state, detail) => { if (args.report) sendEvent('hook', args.report, { state, detail: detail || '' }, null); };
+    if (video._trokaHls) { video._trokaHls.destroy(); video._trokaHls = null; }
+    if (video.canPlayType('application/vnd.apple.mpegurl')) {
+      video.src = args.src;
+      report('native');
+      return;
+    }
+    loadHls().then((Hls) => {
+      if (!Hls.isSupported()) { report('unsupported'); return; }
+      const hls = new Hls(Object.assign({ maxBufferLength: 30, fragLoadingMaxRetry: 6, manifestLoadingMaxRetry: 4 }, args.config || {}));
+      hls.on(Hls.Events.MANIFEST_PARSED, () => report('ready'));
+      hls.on(Hls.Events.ERROR, (_, data) => { if (data && data.fatal) report('error', data.details); });
+      hls.loadSource(args.src);
+      hls.attachMedia(video);
+      video._trokaHls = hls;
+    }).catch(() => report('error', 'load'));
+  };
+  hooks.hlsDetach = (args) => {
+    const video = document.querySelector(args.selector);
+    if (video && video._trokaHls) { video._trokaHls.destroy(); video._trokaHls = null; }
+  };
+
+  // For tests and the desktop shell: send an action as if an element had been used.
+  window.troka = {
+    send: (action, args) => sendEvent('click', action, args || {}, null),
+    get lastSeq() { return lastSeq; },
+    get connected() { return !!(transport && transport.open); },
+    hooks,
+    // Diagnostics used by the browser tests: drop the socket (the client reconnects by itself) and
+    // pretend messages were lost (the next one shows a gap and triggers a full render).
+    dropConnection: () => { if (transport && transport.close) transport.close(); },
+    skipSeq: (n) => { lastSeq += n || 1; },
+  };
+
+  connect();
+})();

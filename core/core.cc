@@ -1,0 +1,230 @@
+#include "core/core.h"
+
+#include <cmath>
+
+#include "base/html.h"
+#include "base/log.h"
+#include "core/app_shell.h"
+#include "core/boot_overlay.h"
+#include "core/dialogs.h"
+#include "core/test_actions.h"
+#include "core/translator.h"
+#include "core/welcome_screen.h"
+
+namespace troka {
+
+Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
+    : scheduler_(scheduler), store_(store), settings_(std::move(settings)) {
+  translator_ = std::make_unique<Translator>();
+  overlay_ = std::make_unique<BootOverlay>(*this);
+  dialogs_ = std::make_unique<Dialogs>(*this);
+  welcome_ = std::make_unique<WelcomeScreen>(*this);
+  shell_ = std::make_unique<AppShell>(*this);
+  onAction("painted", [this](const PageEvent& e) {
+    auto it = paintWaiters_.find(e.arg("token"));
+    if (it == paintWaiters_.end()) return;
+    auto fn = std::move(it->second);
+    paintWaiters_.erase(it);
+    fn();
+  });
+  signInDecision = [](Core& core) {
+    core.welcome().show();
+    core.afterPaint([&core] { core.overlay().hideSplash(); });
+  };
+  if (settings_.testHooks) registerTestActions(*this);
+}
+
+Core::~Core() { *alive_ = false; }
+
+void Core::attach(PageSink* sink) {
+  sink_ = sink;
+  fullRenderDue_ = true;
+}
+
+void Core::detach() { sink_ = nullptr; }
+
+void Core::handleMessage(std::string_view text) {
+  const PageMessage m = parsePageMessage(text);
+  switch (m.type) {
+    case PageMessage::Type::kHello:
+      fullRenderDue_ = true;
+      if (!booted_) runGuarded("boot", [&] { boot(m.hello); });
+      break;
+    case PageMessage::Type::kEvent:
+      handleEvent(m.event);
+      break;
+    case PageMessage::Type::kResync:
+      fullRenderDue_ = true;
+      break;
+    case PageMessage::Type::kInvalid:
+      log::warn("page", "message ignoré : " + m.error);
+      return;
+  }
+  flush();
+}
+
+void Core::handleEvent(const PageEvent& event) {
+  auto it = actions_.find(event.action);
+  bool ok = it != actions_.end();
+  if (!ok) {
+    log::warn("page", "action inconnue : " + event.action);
+  } else {
+    try {
+      it->second(event);
+    } catch (const std::exception& e) {
+      ok = false;
+      log::error("page", "l'action " + event.action + " a échoué : " + e.what());
+      showToast(_tkT("x.9a133198", "Une erreur est survenue."), "error", 4000);
+    }
+  }
+  if (event.id > 0) queued_.push_back({{"t", "ack"}, {"id", event.id}, {"ok", ok}});
+}
+
+void Core::boot(const PageHello& hello) {
+  booted_ = true;
+  host = hello.host;
+  BootKeys keys;
+  keys.activeClubId = store_.get("troka_active_clubId");
+  keys.devClub = store_.get("troka_dev_club");
+  flags = detectHost(hello.host, keys, settings_.host, [](const std::string& id) {
+    return id == "zolt" || id == "demo" || id == "demo-review";
+  });
+  if (flags.redirect) {
+    command("navigate", {{"url", *flags.redirect}, {"replace", true}});
+    return;
+  }
+  if (flags.storeActiveClub) store_.set("troka_active_clubId", *flags.storeActiveClub);
+
+  overlay_->showSplash();
+  // Each boot step is guarded on its own: one failing step never stops the others.
+  const bool selectable = flags.TROKA_CLUB_ID != kSelectClub && flags.TROKA_CLUB_ID != kLanding;
+  runGuarded("club", [&] {
+    CLUB_CONFIG = selectable ? fallbackClubConfig(flags.TROKA_CLUB_ID) : neutralClubConfig();
+  });
+  bus_.emit("troka:boot", {{"clubId", flags.TROKA_CLUB_ID}});
+  runGuarded("sign-in", [&] {
+    if (signInDecision) signInDecision(*this);
+  });
+}
+
+void Core::runGuarded(const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    log::error("boot", std::string(what) + " : " + e.what());
+  }
+}
+
+void Core::onAction(const std::string& name, ActionHandler handler) {
+  actions_[name] = std::move(handler);
+}
+
+Millis Core::scaled(Millis delay) const {
+  if (settings_.timerScale == 1.0) return delay;
+  return Millis(std::max<std::int64_t>(
+      1, std::llround(static_cast<double>(delay.count()) * settings_.timerScale)));
+}
+
+TimerId Core::after(Millis delay, std::function<void()> fn) {
+  return scheduler_.after(scaled(delay), [this, alive = alive_, fn = std::move(fn)] {
+    if (!*alive) return;
+    runGuarded("timer", fn);
+    flush();
+  });
+}
+
+TimerId Core::every(Millis period, std::function<void()> fn) {
+  return scheduler_.every(scaled(period), [this, alive = alive_, fn = std::move(fn)] {
+    if (!*alive) return;
+    runGuarded("timer", fn);
+    flush();
+  });
+}
+
+void Core::cancel(TimerId id) {
+  if (id) scheduler_.cancel(id);
+}
+
+void Core::post(std::function<void()> fn) {
+  scheduler_.post([this, alive = alive_, fn = std::move(fn)] {
+    if (!*alive) return;
+    runGuarded("post", fn);
+    flush();
+  });
+}
+
+void Core::showToast(const std::string& text, const std::string& kind, int ms) {
+  queued_.push_back({{"t", "toast"}, {"text", text}, {"kind", kind}, {"ms", ms}});
+}
+
+void Core::command(const std::string& name, Json args) {
+  queued_.push_back({{"t", "cmd"}, {"name", name}, {"args", std::move(args)}});
+}
+
+void Core::morphInner(const std::string& containerId, std::string html) {
+  queued_.push_back(
+      {{"t", "morph"}, {"target", "#" + containerId}, {"html", std::move(html)}, {"inner", true}});
+}
+
+void Core::afterPaint(std::function<void()> fn) {
+  const std::string token = std::to_string(nextPaintToken_++);
+  paintWaiters_[token] = std::move(fn);
+  command("painted", {{"token", token}});
+}
+
+void Core::showSpinner() { spinner_ = true; }
+void Core::hideSpinner() { spinner_ = false; }
+
+std::string Core::_tkT(const std::string& key, const std::string& fallback,
+                       const Json& params) const {
+  return translator_->tkT(key, fallback, params);
+}
+
+void Core::renderRoot(Html& h) {
+  h.open("div", {{"id", "troka-root"}, {"class", "troka-root"}});
+  welcome_->render(h);
+  shell_->render(h);
+  h.element("div", {{"id", "view-spinner"}, {"class", spinner_ ? "view-spinner visible" : "view-spinner"},
+                    {"aria-hidden", "true"}}, "");
+  dialogs_->render(h);
+  h.close("div");
+}
+
+void Core::sendRaw(Json message) {
+  message["seq"] = ++seq_;
+  sink_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void Core::flush() {
+  if (!sink_) {
+    // Nothing to send to: commands are dropped (a reconnect renders everything anew), but paint
+    // waiters stay until the page answers.
+    queued_.clear();
+    return;
+  }
+  const bool full = fullRenderDue_;
+  fullRenderDue_ = false;
+  if (full) lastSent_.clear();
+
+  Html splash;
+  overlay_->render(splash);
+  Html root;
+  renderRoot(root);
+  const std::pair<const char*, std::string> regions[] = {{"#troka-splash", splash.take()},
+                                                         {"#troka-root", root.take()}};
+  for (const auto& [target, html] : regions) {
+    auto& last = lastSent_[target];
+    if (!full && last == html) continue;
+    last = html;
+    sendRaw({{"t", "morph"}, {"target", target}, {"html", html}, {"full", full}});
+  }
+  if (full) {
+    // The page may have missed the paint requests while it was away: ask again.
+    for (const auto& [token, fn] : paintWaiters_) command("painted", {{"token", token}});
+  }
+  auto queued = std::move(queued_);
+  queued_.clear();
+  for (auto& m : queued) sendRaw(std::move(m));
+}
+
+}  // namespace troka

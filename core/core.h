@@ -1,0 +1,149 @@
+#pragma once
+// One application core: everything one page load shows and does. The host creates a Core when a
+// page connects, hands it the page's messages and a sink for its answers, and destroys it when
+// the page is gone. All of a core's code runs on its scheduler's serial executor: no locks here.
+//
+// Every entry point (a page message, a timer, posted work) ends with a flush: the core re-renders
+// its regions, sends a morph for each one that changed, then the toasts and commands queued
+// meanwhile, so a command always reaches the page after the markup it refers to.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/scheduler.h"
+#include "core/club_config.h"
+#include "core/event_bus.h"
+#include "core/host_mode.h"
+#include "core/local_store.h"
+#include "core/page_protocol.h"
+#include "core/page_sink.h"
+
+namespace troka {
+
+class AppShell;
+class BootOverlay;
+class Dialogs;
+class Html;
+class Translator;
+class WelcomeScreen;
+
+struct CoreSettings {
+  HostSettings host;
+  std::string version = "0.1.0";
+  // Address of the club-creation page of the web service; empty on a self-hosted install.
+  std::string clubCreationUrl;
+  // Test settings: every delay the core arms is multiplied by `timerScale`, and `testHooks`
+  // enables the "test-*" page actions the browser tests drive.
+  double timerScale = 1.0;
+  bool testHooks = false;
+};
+
+class Core {
+ public:
+  using ActionHandler = std::function<void(const PageEvent&)>;
+
+  Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  // Connects (or reconnects) the page. The next flush sends a full render.
+  void attach(PageSink* sink);
+  void detach();
+  bool attached() const { return sink_ != nullptr; }
+
+  // Handles one frame from the page. The first hello boots the core; later hellos (a reconnect of
+  // the same page) only re-render. Never throws.
+  void handleMessage(std::string_view text);
+
+  // --- services for modules ---
+  Scheduler& scheduler() { return scheduler_; }
+  LocalStore& store() { return store_; }
+  EventBus& bus() { return bus_; }
+  const CoreSettings& settings() const { return settings_; }
+  Translator& translator() { return *translator_; }
+
+  // Registers the handler of a page action (data-action="name"). One handler per name.
+  void onAction(const std::string& name, ActionHandler handler);
+  // Timers whose callbacks are guarded (an exception is logged, never escapes) and followed by
+  // a flush. Delays are scaled by the test setting `timerScale`.
+  TimerId after(Millis delay, std::function<void()> fn);
+  // A product delay as this core runs it (the test setting `timerScale` applied).
+  Millis scaled(Millis delay) const;
+  TimerId every(Millis period, std::function<void()> fn);
+  void cancel(TimerId id);
+  // Runs `fn` on the core's executor, guarded and flushed; safe from any thread while the core
+  // lives.
+  void post(std::function<void()> fn);
+
+  // showToast(text, kind, ms): kinds "success", "error", "warning", "info".
+  void showToast(const std::string& text, const std::string& kind = "info", int ms = 3000);
+  void command(const std::string& name, Json args = Json::object());
+  // Replaces the children of the element `#containerId` with `html` outside the regular render.
+  void morphInner(const std::string& containerId, std::string html);
+  // Calls `fn` once the page has painted the current markup (two display frames after it).
+  void afterPaint(std::function<void()> fn);
+
+  // Re-renders and sends what changed. Entry points call it; modules rarely need to.
+  void flush();
+
+  // The translated text of `key`, else `fallback` with "{name}" placeholders filled.
+  std::string _tkT(const std::string& key, const std::string& fallback,
+                   const Json& params = Json()) const;
+
+  // --- state shared across modules (the product's globals) ---
+  HostInfo host;  // where the page says it is loaded
+  HostFlags flags;
+  bool TROKA_LOGIN_BUSY = false;
+  bool fanMode = false;  // the fan screen owns the page (followers of a live match)
+  ClubConfig CLUB_CONFIG;
+  bool booted() const { return booted_; }
+
+  BootOverlay& overlay() { return *overlay_; }
+  Dialogs& dialogs() { return *dialogs_; }
+  WelcomeScreen& welcome() { return *welcome_; }
+  AppShell& shell() { return *shell_; }
+
+  // The view-transition spinner ("view-spinner").
+  void showSpinner();
+  void hideSpinner();
+
+  // A hook run by boot after the modules started: decides between the sign-in screens and the
+  // application. The accounts module replaces it; the default shows the welcome screen.
+  std::function<void(Core&)> signInDecision;
+
+ private:
+  void boot(const PageHello& hello);
+  void handleEvent(const PageEvent& event);
+  void renderRoot(Html& html);
+  void sendRaw(Json message);
+  void runGuarded(const char* what, const std::function<void()>& fn);
+
+  Scheduler& scheduler_;
+  LocalStore& store_;
+  CoreSettings settings_;
+  EventBus bus_;
+  PageSink* sink_ = nullptr;
+  std::int64_t seq_ = 0;
+  bool fullRenderDue_ = true;
+  bool booted_ = false;
+  bool spinner_ = false;
+  std::map<std::string, ActionHandler> actions_;
+  std::map<std::string, std::string> lastSent_;  // region target → last HTML sent
+  std::vector<Json> queued_;                     // toasts and commands waiting for the flush
+  std::map<std::string, std::function<void()>> paintWaiters_;
+  std::int64_t nextPaintToken_ = 1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::unique_ptr<Translator> translator_;
+  std::unique_ptr<BootOverlay> overlay_;
+  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<WelcomeScreen> welcome_;
+  std::unique_ptr<AppShell> shell_;
+};
+
+}  // namespace troka

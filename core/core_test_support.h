@@ -1,0 +1,72 @@
+#pragma once
+// A core on a fake clock and an in-memory store, with every message it sends recorded.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/fake_scheduler.h"
+#include "base/json.h"
+#include "core/core.h"
+#include "core/sqlite_local_store.h"
+
+namespace troka::testing_support {
+
+class RecordingSink : public PageSink {
+ public:
+  void send(std::string message) override { messages.push_back(Json::parse(message)); }
+  std::vector<Json> messages;
+};
+
+struct TestCore {
+  explicit TestCore(CoreSettings settings = {}) {
+    db = *SqliteLocalDatabase::open(":memory:");
+    store = db->store("device");
+    core = std::make_unique<Core>(scheduler, *store, std::move(settings));
+    core->attach(&sink);
+  }
+
+  // Boots the core as a page at `path` on `hostname` would.
+  void hello(const std::string& hostname = "localhost", const std::string& path = "/",
+             Json query = Json::object()) {
+    send({{"t", "hello"}, {"page", "p1"}, {"protocol", "http:"}, {"hostname", hostname},
+          {"path", path}, {"query", query}, {"languages", {"fr-FR"}}});
+  }
+  void send(const Json& message) { core->handleMessage(message.dump()); }
+  void click(const std::string& action, Json args = Json::object()) {
+    send({{"t", "ev"}, {"id", ++eventId}, {"kind", "click"}, {"action", action}, {"args", args}});
+  }
+  // Answers every pending paint request, as the page does two frames after a morph.
+  void paint() {
+    std::vector<std::string> tokens;
+    for (const auto& m : sink.messages) {
+      if (m["t"] == "cmd" && m["name"] == "painted") tokens.push_back(m["args"]["token"]);
+    }
+    for (const auto& t : tokens) send({{"t", "ev"}, {"kind", "painted"}, {"action", "painted"}, {"args", {{"token", t}}}});
+  }
+  // The HTML last sent for a region ("#troka-root", "#troka-splash").
+  std::string html(const std::string& target) const {
+    for (auto it = sink.messages.rbegin(); it != sink.messages.rend(); ++it) {
+      if ((*it)["t"] == "morph" && (*it)["target"] == target && !(*it).value("inner", false)) {
+        return (*it)["html"];
+      }
+    }
+    return {};
+  }
+  std::vector<Json> sent(const std::string& type) const {
+    std::vector<Json> out;
+    for (const auto& m : sink.messages) {
+      if (m["t"] == type) out.push_back(m);
+    }
+    return out;
+  }
+
+  FakeScheduler scheduler;
+  std::shared_ptr<SqliteLocalDatabase> db;
+  std::unique_ptr<LocalStore> store;
+  RecordingSink sink;
+  std::unique_ptr<Core> core;
+  std::int64_t eventId = 0;
+};
+
+}  // namespace troka::testing_support

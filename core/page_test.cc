@@ -1,0 +1,179 @@
+// The page link: dialogs, failing handlers, acknowledgements and full renders after a gap.
+
+#include <gtest/gtest.h>
+
+#include "core/core_test_support.h"
+#include "core/dialogs.h"
+#include "core/ui_helpers.h"
+
+namespace troka {
+namespace {
+
+using testing_support::TestCore;
+
+TEST(DialogsTest, ConfirmStyles) {
+  const struct {
+    bool danger;
+    std::string yesLabel;
+    const char* cls;
+    const char* label;
+  } kCases[] = {
+      {false, "", "confirm-warning", ">Continuer<"},
+      {true, "", "confirm-danger", ">Confirmer<"},
+      {false, "Supprimer", "confirm-warning", ">Supprimer<"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TestCore t;
+    t.hello();
+    int yes = 0;
+    t.core->dialogs().customConfirm("Sûr ?", [&] { ++yes; }, {c.danger, c.yesLabel});
+    t.core->flush();
+    const std::string html = t.html("#troka-root");
+    EXPECT_NE(html.find(c.cls), std::string::npos);
+    EXPECT_NE(html.find(c.label), std::string::npos);
+
+    t.click("confirm-yes");
+    EXPECT_EQ(yes, 1);
+    EXPECT_FALSE(t.core->dialogs().confirmOpen());
+    t.click("confirm-yes");  // a late second click finds no panel
+    EXPECT_EQ(yes, 1);
+  }
+}
+
+TEST(DialogsTest, ConfirmNoOnlyHides) {
+  TestCore t;
+  t.hello();
+  bool called = false;
+  t.core->dialogs().customConfirm("Sûr ?", [&] { called = true; });
+  t.click("confirm-no");
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(t.core->dialogs().confirmOpen());
+}
+
+TEST(DialogsTest, PromptCallsBackWithTrimmedNonEmptyValuesOnly) {
+  const struct { const char* typed; bool calledBack; const char* value; } kCases[] = {
+      {"   ", false, ""}, {"", false, ""}, {"  Léa  ", true, "Léa"}, {"\tA B\n", true, "A B"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    TestCore t;
+    t.hello();
+    std::optional<std::string> got;
+    t.core->dialogs().customPrompt("Nom ?", "Prénom du joueur", "", [&](const std::string& v) { got = v; });
+    t.core->flush();
+    t.send({{"t", "ev"}, {"id", 9}, {"kind", "submit"}, {"action", "prompt-yes"}, {"args", {{"value", c.typed}}}});
+    EXPECT_EQ(got.has_value(), c.calledBack);
+    if (got) EXPECT_EQ(*got, c.value);
+    EXPECT_FALSE(t.core->dialogs().promptOpen());
+  }
+}
+
+TEST(DialogsTest, PromptFocusesItsFieldAfter100Ms) {
+  TestCore t;
+  t.hello();
+  t.core->dialogs().customPrompt("Nom ?", "indice", "x", [](const std::string&) {});
+  t.core->flush();
+  const auto cmds = t.sent("cmd");
+  ASSERT_FALSE(cmds.empty());
+  EXPECT_EQ(cmds.back()["name"], "focus");
+  EXPECT_EQ(cmds.back()["args"]["selector"], "#custom-prompt-input");
+  EXPECT_EQ(cmds.back()["args"]["delay"], 100);
+  const std::string html = t.html("#troka-root");
+  EXPECT_NE(html.find("placeholder=\"indice\""), std::string::npos);
+  EXPECT_NE(html.find("id=\"custom-prompt-hint\""), std::string::npos);
+}
+
+TEST(DialogsTest, AlertStripsEmojiAndEscapes) {
+  TestCore t;
+  t.hello();
+  t.core->dialogs().customAlert("Bravo 🎉 <b>équipe</b>");
+  t.core->flush();
+  EXPECT_NE(t.html("#troka-root").find("Bravo &lt;b&gt;équipe&lt;/b&gt;"), std::string::npos);
+  t.click("alert-ok");
+  EXPECT_FALSE(t.core->dialogs().alertOpen());
+}
+
+TEST(PageTest, FailingHandlerIsAnsweredWithAnErrorToastAndTheCoreGoesOn) {
+  TestCore t;
+  t.hello();
+  t.core->onAction("boom", [](const PageEvent&) -> void { throw std::runtime_error("x"); });
+  int after = 0;
+  t.core->onAction("next", [&](const PageEvent&) { ++after; });
+  t.sink.messages.clear();
+
+  t.click("boom");
+  const auto toasts = t.sent("toast");
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]["kind"], "error");
+  const auto acks = t.sent("ack");
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0]["ok"], false);
+
+  t.click("next");
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(t.sent("ack").back()["ok"], true);
+}
+
+TEST(PageTest, MessagesAreNumberedAndAResyncSendsEverythingAgain) {
+  TestCore t;
+  t.hello();
+  std::int64_t seq = 0;
+  for (const auto& m : t.sink.messages) EXPECT_EQ(m["seq"], ++seq);
+
+  t.sink.messages.clear();
+  t.click("unknown-action");  // nothing changes: only the (failed) ack goes out
+  ASSERT_EQ(t.sink.messages.size(), 1u);
+  EXPECT_EQ(t.sink.messages[0]["t"], "ack");
+
+  t.sink.messages.clear();
+  t.send({{"t", "resync"}});
+  ASSERT_GE(t.sent("morph").size(), 2u);
+  for (const auto& m : t.sent("morph")) EXPECT_TRUE(m["full"]);
+}
+
+TEST(PageTest, MalformedFramesAreIgnored) {
+  TestCore t;
+  t.hello();
+  t.sink.messages.clear();
+  for (const char* frame : {"", "{", "[]", "{\"t\":\"ev\"}", "{\"t\":\"hello\"}", "{\"t\":42}",
+                            "{\"t\":\"hello\",\"page\":\"p\",\"desktop\":\"yes\",\"query\":[1]}"}) {
+    t.core->handleMessage(frame);
+  }
+  // Only a valid hello (the last frame) answers, with a full render.
+  for (const auto& m : t.sink.messages) EXPECT_EQ(m["t"], "morph");
+}
+
+TEST(SkeletonTest, PlaceholderTypes) {
+  EXPECT_EQ(skeletonCardsHtml(2, "unknown"), "");
+  const std::string cards = skeletonCardsHtml(4, "card");
+  int n = 0;
+  for (auto p = cards.find("skeleton-card"); p != std::string::npos; p = cards.find("skeleton-card", p + 1)) ++n;
+  EXPECT_EQ(n, 4);
+  EXPECT_NE(skeletonCardsHtml(1, "row").find("skeleton-avatar"), std::string::npos);
+  const std::string stat = skeletonCardsHtml(1, "stat");
+  EXPECT_NE(stat.find("skeleton-values"), std::string::npos);
+}
+
+TEST(ButtonLockTest, LocksUntilTheWorkEnds) {
+  TestCore t;
+  t.hello();
+  std::function<void()> finish;
+  t.core->onAction("save", [&](const PageEvent& e) {
+    withButtonLock(*t.core, e, [&](std::function<void()> done) { finish = done; });
+  });
+  t.sink.messages.clear();
+  t.click("save");
+  auto cmds = t.sent("cmd");
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(cmds[0]["name"], "lock");
+  finish();
+  finish();  // a second report changes nothing
+  t.core->flush();
+  cmds = t.sent("cmd");
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[1]["name"], "unlock");
+  EXPECT_EQ(cmds[1]["args"]["event"], cmds[0]["args"]["event"]);
+}
+
+}  // namespace
+}  // namespace troka

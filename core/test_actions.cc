@@ -1,0 +1,47 @@
+#include "core/test_actions.h"
+
+#include <stdexcept>
+
+#include "core/app_shell.h"
+#include "core/boot_overlay.h"
+#include "core/core.h"
+#include "core/dialogs.h"
+#include "core/ui_helpers.h"
+#include "core/welcome_screen.h"
+
+namespace troka {
+
+void registerTestActions(Core& core) {
+  // ?test-busy=1 holds the sign-in busy forever: the overlay must still go at its ceiling.
+  auto decide = core.signInDecision;
+  core.signInDecision = [decide](Core& c) {
+    auto it = c.host.query.find("test-busy");
+    if (it != c.host.query.end() && it->second == "1") {
+      c.TROKA_LOGIN_BUSY = true;
+      return;
+    }
+    decide(c);
+  };
+  core.onAction("test-confirm", [&core](const PageEvent& e) {
+    ConfirmOptions options;
+    options.danger = e.arg("danger") != "false";
+    core.dialogs().customConfirm(e.arg("text"), [&core] { core.showToast("confirm:yes"); }, options);
+  });
+  core.onAction("test-prompt", [&core](const PageEvent& e) {
+    core.dialogs().customPrompt(e.arg("text"), e.arg("hint"), e.arg("initial"),
+                                [&core](const std::string& v) { core.showToast("prompt:" + v); });
+  });
+  core.onAction("test-alert", [&core](const PageEvent& e) { core.dialogs().customAlert(e.arg("text")); });
+  core.onAction("test-fail", [](const PageEvent&) -> void {
+    throw std::runtime_error("échec volontaire du test");
+  });
+  core.onAction("test-unlock", [&core](const PageEvent&) {
+    core.welcome().hide();
+    core.shell().showApp();
+  });
+  core.onAction("test-skeleton", [&core](const PageEvent& e) {
+    showSkeletonCards(core, "home-widgets", 3, e.arg("type").empty() ? "card" : e.arg("type"));
+  });
+}
+
+}  // namespace troka

@@ -1,0 +1,144 @@
+// Runs every browser test against a real `troka serve`.
+//   node tests/e2e/run.mjs --troka build/app/troka [--screenshots DIR]
+import { mkdirSync } from 'node:fs';
+import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
+
+const argv = process.argv.slice(2);
+const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
+const troka = opt('--troka', 'build/app/troka');
+const shots = opt('--screenshots', null);
+if (shots) mkdirSync(shots, { recursive: true });
+
+const server = await startServer(troka, ['--test-hooks']);
+// A second server whose timers run 10 times faster, for the overlay's safety rules.
+const fast = await startServer(troka, ['--test-hooks', '--timer-scale', '0.1']);
+const browser = await launchBrowser();
+
+async function page(base = server.url, path = '/', viewport = { width: 1440, height: 900 }) {
+  const context = await browser.newContext({ viewport, locale: 'fr-FR' });
+  const p = await context.newPage();
+  const errors = [];
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(base + path.replace(/^\//, ''));
+  p.errors = errors;
+  return p;
+}
+
+const splashGone = (p) => p.waitForFunction(() => {
+  const s = document.getElementById('troka-splash');
+  return s && getComputedStyle(s).display === 'none';
+}, null, { timeout: 10000 });
+
+const ok = await runTests([
+  ['the overlay covers the page, then the welcome screen shows', async () => {
+    const p = await page();
+    const first = await p.$eval('#troka-splash', (el) => ({ z: getComputedStyle(el).zIndex, bg: getComputedStyle(el).backgroundColor }));
+    assert(first.z === '2147483647', 'overlay z-index ' + first.z);
+    assert(first.bg === 'rgb(13, 21, 32)', 'overlay background ' + first.bg);
+    await p.waitForSelector('#welcome-screen');
+    await splashGone(p);
+    for (const label of ['Se connecter', 'Créer mon club', 'Voir la démo']) {
+      assert(await p.getByRole('button', { name: label }).isVisible(), label + ' missing');
+    }
+    assert(p.errors.length === 0, p.errors.join('\n'));
+    if (shots) await p.screenshot({ path: `${shots}/welcome-1440.png` });
+    await p.context().close();
+  }],
+  ['a busy sign-in keeps the overlay with its hint, the ceiling still reveals the page', async () => {
+    const started = Date.now();
+    const p = await page(fast.url, '/?test-busy=1');
+    // Scaled by 0.1: hint at 0.5 s, safety at 1.2 s, re-probes every 0.3 s, ceiling at 4.5 s.
+    await p.waitForSelector('#troka-splash-hint.visible', { timeout: 5000 });
+    await p.waitForTimeout(Math.max(0, 2000 - (Date.now() - started)));
+    assert(await p.$eval('#troka-splash', (el) => !el.classList.contains('hiding')), 'overlay left at its safety delay');
+    await p.waitForSelector('#troka-splash.hiding', { timeout: 15000 });
+    await p.context().close();
+  }],
+  ['customConfirm without danger is yellow with "Continuer"', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.send('test-confirm', { text: 'Envoyer la convocation ?', danger: false }));
+    const yes = p.locator('#custom-confirm-yes');
+    await yes.waitFor();
+    assert((await yes.textContent()) === 'Continuer', 'label ' + (await yes.textContent()));
+    const bg = await yes.evaluate((el) => getComputedStyle(el).backgroundColor);
+    assert(bg === 'rgb(250, 204, 21)', 'yes button colour ' + bg);
+    await yes.click();
+    await p.waitForSelector('.troka-toast:has-text("confirm:yes")');
+    assert(await p.locator('#custom-confirm').isHidden(), 'confirm still shown');
+    await p.context().close();
+  }],
+  ['customPrompt answered with spaces does not call back', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.send('test-prompt', { text: 'Nom du joueur ?', hint: 'Prénom', initial: '' }));
+    const input = p.locator('#custom-prompt-input');
+    await input.waitFor();
+    await p.waitForFunction(() => document.activeElement && document.activeElement.id === 'custom-prompt-input');
+    await input.fill('    ');
+    await p.click('#custom-prompt-yes');
+    await p.waitForSelector('#custom-prompt', { state: 'hidden' });
+    await p.waitForTimeout(300);
+    assert(await p.locator('.troka-toast:has-text("prompt:")').count() === 0, 'prompt called back');
+    // A real answer does call back, trimmed.
+    await p.evaluate(() => window.troka.send('test-prompt', { text: 'Nom ?', hint: '', initial: '' }));
+    await p.locator('#custom-prompt-input').fill('  Léa ');
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('.troka-toast:has-text("prompt:Léa")');
+    await p.context().close();
+  }],
+  ['a failing page event is logged and answered with an error toast; the core keeps serving', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.send('test-fail'));
+    await p.waitForSelector('.troka-toast-error:has-text("Une erreur est survenue.")');
+    assert(/E \[page\] l'action test-fail a échoué/.test(server.logs()), 'no tagged log line');
+    await p.evaluate(() => window.troka.send('test-confirm', { text: 'Toujours là ?', danger: true }));
+    await p.waitForSelector('#custom-confirm-yes:has-text("Confirmer")');
+    await p.context().close();
+  }],
+  ['a foreign path on the development host still boots; files are served with their types', async () => {
+    const res = await fetch(server.url + 'assets/styles/base.css', { headers: { 'accept-encoding': 'gzip' } });
+    assert(res.status === 200 && res.headers.get('content-type').startsWith('text/css'), 'css type');
+    assert(res.headers.get('cache-control').includes('max-age'), 'css caching');
+    const missing = await fetch(server.url + 'assets/nope.png');
+    assert(missing.status === 404, 'missing file ' + missing.status);
+    const entry = await fetch(server.url + 'some/app/route');
+    assert(entry.status === 200 && (await entry.text()).includes('id="troka-splash"'), 'entry page');
+  }],
+  ['after a lost message or a dropped socket the page is rendered again whole', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.send('test-alert', { text: 'Avant coupure 🏀' }));
+    await p.waitForSelector('#custom-alert-text:has-text("Avant coupure")');
+    const corrupt = () => p.evaluate(() => { document.getElementById('custom-alert-text').textContent = 'corrompu'; });
+    // A gap in sequence numbers: the page asks for a full render.
+    await corrupt();
+    await p.evaluate(() => { window.troka.skipSeq(3); window.troka.send('unknown-action'); });
+    await p.waitForSelector('#custom-alert-text:has-text("Avant coupure")', { timeout: 5000 });
+    // A dropped socket: the same page finds its core again (the alert is still open).
+    await corrupt();
+    await p.evaluate(() => window.troka.dropConnection());
+    await p.waitForSelector('#custom-alert-text:has-text("Avant coupure")', { timeout: 10000 });
+    await p.click('#custom-alert-ok');
+    await p.evaluate(() => window.troka.send('test-unlock'));
+    await p.waitForSelector('#fm-app-shell:not([hidden])', { timeout: 5000 });
+    assert(await p.locator('#fm-status-club').textContent() === 'ZOLT', 'status club');
+    if (shots) await p.screenshot({ path: `${shots}/shell-1440.png` });
+    await p.context().close();
+  }],
+  ['the welcome screen fits a phone', async () => {
+    const p = await page(server.url, '/', { width: 390, height: 844 });
+    await p.waitForSelector('#welcome-screen');
+    await splashGone(p);
+    const overflow = await p.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+    assert(!overflow, 'horizontal overflow on a phone');
+    if (shots) await p.screenshot({ path: `${shots}/welcome-390.png` });
+    await p.context().close();
+  }],
+]);
+
+await browser.close();
+await server.stop();
+await fast.stop();
+process.exit(ok ? 0 : 1);
