@@ -1,0 +1,329 @@
+// The behaviour every storage engine must show, run against SQLite (a temporary folder) and
+// PostgreSQL (a fresh database on the test server whose state file TROKA_PG_STATE names).
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "cloud/document_path.h"
+#include "cloud/documents.h"
+#include "cloud/engine.h"
+#include "cloud/listen_hub.h"
+#include "cloud/tokens.h"
+
+namespace troka::cloud {
+namespace {
+
+const std::string kProject = "troka";
+
+std::string name(const std::string& path) { return documentName(kProject, path); }
+Json str(const std::string& s) { return {{"stringValue", s}}; }
+Json integer(long long n) { return {{"integerValue", std::to_string(n)}}; }
+
+Caller admin() {
+  Caller c;
+  c.admin = true;
+  return c;
+}
+
+// The base URL from the test server's state file, or "" when the suite runs without one.
+std::string postgresUrl() {
+  const char* state = std::getenv("TROKA_PG_STATE");
+  if (!state) return "";
+  std::ifstream in(state);
+  std::string url;
+  std::getline(in, url);
+  return url;
+}
+
+bool execOn(const std::string& url, const std::string& sql) {
+  PGconn* c = PQconnectdb(url.c_str());
+  const bool ok = PQstatus(c) == CONNECTION_OK && PQresultStatus(PQexec(c, sql.c_str())) == PGRES_COMMAND_OK;
+  PQfinish(c);
+  return ok;
+}
+
+class EngineSuite : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    const std::string suffix = std::to_string(random()) + std::to_string(random());
+    if (GetParam() == "sqlite") {
+      folder_ = std::filesystem::temp_directory_path() / ("troka-engine-" + suffix);
+      auto engine = openSqliteEngine(folder_.string());
+      ASSERT_TRUE(engine.ok()) << engine.error().message;
+      engine_ = std::move(*engine);
+    } else {
+      const std::string base = postgresUrl();
+      if (base.empty()) GTEST_SKIP() << "TROKA_PG_STATE not set: run through ctest";
+      database_ = "troka_suite_" + suffix.substr(0, 12);
+      ASSERT_TRUE(execOn(base, "CREATE DATABASE " + database_)) << "cannot create " << database_;
+      url_ = base.substr(0, base.rfind('/') + 1) + database_;
+      auto engine = openPostgresEngine(url_);
+      ASSERT_TRUE(engine.ok()) << engine.error().message;
+      engine_ = std::move(*engine);
+    }
+    documents_ = std::make_unique<DocumentService>(*engine_, kProject, 6u << 20);
+  }
+
+  void TearDown() override {
+    documents_.reset();
+    if (engine_) engine_->close();
+    engine_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    if (!database_.empty()) {
+      const std::string base = postgresUrl();
+      execOn(base, "DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+    }
+  }
+
+  Result<Json> write(Json writes) { return documents_->commit(admin(), {{"writes", std::move(writes)}}); }
+  Json update(const std::string& path, Json fields) { return {{"update", {{"name", name(path)}, {"fields", fields}}}}; }
+
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<DocumentService> documents_;
+  std::filesystem::path folder_;
+  std::string database_, url_;
+};
+
+TEST_P(EngineSuite, CommitsAreAtomicAndLoggedInOrder) {
+  auto before = engine_->lastSequence();
+  ASSERT_TRUE(before.ok());
+
+  auto outcome = engine_->commit({"a/1", "a/2", "__keys__/x"}, [](const CurrentDocuments& current, std::int64_t) {
+    EXPECT_FALSE(current.at("a/1").has_value());
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{
+        {"a/1", Json{{"v", integer(1)}}, 0}, {"a/2", Json{{"v", integer(2)}}, 0}, {"__keys__/x", Json::object(), 0}});
+  });
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  auto refused = engine_->commit({"a/3"}, [](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+    return makeError(ErrorCode::kFailedPrecondition, "no");
+  });
+
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, ErrorCode::kFailedPrecondition);
+  auto changes = engine_->changesAfter(*before, 100);
+  ASSERT_TRUE(changes.ok());
+  ASSERT_EQ(changes->size(), 2u);  // the reserved path is not logged, the refused commit left nothing
+  EXPECT_EQ((*changes)[0].path, "a/1");
+  EXPECT_EQ((*changes)[1].path, "a/2");
+  EXPECT_EQ((*changes)[1].sequence, (*changes)[0].sequence + 1);
+  EXPECT_EQ(outcome->lastSequence, (*changes)[1].sequence);
+  auto doc = engine_->get("a/2");
+  ASSERT_TRUE(doc.ok() && doc->has_value());
+  EXPECT_EQ((*doc)->updateTime, outcome->commitTime);
+  EXPECT_FALSE(engine_->get("a/3")->has_value());
+}
+
+TEST_P(EngineSuite, ConcurrentWritersAreSerialised) {
+  constexpr int kThreads = 4, kEach = 20;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        auto r = write(Json::array({{{"transform", {{"document", name("counters/c")},
+                                                     {"fieldTransforms", Json::array({{{"fieldPath", "n"},
+                                                                                       {"increment", integer(1)}}})}}}}}));
+        if (!r.ok()) ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+
+  EXPECT_EQ(failures, 0);
+  auto doc = documents_->getDocument(admin(), "counters/c");
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ((*doc)["fields"]["n"], integer(kThreads * kEach));
+  auto changes = engine_->changesAfter(0, 1000);
+  ASSERT_TRUE(changes.ok());
+  ASSERT_EQ(changes->size(), static_cast<std::size_t>(kThreads * kEach));
+  for (std::size_t i = 1; i < changes->size(); ++i) {
+    EXPECT_GT((*changes)[i].sequence, (*changes)[i - 1].sequence);
+    EXPECT_GT((*changes)[i].commitTime, (*changes)[i - 1].commitTime);
+  }
+}
+
+TEST_P(EngineSuite, WritesHonourPreconditionsAndMasks) {
+  ASSERT_TRUE(write(Json::array({update("t/d", {{"a", integer(1)}, {"m", {{"mapValue", {{"fields", {{"x", integer(1)}, {"y", integer(2)}}}}}}}})})).ok());
+  auto first = documents_->getDocument(admin(), "t/d");
+  ASSERT_TRUE(first.ok());
+  const std::string firstUpdate = (*first)["updateTime"];
+
+  Json masked = update("t/d", {{"m", {{"mapValue", {{"fields", {{"y", integer(3)}}}}}}}});
+  masked["updateMask"] = {{"fieldPaths", {"m.y", "gone"}}};
+  masked["currentDocument"] = {{"updateTime", firstUpdate}};
+  ASSERT_TRUE(write(Json::array({masked})).ok());
+  auto second = documents_->getDocument(admin(), "t/d");
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ((*second)["fields"]["a"], integer(1));
+  EXPECT_EQ((*second)["fields"]["m"]["mapValue"]["fields"]["x"], integer(1));
+  EXPECT_EQ((*second)["fields"]["m"]["mapValue"]["fields"]["y"], integer(3));
+  EXPECT_EQ((*second)["createTime"], (*first)["createTime"]);
+  EXPECT_GT((*second)["updateTime"].get<std::string>(), firstUpdate);
+
+  Json createExisting = update("t/d", Json::object());
+  createExisting["currentDocument"] = {{"exists", false}};
+  Json updateMissing = update("t/none", Json::object());
+  updateMissing["currentDocument"] = {{"exists", true}};
+  Json stale = update("t/d", Json::object());
+  stale["currentDocument"] = {{"updateTime", firstUpdate}};
+  const struct {
+    const char* name;
+    Json write;
+    ErrorCode code;
+  } kCases[] = {{"create over an existing document", createExisting, ErrorCode::kAlreadyExists},
+                {"update of a missing document", updateMissing, ErrorCode::kNotFound},
+                {"stale update time", stale, ErrorCode::kFailedPrecondition}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Each failing write is paired with a good one: neither may be applied.
+    auto r = write(Json::array({update("t/other", {{"a", integer(9)}}), c.write}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, c.code);
+    EXPECT_FALSE(engine_->get("t/other")->has_value());
+  }
+  EXPECT_EQ((*documents_->getDocument(admin(), "t/d"))["updateTime"], (*second)["updateTime"]);
+  EXPECT_TRUE(documents_->deleteDocument(admin(), "t/never", {}).ok());
+}
+
+TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
+  ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(1)}})})).ok());
+  auto begun = documents_->beginTransaction(admin(), Json::object());
+  ASSERT_TRUE(begun.ok());
+  const std::string tx = (*begun)["transaction"];
+  ASSERT_TRUE(documents_->batchGet(admin(), {{"documents", {name("t/x")}}, {"transaction", tx}}).ok());
+
+  ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(5)}})})).ok());
+  auto committed = documents_->commit(admin(), {{"writes", Json::array({update("t/x", {{"n", integer(2)}})})}, {"transaction", tx}});
+
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.error().code, ErrorCode::kAborted);
+  EXPECT_EQ((*documents_->getDocument(admin(), "t/x"))["fields"]["n"], integer(5));
+  EXPECT_EQ(documents_->rollback(admin(), {{"transaction", tx}}).error().code, ErrorCode::kInvalidArgument);
+}
+
+TEST_P(EngineSuite, QueriesSeeTheirCollectionOnly) {
+  ASSERT_TRUE(write(Json::array({update("a/x/c/1", {{"k", integer(1)}}), update("a/x/c/2", {{"k", integer(2)}}),
+                                 update("a/x/c/2/c/3", {{"k", integer(3)}}), update("a/y/c/4", {{"k", integer(4)}})}))
+                  .ok());
+  auto ids = [](const Json& rows) {
+    std::vector<std::string> out;
+    for (const Json& r : rows) {
+      if (r.contains("document")) out.push_back(r["document"]["name"].get<std::string>().substr(name("").size()));
+    }
+    return out;
+  };
+  auto direct = documents_->runQuery(admin(), "a/x", {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}}});
+  ASSERT_TRUE(direct.ok());
+  EXPECT_EQ(ids(*direct), (std::vector<std::string>{"a/x/c/1", "a/x/c/2"}));
+  auto group = documents_->runQuery(
+      admin(), "", {{"structuredQuery", {{"from", {{{"collectionId", "c"}, {"allDescendants", true}}}}}}});
+  ASSERT_TRUE(group.ok());
+  EXPECT_EQ(ids(*group), (std::vector<std::string>{"a/x/c/1", "a/x/c/2", "a/x/c/2/c/3", "a/y/c/4"}));
+  auto count = documents_->runAggregationQuery(
+      admin(), "a/x",
+      {{"structuredAggregationQuery", {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}},
+                                       {"aggregations", {{{"alias", "n"}, {"count", Json::object()}}}}}}});
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ((*count)[0]["result"]["aggregateFields"]["n"], integer(2));
+}
+
+TEST_P(EngineSuite, LargeDocumentsFitAndOversizedOnesAreRefused) {
+  const std::string archive(5u << 20, 'x');  // a season archive runs to several MB
+  ASSERT_TRUE(write(Json::array({update("clubs/c/teams/t/archives/2024", {{"history", str(archive)}})})).ok());
+  EXPECT_EQ((*documents_->getDocument(admin(), "clubs/c/teams/t/archives/2024"))["fields"]["history"]["stringValue"]
+                .get<std::string>()
+                .size(),
+            archive.size());
+
+  auto tooBig = write(Json::array({update("clubs/c/teams/t/archives/2025", {{"history", str(std::string(7u << 20, 'x'))}})}));
+  ASSERT_FALSE(tooBig.ok());
+  EXPECT_EQ(tooBig.error().code, ErrorCode::kInvalidArgument);
+  EXPECT_FALSE(engine_->get("clubs/c/teams/t/archives/2025")->has_value());
+}
+
+// Records what the hub sends, standing in for a socket.
+class RecordingSocket : public net::WebSocketConnection {
+ public:
+  void send(std::string text) override {
+    std::lock_guard lock(mutex);
+    messages.push_back(Json::parse(text));
+  }
+  void close() override {}
+  std::vector<Json> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(messages, {});
+  }
+  std::mutex mutex;
+  std::vector<Json> messages;
+};
+
+TEST_P(EngineSuite, ListenersReceiveCommittedChanges) {
+  ListenHub hub(*engine_, *documents_, [](const std::string&) -> Result<Caller> {
+    return makeError(ErrorCode::kUnauthenticated, "none");
+  });
+  hub.start();
+  auto socket = std::make_shared<RecordingSocket>();
+  auto handlers = hub.attach(socket, admin());
+  handlers.onMessage(R"({"add": {"targetId": 1, "query": {"parent": "clubs/c/teams/t/app/history",
+                         "structuredQuery": {"from": [{"collectionId": "matches"}]}}}})");
+  hub.drain();
+  auto initial = socket->take();
+  ASSERT_EQ(initial.size(), 1u);
+  EXPECT_TRUE(initial[0]["reset"].get<bool>());
+
+  ASSERT_TRUE(write(Json::array({update("clubs/c/teams/t/app/history/matches/m1", {{"s", integer(1)}}),
+                                 update("clubs/c/teams/t/app/roster", {{"p", integer(1)}})}))
+                  .ok());
+  hub.drain();  // the hub coalesces what it has not delivered yet: let it see the creation first
+  ASSERT_TRUE(documents_->deleteDocument(admin(), "clubs/c/teams/t/app/history/matches/m1", {}).ok());
+  hub.drain();
+
+  auto live = socket->take();
+  std::vector<std::string> types;
+  for (const Json& m : live) {
+    for (const Json& c : m["changes"]) types.push_back(c["type"]);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"added", "removed"}));
+  hub.stop();
+}
+
+TEST_P(EngineSuite, BadInputIsRefusedWithNothingWritten) {
+  const struct {
+    const char* name;
+    Json body;
+  } kCases[] = {
+      {"wrong value type", {{"writes", Json::array({update("t/a", {{"n", {{"integerValue", "x"}}}})})}}},
+      {"empty segment", {{"writes", Json::array({update("t//a", Json::object())})}}},
+      {"dot dot", {{"writes", Json::array({update("t/../a", Json::object())})}}},
+      {"reserved id", {{"writes", Json::array({update("__keys__/signing", Json::object())})}}},
+      {"collection path", {{"writes", Json::array({update("t", Json::object())})}}},
+      {"other project", {{"writes", Json::array({{{"delete", "projects/other/databases/(default)/documents/t/a"}}})}}},
+      {"unknown write field", {{"writes", Json::array({{{"upsert", name("t/a")}}})}}},
+      {"two kinds in one write", {{"writes", Json::array({{{"delete", name("t/a")}, {"verify", name("t/a")}}})}}},
+      {"unknown body field", {{"writes", Json::array()}, {"extra", 1}}},
+      {"writes not a list", {{"writes", 3}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Json body = c.body;
+    if (body["writes"].is_array() && !body["writes"].empty()) body["writes"].push_back(update("t/good", Json::object()));
+    auto r = documents_->commit(admin(), body);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, ErrorCode::kInvalidArgument);
+  }
+  EXPECT_FALSE(engine_->get("t/good")->has_value());
+  EXPECT_EQ(*engine_->lastSequence(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineSuite, testing::Values("sqlite", "postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace troka::cloud
