@@ -10,6 +10,8 @@
 #include "cloud/engine.h"
 #include "cloud/functions_http.h"
 #include "cloud/listen_hub.h"
+#include "cloud/storage.h"
+#include "cloud/storage_http.h"
 #include "cloud/tokens.h"
 
 namespace troka::cloud {
@@ -25,6 +27,14 @@ class Service : public CloudService {
         accounts_(*engine_, *signer_, options_.projectId,
                   options_.dataDir.empty() ? "" : (std::filesystem::path(options_.dataDir) / "outbox").string()),
         hub_(*engine_, documents_, [this](const std::string& token) { return verifyToken(token); }) {
+    // Tells a caller who the service takes him for: a check for clients and operators.
+    functions_.registerFunction("whoami", [](const Caller& caller, const Json&) -> Result<Json> {
+      if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Sign in first.");
+      return Json{{"uid", caller.uid}, {"email", caller.email}, {"admin", caller.admin}};
+    });
+    if (!options_.dataDir.empty()) {
+      storage_ = std::make_unique<Storage>(*engine_, (std::filesystem::path(options_.dataDir) / "storage").string());
+    }
     hub_.start();
   }
 
@@ -40,7 +50,7 @@ class Service : public CloudService {
     });
     // Browsers on another origin ask first; every API answer also carries the CORS header.
     for (const char* prefix : {"/v1/", "/identitytoolkit.googleapis.com/", "/securetoken.googleapis.com/",
-                               "/functions/", "/v0/b/", "/files/"}) {
+                               "/functions/", "/v0/b/"}) {
       server.route("OPTIONS", prefix, [](const net::HttpRequest&, net::Respond respond) {
         net::HttpResponse response = net::HttpResponse::text(204, "");
         response.setHeader("Access-Control-Allow-Origin", "*");
@@ -56,6 +66,13 @@ class Service : public CloudService {
     registerAccountRoutes(server, accounts_, *signer_, authenticate);
     registerFunctionRoutes(server, functions_, authenticate);
     hub_.registerRoutes(server);
+    if (storage_) {
+      registerStorageRoutes(server, *storage_, authenticate);
+    } else {
+      server.route("*", "/v0/b/", [](const net::HttpRequest&, net::Respond respond) {
+        respond(errorResponse(makeError(ErrorCode::kUnavailable, "Storage needs a data folder (--data).")));
+      });
+    }
   }
 
   FunctionRegistry& functions() override { return functions_; }
@@ -97,6 +114,7 @@ class Service : public CloudService {
   Accounts accounts_;
   FunctionRegistry functions_;
   ListenHub hub_;
+  std::unique_ptr<Storage> storage_;
 };
 
 }  // namespace

@@ -1,0 +1,316 @@
+#include "cloud/storage.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/log.h"
+#include "cloud/tokens.h"
+#include "cloud/value.h"
+
+namespace troka::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxObjectPath = 1024;
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string objectKey(const std::string& bucket, const std::string& path) { return sha256Hex(bucket + "\n" + path); }
+std::string recordPath(const std::string& key) { return "__storage__/objects/" + key; }
+
+Json wrap(const Json& record) { return {{"record", {{"stringValue", record.dump()}}}}; }
+
+bool validId(const std::string& id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+std::string readFile(const fs::path& file, std::size_t limit = std::string::npos) {
+  std::ifstream in(file, std::ios::binary);
+  std::string out;
+  if (limit == std::string::npos) {
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+  }
+  out.resize(limit);
+  in.read(out.data(), static_cast<std::streamsize>(limit));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return out;
+}
+
+std::string md5Base64(const fs::path& file) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+  std::ifstream in(file, std::ios::binary);
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) EVP_DigestUpdate(ctx, buffer, static_cast<std::size_t>(in.gcount()));
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(ctx, digest, &length);
+  EVP_MD_CTX_free(ctx);
+  unsigned char encoded[64];
+  EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+  return reinterpret_cast<char*>(encoded);
+}
+
+Error denied() { return makeError(ErrorCode::kPermissionDenied, "User does not have permission to access this object."); }
+
+}  // namespace
+
+std::string sniffContentType(const std::string& head) {
+  auto starts = [&](std::string_view prefix, std::size_t at = 0) {
+    return head.size() >= at + prefix.size() && head.compare(at, prefix.size(), prefix) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+  if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
+  if (starts("%PDF-")) return "application/pdf";
+  if (starts("\x1A\x45\xDF\xA3")) return "video/webm";
+  if (starts("ftypqt", 4)) return "video/quicktime";
+  if (starts("ftyp", 4)) return "video/mp4";
+  // Text: SVG when an <svg element shows near the start, else plain text when it is valid UTF-8
+  // without control characters.
+  bool text = !head.empty();
+  for (unsigned char c : head) {
+    if (c < 0x09 || (c > 0x0d && c < 0x20) || c == 0x7f) text = false;
+  }
+  if (text && head.find("<svg") != std::string::npos) return "image/svg+xml";
+  if (text) return "text/plain";
+  return "application/octet-stream";
+}
+
+Status checkObjectPath(const std::string& path) {
+  if (path.empty() || path.size() > kMaxObjectPath) {
+    return makeError(ErrorCode::kInvalidArgument, "An object path must have 1 to 1024 bytes.");
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (segment.empty() || segment == "." || segment == "..") {
+      return makeError(ErrorCode::kInvalidArgument, "Invalid object path '" + path + "'.");
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7f || c == '\\') {
+      return makeError(ErrorCode::kInvalidArgument, "Invalid character in object path.");
+    }
+  }
+  return Status::Ok();
+}
+
+Json StoredObject::toJson() const {
+  return {{"name", path},
+          {"bucket", bucket},
+          {"generation", std::to_string(updated)},
+          {"metageneration", "1"},
+          {"contentType", contentType},
+          {"timeCreated", formatTimestamp(created * 1000)},
+          {"updated", formatTimestamp(updated * 1000)},
+          {"storageClass", "STANDARD"},
+          {"size", std::to_string(size)},
+          {"md5Hash", md5},
+          {"contentEncoding", "identity"},
+          {"contentDisposition", "inline"},
+          {"downloadTokens", downloadToken}};
+}
+
+Storage::Storage(Engine& engine, std::string folder) : engine_(engine), folder_(std::move(folder)) {
+  std::error_code ec;
+  fs::create_directories(fs::path(folder_) / "objects", ec);
+  fs::create_directories(fs::path(folder_) / "uploads", ec);
+}
+
+Result<std::optional<StoredObject>> Storage::find(const std::string& bucket, const std::string& path) {
+  auto doc = engine_.get(recordPath(objectKey(bucket, path)));
+  if (!doc) return doc.error();
+  if (!*doc) return std::optional<StoredObject>();
+  const Json r = Json::parse((*doc)->fields["record"].value("stringValue", "{}"), nullptr, false);
+  StoredObject o;
+  o.bucket = r.value("bucket", "");
+  o.path = r.value("path", "");
+  o.contentType = r.value("contentType", "application/octet-stream");
+  o.size = r.value("size", std::int64_t{0});
+  o.downloadToken = r.value("downloadToken", "");
+  o.owner = r.value("owner", "");
+  o.created = r.value("created", std::int64_t{0});
+  o.updated = r.value("updated", std::int64_t{0});
+  o.md5 = r.value("md5", "");
+  return std::optional<StoredObject>(o);
+}
+
+Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject object, const std::string& fromFile) {
+  const std::string key = objectKey(object.bucket, object.path);
+  const fs::path target = fs::path(folder_) / "objects" / key;
+  object.size = static_cast<std::int64_t>(fs::file_size(fromFile));
+  object.contentType = sniffContentType(readFile(fromFile, 512));
+  object.md5 = md5Base64(fromFile);
+  object.owner = caller.uid;
+  object.updated = nowMs();
+  object.downloadToken = randomToken(18);
+  // The bytes move in first (a rename: never a half-written object), then the metadata commits;
+  // an overwrite of another user's object is refused before anything moves.
+  auto existing = find(object.bucket, object.path);
+  if (!existing) return existing.error();
+  if (*existing && !caller.admin && (*existing)->owner != caller.uid) {
+    fs::remove(fromFile);
+    return denied();
+  }
+  object.created = *existing ? (*existing)->created : object.updated;
+  std::error_code ec;
+  fs::rename(fromFile, target, ec);
+  if (ec) return makeError(ErrorCode::kInternal, "cannot store the object: " + ec.message());
+  const Json record = {{"bucket", object.bucket}, {"path", object.path}, {"contentType", object.contentType},
+                       {"size", object.size}, {"downloadToken", object.downloadToken}, {"owner", object.owner},
+                       {"created", object.created}, {"updated", object.updated}, {"md5", object.md5}};
+  auto committed = engine_.commit({recordPath(key)}, [&](const CurrentDocuments&, std::int64_t) {
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{recordPath(key), wrap(record), 0}});
+  });
+  if (!committed) return committed.error();
+  log::info("storage", "stored " + std::to_string(object.size) + " bytes (" + object.contentType + ")");
+  return object;
+}
+
+Result<StoredObject> Storage::put(const Caller& caller, const std::string& bucket, const std::string& path,
+                                  const std::string& bytes) {
+  if (auto s = checkObjectPath(path); !s) return s.error();
+  if (!caller.signedIn()) return denied();
+  const fs::path temporary = fs::path(folder_) / "uploads" / ("put-" + randomToken(12));
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return makeError(ErrorCode::kInternal, "cannot write the upload");
+  }
+  StoredObject object;
+  object.bucket = bucket;
+  object.path = path;
+  return commitObject(caller, object, temporary.string());
+}
+
+Result<StoredObject> Storage::metadata(const std::string& bucket, const std::string& path) {
+  if (auto s = checkObjectPath(path); !s) return s.error();
+  auto found = find(bucket, path);
+  if (!found) return found.error();
+  if (!*found) return makeError(ErrorCode::kNotFound, "Object '" + path + "' does not exist.");
+  return **found;
+}
+
+Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller, const std::string& bucket,
+                                                           const std::string& path, const std::string& token) {
+  auto object = metadata(bucket, path);
+  if (!object) return object.error();
+  if (!caller.signedIn() && !(token.size() && constantTimeEquals(token, object->downloadToken))) return denied();
+  return std::make_pair(*object, readFile(fs::path(folder_) / "objects" / objectKey(bucket, path)));
+}
+
+Status Storage::remove(const Caller& caller, const std::string& bucket, const std::string& path) {
+  auto object = metadata(bucket, path);
+  if (!object) return object.error();
+  if (!caller.admin && (caller.uid.empty() || caller.uid != object->owner)) return denied();
+  const std::string key = objectKey(bucket, path);
+  auto committed = engine_.commit({recordPath(key)}, [&](const CurrentDocuments&, std::int64_t) {
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{recordPath(key), std::nullopt, 0}});
+  });
+  if (!committed) return committed.error();
+  std::error_code ec;
+  fs::remove(fs::path(folder_) / "objects" / key, ec);
+  return Status::Ok();
+}
+
+Status Storage::saveSession(const Session& s) {
+  const Json j = {{"id", s.id}, {"bucket", s.bucket}, {"path", s.path}, {"owner", s.owner}, {"length", s.length}};
+  std::ofstream out(fs::path(folder_) / "uploads" / (s.id + ".json"));
+  out << j.dump();
+  if (!out) return makeError(ErrorCode::kInternal, "cannot save the upload session");
+  return Status::Ok();
+}
+
+Result<Storage::Session> Storage::startUpload(const Caller& caller, const std::string& bucket,
+                                              const std::string& path, std::int64_t length) {
+  if (auto s = checkObjectPath(path); !s) return s.error();
+  if (!caller.signedIn()) return denied();
+  Session s{randomToken(18), bucket, path, caller.admin ? "" : caller.uid, length, 0};
+  std::lock_guard lock(sessionsMutex_);
+  std::ofstream(fs::path(folder_) / "uploads" / s.id, std::ios::binary);
+  if (auto saved = saveSession(s); !saved) return saved.error();
+  return s;
+}
+
+Result<Storage::Session> Storage::session(const Caller& caller, const std::string& id) {
+  if (!validId(id)) return makeError(ErrorCode::kNotFound, "Unknown upload.");
+  const fs::path description = fs::path(folder_) / "uploads" / (id + ".json");
+  const Json j = Json::parse(readFile(description), nullptr, false);
+  if (!j.is_object()) return makeError(ErrorCode::kNotFound, "Unknown upload.");
+  Session s{id, j.value("bucket", ""), j.value("path", ""), j.value("owner", ""), j.value("length", std::int64_t{-1}), 0};
+  if (!caller.admin && s.owner != caller.uid) return denied();
+  std::error_code ec;
+  s.received = static_cast<std::int64_t>(fs::file_size(fs::path(folder_) / "uploads" / id, ec));
+  if (ec) return makeError(ErrorCode::kNotFound, "Unknown upload.");
+  return s;
+}
+
+Result<Storage::Session> Storage::appendChunk(const Caller& caller, const std::string& id, std::int64_t offset,
+                                              const std::string& chunk) {
+  std::lock_guard lock(sessionsMutex_);
+  auto s = session(caller, id);
+  if (!s) return s.error();
+  if (offset != s->received) {
+    return makeError(ErrorCode::kFailedPrecondition, "Upload offset " + std::to_string(offset) +
+                                                         " does not match the " + std::to_string(s->received) +
+                                                         " bytes received.");
+  }
+  if (s->length >= 0 && s->received + static_cast<std::int64_t>(chunk.size()) > s->length) {
+    return makeError(ErrorCode::kFailedPrecondition, "The chunk passes the announced upload length.");
+  }
+  std::ofstream out(fs::path(folder_) / "uploads" / id, std::ios::binary | std::ios::app);
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  out.flush();
+  if (!out) return makeError(ErrorCode::kInternal, "cannot write the upload");
+  s->received += static_cast<std::int64_t>(chunk.size());
+  return s;
+}
+
+Result<StoredObject> Storage::finishUpload(const Caller& caller, const std::string& id) {
+  std::lock_guard lock(sessionsMutex_);
+  auto s = session(caller, id);
+  if (!s) return s.error();
+  if (s->length >= 0 && s->received != s->length) {
+    return makeError(ErrorCode::kFailedPrecondition, "The upload is not complete.");
+  }
+  StoredObject object;
+  object.bucket = s->bucket;
+  object.path = s->path;
+  Caller owner = caller;
+  auto stored = commitObject(owner, object, (fs::path(folder_) / "uploads" / id).string());
+  std::error_code ec;
+  fs::remove(fs::path(folder_) / "uploads" / (id + ".json"), ec);
+  return stored;
+}
+
+Status Storage::cancelUpload(const Caller& caller, const std::string& id) {
+  std::lock_guard lock(sessionsMutex_);
+  auto s = session(caller, id);
+  if (!s) return s.error();
+  std::error_code ec;
+  fs::remove(fs::path(folder_) / "uploads" / id, ec);
+  fs::remove(fs::path(folder_) / "uploads" / (id + ".json"), ec);
+  return Status::Ok();
+}
+
+}  // namespace troka::cloud

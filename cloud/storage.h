@@ -1,0 +1,90 @@
+#pragma once
+// File storage: objects named by a bucket and a path, their bytes in the data folder (one file
+// per object, named by a hash, so no object path ever reaches the file system) and their
+// metadata in the engine. Uploads are single-request, resumable in chunks (the size received so
+// far is reported for progress), or through tus 1.0.0 (see storage_http.h).
+//
+// Rules: object paths are checked (no "..", no "." or empty segment, no control characters, at
+// most 1,024 bytes). Content types are sniffed from the bytes, never taken from the name or the
+// client. Uploading needs a signed-in caller; deleting needs the uploader or the administrator;
+// reading the bytes needs the object's download token or a signed-in caller.
+// Thread-safe.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "cloud/engine.h"
+#include "cloud/functions.h"
+
+namespace troka::cloud {
+
+// The content type the bytes show: image/png, image/jpeg, image/gif, image/webp, image/svg+xml,
+// application/pdf, video/mp4, video/webm, video/quicktime, text/plain, else
+// application/octet-stream.
+std::string sniffContentType(const std::string& head);
+// Checks an object path; kInvalidArgument with the reason.
+Status checkObjectPath(const std::string& path);
+
+struct StoredObject {
+  std::string bucket;
+  std::string path;
+  std::string contentType;
+  std::int64_t size = 0;
+  std::string downloadToken;
+  std::string owner;  // uid of the uploader
+  std::int64_t created = 0;  // ms
+  std::int64_t updated = 0;
+  std::string md5;  // base64
+
+  // The metadata reply ({name, bucket, contentType, size, downloadTokens, timeCreated…}).
+  Json toJson() const;
+};
+
+class Storage {
+ public:
+  // `folder` holds the bytes (created when missing).
+  Storage(Engine& engine, std::string folder);
+
+  // Stores `bytes` at bucket/path. kInvalidArgument for a bad path, kPermissionDenied without an
+  // account or over another user's object.
+  Result<StoredObject> put(const Caller& caller, const std::string& bucket, const std::string& path,
+                           const std::string& bytes);
+  Result<StoredObject> metadata(const std::string& bucket, const std::string& path);
+  // The bytes, when `token` is the object's download token or the caller is signed in.
+  Result<std::pair<StoredObject, std::string>> read(const Caller& caller, const std::string& bucket,
+                                                    const std::string& path, const std::string& token);
+  Status remove(const Caller& caller, const std::string& bucket, const std::string& path);
+
+  // Resumable uploads, shared by the platform-style protocol and tus. A session lives in the
+  // folder (bytes so far + its description), so it survives a restart.
+  struct Session {
+    std::string id, bucket, path, owner;
+    std::int64_t length = -1;  // -1 while unknown
+    std::int64_t received = 0;
+  };
+  Result<Session> startUpload(const Caller& caller, const std::string& bucket, const std::string& path,
+                              std::int64_t length);
+  Result<Session> session(const Caller& caller, const std::string& id);
+  // Appends `chunk` at `offset` (kFailedPrecondition when it is not the size received so far, or
+  // when it would pass the announced length).
+  Result<Session> appendChunk(const Caller& caller, const std::string& id, std::int64_t offset,
+                              const std::string& chunk);
+  // Turns a complete session into the object.
+  Result<StoredObject> finishUpload(const Caller& caller, const std::string& id);
+  Status cancelUpload(const Caller& caller, const std::string& id);
+
+ private:
+  Result<std::optional<StoredObject>> find(const std::string& bucket, const std::string& path);
+  Result<StoredObject> commitObject(const Caller& caller, StoredObject object, const std::string& fromFile);
+  Status saveSession(const Session& session);
+
+  Engine& engine_;
+  std::string folder_;
+  std::mutex sessionsMutex_;
+};
+
+}  // namespace troka::cloud

@@ -1,0 +1,127 @@
+// Storage (single, resumable and tus uploads, download addresses, deletion, path and type
+// checks) and server functions (caller from the token, plain and callable forms) of a real
+// `troka cloud`.
+//   node tests/cloud/storage_functions_test.mjs <troka-cloud>
+import assert from 'node:assert/strict';
+import { startCloud } from './start_cloud.mjs';
+
+const binary = process.argv[2];
+if (!binary) throw new Error('usage: storage_functions_test.mjs <troka-cloud>');
+const cloud = await startCloud(binary);
+
+async function signUp(email) {
+  const response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=k`, {
+    method: 'POST', body: JSON.stringify({ email, password: 'secret-pass', returnSecureToken: true }),
+  });
+  const json = await response.json();
+  assert.ok(response.ok, JSON.stringify(json));
+  return json;
+}
+
+const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(300, 7)]);
+const objectUrl = (path) => `${cloud.url}/v0/b/troka-files/o/${encodeURIComponent(path)}`;
+
+try {
+  const alice = await signUp('alice@club.fr');
+  const bob = await signUp('bob@club.fr');
+  const as = (user, extra = {}) => ({ Authorization: `Bearer ${user.idToken}`, ...extra });
+
+  // Single-request upload: the type comes from the bytes, not from the name.
+  let response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=${encodeURIComponent('clubs-logos/c1.jpg')}`,
+    { method: 'POST', headers: as(alice, { 'Content-Type': 'image/jpeg' }), body: png });
+  const stored = await response.json();
+  assert.equal(response.status, 200, JSON.stringify(stored));
+  assert.equal(stored.contentType, 'image/png');
+  assert.equal(stored.size, String(png.length));
+  // The download address works without an account, and only with the right token.
+  response = await fetch(`${objectUrl('clubs-logos/c1.jpg')}?alt=media&token=${stored.downloadTokens}`);
+  assert.equal(response.status, 200);
+  assert.equal(response.headers.get('content-type'), 'image/png');
+  assert.deepEqual(Buffer.from(await response.arrayBuffer()), png);
+  assert.equal((await fetch(`${objectUrl('clubs-logos/c1.jpg')}?alt=media&token=wrong`)).status, 403);
+
+  // Refused: bad paths, no account, someone else's object.
+  for (const bad of ['a/../b', 'a//b', '', 'a/./b']) {
+    response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=${encodeURIComponent(bad)}`,
+      { method: 'POST', headers: as(alice), body: png });
+    assert.equal(response.status, 400, `path '${bad}'`);
+  }
+  response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=x.png`, { method: 'POST', body: png });
+  assert.equal(response.status, 403);
+  assert.equal((await fetch(objectUrl('clubs-logos/c1.jpg'), { method: 'DELETE', headers: as(bob) })).status, 403);
+
+  // Resumable upload in chunks, with the progress reported and a wrong offset refused.
+  const pdf = Buffer.concat([Buffer.from('%PDF-1.4\n'), Buffer.alloc(5000, 65)]);
+  response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=trombi%2F2024.pdf`, {
+    method: 'POST', headers: as(alice, { 'X-Goog-Upload-Protocol': 'resumable', 'X-Goog-Upload-Command': 'start',
+      'X-Goog-Upload-Header-Content-Length': String(pdf.length) }), body: '{}' });
+  const uploadUrl = response.headers.get('x-goog-upload-url');
+  assert.ok(uploadUrl);
+  const chunk = (command, offset, bytes) => fetch(uploadUrl, { method: 'POST', body: bytes,
+    headers: as(alice, { 'X-Goog-Upload-Command': command, 'X-Goog-Upload-Offset': String(offset) }) });
+  response = await chunk('upload', 0, pdf.subarray(0, 2000));
+  assert.equal(response.headers.get('x-goog-upload-size-received'), '2000');
+  response = await chunk('upload', 1000, pdf.subarray(1000, 2000));
+  assert.notEqual(response.status, 200);
+  assert.equal(response.headers.get('x-goog-upload-size-received'), '2000');
+  response = await chunk('upload, finalize', 2000, pdf.subarray(2000));
+  const finished = await response.json();
+  assert.equal(response.headers.get('x-goog-upload-status'), 'final');
+  assert.equal(finished.contentType, 'application/pdf');
+  assert.equal(finished.size, String(pdf.length));
+
+  // tus 1.0.0.
+  response = await fetch(`${cloud.url}/files/`, { method: 'OPTIONS' });
+  assert.equal(response.headers.get('tus-version'), '1.0.0');
+  const video = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypisom'), Buffer.alloc(10000, 1)]);
+  const tus = (extra) => as(alice, { 'Tus-Resumable': '1.0.0', ...extra });
+  response = await fetch(`${cloud.url}/files/`, { method: 'POST', headers: tus({ 'Upload-Length': String(video.length),
+    'Upload-Metadata': `path ${Buffer.from('videos/m1.mp4').toString('base64')}` }) });
+  assert.equal(response.status, 201);
+  const location = cloud.url + response.headers.get('location');
+  const patch = (offset, bytes) => fetch(location, { method: 'PATCH', body: bytes,
+    headers: tus({ 'Content-Type': 'application/offset+octet-stream', 'Upload-Offset': String(offset) }) });
+  response = await patch(0, video.subarray(0, 4000));
+  assert.equal(response.status, 204);
+  assert.equal(response.headers.get('upload-offset'), '4000');
+  assert.equal((await patch(10, video.subarray(10, 20))).status, 409);
+  response = await fetch(location, { method: 'HEAD', headers: tus() });
+  assert.equal(response.headers.get('upload-offset'), '4000');
+  response = await patch(4000, video.subarray(4000));
+  assert.equal(response.headers.get('x-troka-object'), 'videos/m1.mp4');
+  const token = response.headers.get('x-troka-download-token');
+  response = await fetch(`${cloud.url}/v0/b/default/o/${encodeURIComponent('videos/m1.mp4')}?alt=media&token=${token}`);
+  assert.equal(response.headers.get('content-type'), 'video/mp4');
+  assert.deepEqual(Buffer.from(await response.arrayBuffer()), video);
+  assert.equal((await fetch(`${cloud.url}/files/`, { method: 'POST', headers: as(alice) })).status, 412);
+
+  // Delete by path.
+  assert.equal((await fetch(objectUrl('clubs-logos/c1.jpg'), { method: 'DELETE', headers: as(alice) })).status, 204);
+  assert.equal((await fetch(objectUrl('clubs-logos/c1.jpg'), { headers: as(alice) })).status, 404);
+
+  // Functions: the caller is the token's, whatever the body claims.
+  const call = (name, body, headers = as(bob)) => fetch(`${cloud.url}/functions/${name}`,
+    { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: JSON.stringify(body) });
+  response = await call('whoami', { uid: alice.localId });
+  assert.deepEqual(await response.json(), { uid: bob.localId, email: 'bob@club.fr', admin: false });
+  response = await call('whoami', { data: { uid: alice.localId } });
+  assert.equal((await response.json()).result.uid, bob.localId);
+  response = await call('whoami', { data: {} }, {});
+  assert.equal(response.status, 401);
+  assert.equal((await response.json()).error.status, 'UNAUTHENTICATED');
+  response = await call('whoami', {}, { Authorization: 'Bearer forged.token.here' });
+  assert.equal(response.status, 401);
+  response = await call('noSuchFunction', {});
+  assert.equal(response.status, 404);
+  assert.equal(typeof (await response.json()).error, 'string');
+
+  // Malformed input anywhere answers the error JSON, never a crash.
+  response = await fetch(`${cloud.url}/v1/projects/troka/databases/(default)/documents:commit`, { method: 'POST', body: '{"writes": [' });
+  assert.equal(response.status, 400);
+  assert.equal((await response.json()).error.status, 'INVALID_ARGUMENT');
+  response = await fetch(`${cloud.url}/healthz`);
+  assert.equal((await response.json()).status, 'ok');
+  console.log('cloud storage and functions test: all checks passed');
+} finally {
+  await cloud.stop();
+}
