@@ -139,8 +139,12 @@ TEST(PageTest, MalformedFramesAreIgnored) {
                             "{\"t\":\"hello\",\"page\":\"p\",\"desktop\":\"yes\",\"query\":[1]}"}) {
     t.core->handleMessage(frame);
   }
-  // Only a valid hello (the last frame) answers, with a full render.
-  for (const auto& m : t.sink.messages) EXPECT_EQ(m["t"], "morph");
+  // Only a valid hello (the last frame) answers: a full render, and the paint request the page
+  // has not answered yet.
+  ASSERT_FALSE(t.sink.messages.empty());
+  for (const auto& m : t.sink.messages) {
+    EXPECT_TRUE(m["t"] == "morph" || (m["t"] == "cmd" && m["args"].contains("token"))) << m.dump();
+  }
 }
 
 TEST(SkeletonTest, PlaceholderTypes) {
