@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,14 +122,18 @@ TEST(KeysUsedTest, EveryLiteralKeyInTheSourcesIsInTheFrenchTable) {
     }
     if (!it->is_regular_file() || !isScannedFile(it->path())) continue;
     ++scanned;
+    std::set<std::string> missing;
     for (std::string key : keysUsedIn(readFile(it->path()))) {
       key.erase(0, key.find_first_not_of(" \t"));
       key.erase(key.find_last_not_of(" \t") + 1);
-      if (key.empty()) continue;
       // A plural key is used by its stem; its forms are in the table.
-      const bool found = french->contains(key) || french->contains(key + "__other");
-      EXPECT_TRUE(found) << "key '" << key << "' used in " << it->path()
-                         << " is missing from core/locales/fr.json";
+      if (!key.empty() && !french->contains(key) && !french->contains(key + "__other")) {
+        missing.insert(key);
+      }
+    }
+    for (const std::string& key : missing) {
+      ADD_FAILURE() << "key '" << key << "' used in " << it->path()
+                    << " is missing from core/locales/fr.json";
     }
   }
   EXPECT_GT(scanned, 0u);
