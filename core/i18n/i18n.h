@@ -88,8 +88,8 @@ class TROKA_I18N {
   // The language of `code`; nullptr when it is not one of CODES.
   static const Language* language(std::string_view code);
 
-  // Adds the texts of `table` to language `code`, overwriting keys already present. (The page
-  // script calls this `register`, a reserved word in C++.) Only this layer sees them.
+  // Adds the texts of `table` to language `code`, overwriting keys already present; only this
+  // layer sees them. (Not `register`: that is a reserved word in C++.)
   void registerTable(std::string_view code, const i18n::LocaleTable& table);
 
   // Chooses the language at start (see detect) and makes it active; answers its code.
