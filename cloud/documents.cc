@@ -531,11 +531,12 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
                             before ? &before->fields : nullptr, after ? &after->fields : nullptr};
       if (!checkAccess(request, lookup)) return denied();
       if (after) {
-        if (after->fields.dump().size() > maxDocumentBytes_) {
+        std::string serialized = after->fields.dump();
+        if (serialized.size() > maxDocumentBytes_) {
           return invalid("Document " + documentName(project_, path) + " is larger than " +
                          std::to_string(maxDocumentBytes_) + " bytes.");
         }
-        mutations.push_back({path, after->fields, after->createTime});
+        mutations.push_back({path, after->fields, after->createTime, std::move(serialized)});
       } else if (before) {
         mutations.push_back({path, std::nullopt, 0});
       }

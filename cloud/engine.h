@@ -28,6 +28,7 @@ struct Mutation {
   std::string path;
   std::optional<Json> fields;  // nullopt deletes
   std::int64_t createTime = 0;  // kept from the current document, or the commit time when new
+  std::string serialized;  // fields->dump() when the caller has it already; engines fill it
 };
 
 // One committed write, as the change log records it.

@@ -308,7 +308,7 @@ class PostgresEngine : public Engine {
     for (const Mutation& m : *writes) {
       if (m.fields) {
         const std::string coll = parentCollection(m.path);
-        auto r = run(c, kUpsert, {m.path, coll, lastSegment(coll), m.fields->dump(),
+        auto r = run(c, kUpsert, {m.path, coll, lastSegment(coll), m.serialized.empty() ? m.fields->dump() : m.serialized,
                                   std::to_string(m.createTime ? m.createTime : outcome.commitTime), time});
         if (!r) return r.error();
       } else {

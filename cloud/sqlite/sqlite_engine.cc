@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -90,6 +92,8 @@ class Connection {
     return stmt;
   }
 
+  sqlite3* handle() const { return db_; }
+
   Error lastError() const {
     return makeError(ErrorCode::kInternal, std::string("sqlite: ") + sqlite3_errmsg(db_));
   }
@@ -135,6 +139,11 @@ constexpr char kLastSeq[] = "SELECT COALESCE(MAX(seq), 0) FROM changes";
 constexpr char kFirstSeq[] = "SELECT COALESCE(MIN(seq), 0) FROM changes";
 constexpr char kLastTime[] = "SELECT COALESCE(MAX(update_time), 0) FROM documents";
 constexpr char kPrune[] = "DELETE FROM changes WHERE seq <= ?1";
+constexpr char kBegin[] = "BEGIN IMMEDIATE";
+constexpr char kCommit[] = "COMMIT";
+constexpr char kSavepoint[] = "SAVEPOINT one_commit";
+constexpr char kRollbackToSavepoint[] = "ROLLBACK TO one_commit";
+constexpr char kRelease[] = "RELEASE one_commit";
 
 class SqliteEngine : public Engine {
  public:
@@ -167,15 +176,44 @@ class SqliteEngine : public Engine {
     return withReader([&](Connection& c) { return listOn(c, kListGroup, collectionId); });
   }
 
+  // Group commit: concurrent commits queue up; the first one in becomes the leader and applies
+  // every queued commit in one SQLite transaction, each inside its own savepoint (so one
+  // refused commit leaves the others intact), then wakes the others with their outcomes. Under
+  // load this spreads the cost of a transaction over many writes; alone, a commit is its own
+  // batch.
   Result<CommitOutcome> commit(const std::vector<std::string>& paths,
                                const DecideWrites& decide) override {
-    Result<CommitOutcome> outcome = CommitOutcome{};
+    auto request = std::make_shared<PendingCommit>(paths, decide);
     {
-      std::lock_guard lock(writeMutex_);
-      outcome = commitLocked(paths, decide);
+      std::unique_lock lock(queueMutex_);
+      queue_.push_back(request);
+      if (leaderActive_) {
+        committed_.wait(lock, [&] { return request->done; });
+        return request->outcome;
+      }
+      leaderActive_ = true;
     }
-    if (outcome && outcome->lastSequence > 0) notify();
-    return outcome;
+    while (true) {
+      std::vector<std::shared_ptr<PendingCommit>> batch;
+      {
+        std::lock_guard lock(queueMutex_);
+        if (queue_.empty()) {
+          leaderActive_ = false;
+          break;
+        }
+        const std::size_t n = std::min<std::size_t>(queue_.size(), kMaxBatch);
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<long>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
+      }
+      const bool logged = runBatch(batch);
+      {
+        std::lock_guard lock(queueMutex_);
+        for (auto& pending : batch) pending->done = true;
+      }
+      committed_.notify_all();
+      if (logged) notify();
+    }
+    return request->outcome;
   }
 
   Result<std::vector<Change>> changesAfter(std::int64_t after, int limit) override {
@@ -269,20 +307,69 @@ class SqliteEngine : public Engine {
     return out;
   }
 
-  Result<CommitOutcome> commitLocked(const std::vector<std::string>& paths, const DecideWrites& decide) {
-    if (auto s = writer_.exec("BEGIN IMMEDIATE"); !s) return s.error();
-    auto result = applyInTransaction(paths, decide);
-    if (!result) {
-      (void)writer_.exec("ROLLBACK");
-      return result;
+  struct PendingCommit {
+    PendingCommit(const std::vector<std::string>& p, const DecideWrites& d) : paths(p), decide(d) {}
+    const std::vector<std::string>& paths;
+    const DecideWrites& decide;
+    Result<CommitOutcome> outcome = CommitOutcome{};
+    bool done = false;
+  };
+  static constexpr std::size_t kMaxBatch = 64;
+
+  // Applies `batch` in one transaction; returns whether any change was logged.
+  bool runBatch(std::vector<std::shared_ptr<PendingCommit>>& batch) {
+    std::lock_guard lock(writeMutex_);
+    const std::int64_t timeBefore = lastCommitTime_;
+    if (auto s = step(kBegin); !s) {
+      for (auto& pending : batch) pending->outcome = s.error();
+      return false;
     }
-    if (auto s = writer_.exec("COMMIT"); !s) {
-      (void)writer_.exec("ROLLBACK");
-      return s.error();
+    bool logged = false;
+    const bool alone = batch.size() == 1;  // a lone commit needs no savepoint: it rolls back whole
+    for (auto& pending : batch) {
+      if (!alone) (void)step(kSavepoint);
+      pending->outcome = applyInTransaction(pending->paths, pending->decide);
+      if (pending->outcome) {
+        lastCommitTime_ = pending->outcome->commitTime;
+        logged = logged || pending->outcome->lastSequence > 0;
+      } else if (!alone) {
+        (void)step(kRollbackToSavepoint);
+      }
+      if (!alone) (void)step(kRelease);
     }
-    lastCommitTime_ = result->commitTime;
-    if (result->lastSequence > 0 && result->lastSequence % 1000 == 0) prune(result->lastSequence);
-    return result;
+    if (alone && !batch.front()->outcome) {
+      (void)writer_.exec("ROLLBACK");
+      lastCommitTime_ = timeBefore;
+      return false;
+    }
+    if (auto s = step(kCommit); !s) {
+      (void)writer_.exec("ROLLBACK");
+      lastCommitTime_ = timeBefore;
+      for (auto& pending : batch) {
+        if (pending->outcome) pending->outcome = s.error();
+      }
+      return false;
+    }
+    // Trim the change log each time its newest sequence enters a new thousand.
+    for (auto& pending : batch) {
+      if (!pending->outcome || pending->outcome->lastSequence == 0) continue;
+      const std::int64_t block = pending->outcome->lastSequence / 1000;
+      if (block != lastPruneBlock_) {
+        lastPruneBlock_ = block;
+        prune(pending->outcome->lastSequence);
+      }
+    }
+    return logged;
+  }
+
+  // Runs a fixed statement without results through the statement cache.
+  Status step(const char* sql) {
+    sqlite3_stmt* stmt = writer_.statement(sql);
+    if (!stmt) return writer_.lastError();
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) return writer_.lastError();
+    return Status::Ok();
   }
 
   Result<CommitOutcome> applyInTransaction(const std::vector<std::string>& paths,
@@ -306,7 +393,7 @@ class SqliteEngine : public Engine {
         bindText(stmt, 1, m.path);
         bindText(stmt, 2, coll);
         bindText(stmt, 3, lastSegment(coll));
-        bindText(stmt, 4, m.fields->dump());
+        bindText(stmt, 4, m.serialized.empty() ? m.fields->dump() : m.serialized);
         sqlite3_bind_int64(stmt, 5, m.createTime ? m.createTime : outcome.commitTime);
         sqlite3_bind_int64(stmt, 6, outcome.commitTime);
       } else {
@@ -322,11 +409,10 @@ class SqliteEngine : public Engine {
       sqlite3_bind_int64(stmt, 2, outcome.commitTime);
       if (sqlite3_step(stmt) != SQLITE_DONE) return writer_.lastError();
     }
-    auto seq = scalar(writer_, kLastSeq);
-    if (!seq) return seq.error();
     bool logged = false;
     for (const Mutation& m : *writes) logged = logged || !isInternalPath(m.path);
-    outcome.lastSequence = logged ? *seq : 0;
+    // The change log's seq is its rowid: the last insert on this connection is this commit's.
+    outcome.lastSequence = logged ? sqlite3_last_insert_rowid(writer_.handle()) : 0;
     return outcome;
   }
 
@@ -354,6 +440,11 @@ class SqliteEngine : public Engine {
   std::atomic<std::size_t> nextReader_{0};
   std::mutex callbackMutex_;
   std::function<void()> callback_;
+  std::mutex queueMutex_;
+  std::condition_variable committed_;
+  std::deque<std::shared_ptr<PendingCommit>> queue_;
+  bool leaderActive_ = false;
+  std::int64_t lastPruneBlock_ = 0;
 };
 
 }  // namespace
