@@ -51,6 +51,20 @@ std::vector<std::string> split(const std::string& path) {
   return out;
 }
 
+// Whether every field that differs between `before` and `after` is one of `allowed`.
+bool changesOnly(const Json* before, const Json* after, const std::set<std::string>& allowed) {
+  const Json empty = Json::object();
+  const Json& b = before ? *before : empty;
+  const Json& a = after ? *after : empty;
+  for (const auto& [key, value] : b.items()) {
+    if (!allowed.count(key) && (!a.contains(key) || a[key] != value)) return false;
+  }
+  for (const auto& [key, value] : a.items()) {
+    if (!allowed.count(key) && !b.contains(key)) return false;
+  }
+  return true;
+}
+
 bool isRead(Operation op) { return op == Operation::kGet || op == Operation::kList; }
 
 bool onlyProfileFieldsChanged(const Json* before, const Json* after) {
@@ -186,6 +200,10 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   const std::string& collection = s[6];
   if (document == "messages" && (collection == "chat" || collection == "requests")) {
     return op == Operation::kCreate;
+  }
+  // Answering a convocation: the player rewrites the announcement's replies, nothing else.
+  if (document == "messages" && collection == "announcements") {
+    return op == Operation::kUpdate && changesOnly(request.before, request.after, {"replies"});
   }
   if (document == "push_subscriptions" && collection == "subs") return true;
   if (kPlayerRecordDocuments.count(document) && collection == "players") {

@@ -10,8 +10,9 @@
 //     the members of that team (membership, teamIds, or, with neither, every team of the club);
 //   - staff of a team (coach or admin there) write its documents, except archives (admins) and
 //     what only the server writes (milestones_sent, match_reminders_sent);
-//   - a player writes only his own entries: chat messages, requests, push subscriptions and his own
-//     wellness, summer check-in and load records (players/{his playerId});
+//   - a player writes only his own entries: chat messages, requests, push subscriptions, his own
+//     wellness, summer check-in and load records (players/{his playerId}), and the replies of an
+//     announcement (his answer to a convocation) without touching its other fields;
 //   - on his own member document a member may change only profile fields, never role,
 //     memberships, teamIds, clubId, clubKey, playerId or identityUid;
 //   - the demonstration role "demo" reads like a player and writes nothing;

@@ -132,6 +132,18 @@ TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {
   }
 }
 
+TEST(RulesTest, PlayerAnswersAConvocationOnly) {
+  const Json before = {{"title", str("Convocation")}, {"replies", list({})}};
+  Json answered = before;
+  answered["replies"] = list({map({{"authorName", str("Léa")}, {"content", str("Present")}})});
+  Json retitled = answered;
+  retitled["title"] = str("Autre");
+  const char* path = "clubs/c1/teams/t1/app/messages/announcements/a1";
+  EXPECT_TRUE(checkAccess({user("pla"), path, U, &before, &answered}, lookup));
+  EXPECT_FALSE(checkAccess({user("pla"), path, U, &before, &retitled}, lookup));
+  EXPECT_FALSE(checkAccess({user("pla"), path, D, &before, nullptr}, lookup));
+}
+
 TEST(RulesTest, BroadcastMustNameACoachedTeam) {
   const Json otherTeam = {{"clubId", str("c1")}, {"teamId", str("t2")}};
   const Json noTeam = {{"isLive", {{"booleanValue", true}}}};
