@@ -16,7 +16,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
     "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
-    "       the administrator token may also come from TROKA_ADMIN_TOKEN\n";
+    "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
+    "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
 
 struct Args {
   CloudOptions options;
@@ -94,6 +95,12 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     out.options.adminToken = trimmed(text.str());
   } else if (const char* env = std::getenv("TROKA_ADMIN_TOKEN")) {
     out.options.adminToken = trimmed(env);
+  }
+  if (out.options.databaseUrl.empty()) {
+    if (const char* env = std::getenv("TROKA_DATABASE_URL")) out.options.databaseUrl = trimmed(env);
+  }
+  if (!out.options.databaseUrl.empty() && out.options.databaseUrl.rfind("postgres", 0) != 0) {
+    return makeError(ErrorCode::kInvalidArgument, "--db needs a postgresql:// URL");
   }
   if (out.options.dataDir.empty() && out.options.databaseUrl.empty()) {
     out.options.dataDir = "troka-cloud-data";

@@ -5,18 +5,16 @@
 // wrote.
 //   node --experimental-websocket tests/cloud/listen_test.mjs <troka-cloud> [--db-state FILE]
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { startCloud, adminCall } from './start_cloud.mjs';
+import { startCloud, adminCall, freshDatabase } from './start_cloud.mjs';
 
 const binary = process.argv[2];
 const stateIndex = process.argv.indexOf('--db-state');
-// The URL is the first line of the test server's state file (it holds a password: no argv).
-const dbUrl = stateIndex > 0 ? readFileSync(process.argv[stateIndex + 1], 'utf8').split('\n')[0] : null;
-if (!binary || (stateIndex > 0 && !dbUrl)) throw new Error('usage: listen_test.mjs <binary> [--db-state FILE]');
+if (!binary || stateIndex === process.argv.length - 1) throw new Error('usage: listen_test.mjs <binary> [--db-state FILE]');
+const dbUrl = stateIndex > 0 ? freshDatabase(process.argv[stateIndex + 1]) : null;
 
 // With a database URL, both instances share it; otherwise one SQLite instance plays both parts.
-const reader = await startCloud(binary, dbUrl ? ['--db', dbUrl] : []);
-const writer = dbUrl ? await startCloud(binary, ['--db', dbUrl]) : reader;
+const reader = await startCloud(binary, [], { dbUrl });
+const writer = dbUrl ? await startCloud(binary, [], { dbUrl }) : reader;
 
 // A listening client that queues every message for `next()`.
 async function connect(cloud, token) {

@@ -1,7 +1,8 @@
 // The platform's official web SDK (authentication client and REST-based lite document client,
 // in emulator mode) against a real `troka cloud`: every operation the application relies on must
 // give the results the hosted platform gives.
-//   node tests/cloud/sdk_test.mjs path/to/troka-cloud
+//   node tests/cloud/sdk_test.mjs path/to/troka-cloud [--db-state FILE]
+// With --db-state (what scripts/pg-test-server.sh wrote), the service runs on PostgreSQL.
 import assert from 'node:assert/strict';
 import { initializeApp, deleteApp } from 'firebase/app';
 import {
@@ -13,12 +14,15 @@ import {
   getDocs, query, where, orderBy, limit, writeBatch, runTransaction, serverTimestamp, getCount,
   Timestamp, increment, arrayUnion, setLogLevel,
 } from 'firebase/firestore/lite';
-import { startCloud, adminCall } from './start_cloud.mjs';
+import { startCloud, adminCall, freshDatabase } from './start_cloud.mjs';
 
 const binary = process.argv[2];
-if (!binary) throw new Error('usage: sdk_test.mjs <troka-cloud binary>');
+const stateIndex = process.argv.indexOf('--db-state');
+if (!binary || stateIndex === process.argv.length - 1) {
+  throw new Error('usage: sdk_test.mjs <troka-cloud binary> [--db-state FILE]');
+}
 setLogLevel('silent');  // expected refusals would otherwise be logged as warnings
-const cloud = await startCloud(binary);
+const cloud = await startCloud(binary, [], { dbUrl: stateIndex > 0 ? freshDatabase(process.argv[stateIndex + 1]) : null });
 
 const app = initializeApp({ apiKey: 'test-key', projectId: 'troka', authDomain: 'localhost' }, 'sdk');
 const auth = getAuth(app);

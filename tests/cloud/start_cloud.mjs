@@ -1,18 +1,34 @@
 // Starts a `troka cloud` binary on a free loopback port with a fresh data folder, for the Node
 // tests of the cloud service. Resolves to {port, url, adminToken, stop()}.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 
-export async function startCloud(binary, extraArgs = [], { data } = {}) {
+// A new empty database on the test PostgreSQL server named by its state file (see
+// scripts/pg-test-server.sh), so tests running side by side never share data. Returns its URL.
+export function freshDatabase(stateFile) {
+  const base = readFileSync(stateFile, 'utf8').split('\n')[0];
+  const url = new URL(base);
+  const name = 'troka_node_' + randomBytes(6).toString('hex');
+  const bin = readdirSync('/usr/lib/postgresql').sort().map((v) => `/usr/lib/postgresql/${v}/bin/psql`).pop();
+  execFileSync(bin, ['-q', '-h', url.hostname, '-p', url.port, '-U', url.username, '-d', 'postgres',
+                     '-c', `CREATE DATABASE ${name}`],
+               { env: { ...process.env, PGPASSWORD: decodeURIComponent(url.password) } });
+  url.pathname = '/' + name;
+  return url.toString();
+}
+
+// `dbUrl` selects PostgreSQL (passed through the environment, not the command line).
+export async function startCloud(binary, extraArgs = [], { data, dbUrl } = {}) {
   const dir = data ?? mkdtempSync(join(tmpdir(), 'troka-cloud-test-'));
   const adminToken = randomBytes(24).toString('hex');
-  const args = ['--port', '0', '--project', 'troka', ...extraArgs];
-  if (!extraArgs.includes('--db')) args.push('--data', dir);
+  const args = ['--port', '0', '--project', 'troka', '--data', dir, ...extraArgs];
+  const env = { ...process.env, TROKA_ADMIN_TOKEN: adminToken };
+  if (dbUrl) env.TROKA_DATABASE_URL = dbUrl;
   const child = spawn(binary, args, {
-    env: { ...process.env, TROKA_ADMIN_TOKEN: adminToken },
+    env,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let log = '';
