@@ -8,12 +8,12 @@ namespace troka {
 WelcomeScreen::WelcomeScreen(Core& core) : core_(core) {
   core.onAction("trokaWelcomeLogin", [this](const PageEvent&) {
     if (onLogin) return onLogin();
-    core_.showToast(core_._tkT("x.7b4e3f1c", "La connexion n'est pas encore disponible sur cette installation."), "warning");
+    core_.showToast(core_._tkT("x.a21f1758", "La connexion n'est pas encore disponible sur cette installation."), "warning");
   });
   core.onAction("trokaWelcomeCreate", [this](const PageEvent&) { createClub(); });
   core.onAction("trokaWelcomeDemo", [this](const PageEvent&) {
     if (onDemo) return onDemo();
-    core_.showToast(core_._tkT("x.5e9b2d07", "La démo n'est pas encore disponible sur cette installation."), "warning");
+    core_.showToast(core_._tkT("x.e40a1750", "La démo n'est pas encore disponible sur cette installation."), "warning");
   });
   // A dot: a manual jump, which restarts the 9-second timer.
   core.onAction("welcome-slide", [this](const PageEvent& e) {
@@ -70,7 +70,7 @@ void WelcomeScreen::createClub() {
     return;
   }
   core_.dialogs().customAlert(core_._tkT(
-      "x.0c3e8a51",
+      "x.72f90019",
       "Cette installation de TROKA est hébergée par votre club. Pour créer un club, "
       "l'administrateur du serveur lance : troka club create --club <identifiant> --name <nom> "
       "--admin <e-mail>, puis envoie le lien d'invitation affiché."));

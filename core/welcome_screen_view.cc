@@ -56,7 +56,7 @@ void WelcomeScreen::render(Html& h) const {
       .empty("img", {{"src", "assets/images/logo.svg"}, {"alt", ""}, {"class", "welcome-logo"}})
       .element("h1", {{"class", "welcome-title"}}, core_._tkT("x.60405b64", "Bienvenue sur TROKA"))
       .element("p", {{"class", "welcome-tagline"}},
-               core_._tkT("x.2f1e4c3a", "Tracker basket pour clubs amateurs et semi-pros."))
+               core_._tkT("x.40453489", "Tracker basket pour clubs amateurs et semi-pros."))
       .close("div");
 
   h.open("div", {{"id", "welcome-carousel"}, {"class", "welcome-carousel"},

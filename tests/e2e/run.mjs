@@ -51,7 +51,7 @@ const ok = await runTests([
     await p.waitForSelector('#troka-splash-hint.visible', { timeout: 5000 });
     await p.waitForTimeout(Math.max(0, 2000 - (Date.now() - started)));
     assert(await p.$eval('#troka-splash', (el) => !el.classList.contains('hiding')), 'overlay left at its safety delay');
-    await p.waitForSelector('#troka-splash.hiding', { timeout: 15000 });
+    await p.waitForSelector('#troka-splash.hiding', { state: 'attached', timeout: 15000 });
     await p.context().close();
   }],
   ['customConfirm without danger is yellow with "Continuer"', async () => {
