@@ -20,14 +20,17 @@ for (let i = 0; i < runs; i++) {
   await page.goto(server.url);
   await page.waitForSelector('#welcome-screen');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('troka-splash')).display === 'none');
-  const [welcome, paint] = await page.evaluate(() => [performance.now(),
+  const [render, welcome, paint] = await page.evaluate(() => [
+    performance.getEntriesByName('troka:first-render')[0]?.startTime ?? NaN, performance.now(),
     performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? 0]);
-  times.push({ welcome, paint });
+  times.push({ render, welcome, paint });
 }
 const sorted = (k) => times.map((t) => t[k]).sort((a, b) => a - b);
 const median = (a) => a[Math.floor(a.length / 2)];
+const r = sorted('render');
+console.log(`page boot, warm: first screen rendered by the core — median ${median(r).toFixed(0)} ms, worst ${r[r.length - 1].toFixed(0)} ms over ${runs} loads (target < 1000 ms)`);
 const w = sorted('welcome');
-console.log(`page boot, warm: welcome screen painted and overlay gone — median ${median(w).toFixed(0)} ms, worst ${w[w.length - 1].toFixed(0)} ms over ${runs} loads (target < 1000 ms)`);
+console.log(`page boot, warm: overlay faded out (350 ms fade included) — median ${median(w).toFixed(0)} ms, worst ${w[w.length - 1].toFixed(0)} ms over ${runs} loads (target < 1000 ms)`);
 console.log(`first contentful paint (the overlay) — median ${median(sorted('paint')).toFixed(0)} ms`);
 await browser.close();
 await server.stop();

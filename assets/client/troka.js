@@ -117,6 +117,9 @@
         return !fromEl.isEqualNode(toEl);
       },
     };
+    if (m.target === '#troka-root' && !performance.getEntriesByName('troka:first-render').length) {
+      requestAnimationFrame(() => performance.mark('troka:first-render'));
+    }
     if (m.inner) {
       const wrap = target.cloneNode(false);
       wrap.innerHTML = m.html;
