@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 
 fs::path freshFolder(const char* name) {
   std::random_device random;
-  fs::path folder = fs::temp_directory_path() / (std::string("troka-bench-") + name + "-" + std::to_string(random()));
+  fs::path folder = fs::temp_directory_path() /
+                    (std::string("troka-bench-") + name + "-" + std::to_string(random()));
   fs::create_directories(folder);
   return folder;
 }
@@ -58,10 +59,13 @@ void RawSqliteInsert(benchmark::State& state) {
   const fs::path folder = freshFolder("raw");
   sqlite3* db = nullptr;
   sqlite3_open((folder / "raw.sqlite").c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                   "CREATE TABLE docs (path TEXT PRIMARY KEY, data TEXT) WITHOUT ROWID;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE docs (path TEXT PRIMARY KEY, data TEXT) WITHOUT ROWID;",
+               nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO docs (path, data) VALUES (?1, ?2)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO docs (path, data) VALUES (?1, ?2)", -1, &insert,
+                     nullptr);
   const std::string data = sampleFields(1).dump();
   int i = 0;
   for (auto _ : state) {
@@ -73,7 +77,8 @@ void RawSqliteInsert(benchmark::State& state) {
     sqlite3_reset(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
-  state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["writes_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   sqlite3_finalize(insert);
   sqlite3_close(db);
   fs::remove_all(folder);
@@ -90,14 +95,19 @@ void ServiceCommit(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const std::string body =
-        Json{{"writes", Json::array({{{"update", {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" + std::to_string(i))},
-                                                 {"fields", sampleFields(i)}}}}})}}
+        Json{{"writes",
+              Json::array(
+                  {{{"update",
+                     {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" +
+                                                         std::to_string(i))},
+                      {"fields", sampleFields(i)}}}}})}}
             .dump();
     ++i;
     auto result = documents.commit(admin, Json::parse(body));
     if (!result) state.SkipWithError(result.error().message.c_str());
   }
-  state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["writes_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   (*engine)->close();
   fs::remove_all(folder);
 }
@@ -121,10 +131,12 @@ class LoopbackClient {
   // Sends a POST and returns the status code (0 on a transport failure).
   int post(const std::string& target, const std::string& token, const std::string& body) {
     if (!connected_) return 0;
-    const std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
-                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\n\r\n" + body;
-    if (::send(fd_, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) return 0;
+    const std::string request =
+        "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
+    if (::send(fd_, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
+      return 0;
     std::size_t headerEnd;
     while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
       if (!fill()) return 0;
@@ -132,7 +144,8 @@ class LoopbackClient {
     const int status = std::atoi(buffer_.c_str() + 9);
     std::size_t length = 0;
     const std::size_t at = buffer_.find("Content-Length: ");
-    if (at != std::string::npos && at < headerEnd) length = std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
+    if (at != std::string::npos && at < headerEnd)
+      length = std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
     while (buffer_.size() < headerEnd + 4 + length) {
       if (!fill()) return 0;
     }
@@ -189,16 +202,22 @@ void HttpCommit(benchmark::State& state) {
     if (!client) client = new LoopbackClient(gHttp->port);
     const int i = gNextDocument++;
     const std::string body =
-        Json{{"writes", Json::array({{{"update", {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" + std::to_string(i))},
-                                                 {"fields", sampleFields(i)}}}}})}}
+        Json{{"writes",
+              Json::array(
+                  {{{"update",
+                     {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" +
+                                                         std::to_string(i))},
+                      {"fields", sampleFields(i)}}}}})}}
             .dump();
-    if (client->post("/v1/projects/troka/databases/(default)/documents:commit", gHttp->token, body) != 200) {
+    if (client->post("/v1/projects/troka/databases/(default)/documents:commit", gHttp->token,
+                     body) != 200) {
       state.SkipWithError("commit failed");
       break;
     }
   }
   delete client;
-  state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["writes_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   // Every thread has left the loop (Google Benchmark waits for all of them at its end).
   if (state.thread_index() == 0) {
     delete gHttp;
@@ -210,7 +229,8 @@ BENCHMARK(HttpCommit)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 // Counts deliveries and notes when the last expected one arrived.
 class CountingSocket : public net::WebSocketConnection {
  public:
-  CountingSocket(std::atomic<int>& delivered, int expected, std::mutex& mutex, std::condition_variable& done)
+  CountingSocket(std::atomic<int>& delivered, int expected, std::mutex& mutex,
+                 std::condition_variable& done)
       : delivered_(delivered), expected_(expected), mutex_(mutex), done_(done) {}
   void send(std::string) override {
     if (delivered_.fetch_add(1) + 1 == expected_) {
@@ -253,9 +273,11 @@ void FanOut1000(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     delivered = 0;
-    const std::string body = Json{{"writes", Json::array({{{"update", {{"name", documentName("troka", path)},
-                                                                      {"fields", sampleFields(++round)}}}}})}}
-                                 .dump();
+    const std::string body =
+        Json{{"writes", Json::array({{{"update",
+                                       {{"name", documentName("troka", path)},
+                                        {"fields", sampleFields(++round)}}}}})}}
+            .dump();
     const auto start = std::chrono::steady_clock::now();
     auto result = documents.commit(admin, Json::parse(body));
     if (!result) {
@@ -266,7 +288,8 @@ void FanOut1000(benchmark::State& state) {
       std::unique_lock lock(mutex);
       done.wait_for(lock, std::chrono::seconds(5), [&] { return delivered.load() >= kListeners; });
     }
-    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (delivered.load() < kListeners) {
       state.SkipWithError("not every listener was reached within 5 s");
       break;

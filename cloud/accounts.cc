@@ -30,13 +30,16 @@ std::string lower(std::string text) {
 bool validEmail(const std::string& email) {
   if (email.size() > 254 || email.find_first_of(" \t\r\n/") != std::string::npos) return false;
   const std::size_t at = email.find('@');
-  if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+  if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+    return false;
   const std::string domain = email.substr(at + 1);
   return domain.find('.') != std::string::npos && domain.front() != '.' && domain.back() != '.';
 }
 
 std::string userPath(const std::string& uid) { return "__auth__/users/" + uid; }
-std::string emailPath(const std::string& email) { return "__auth__/emails/" + sha256Hex(lower(email)); }
+std::string emailPath(const std::string& email) {
+  return "__auth__/emails/" + sha256Hex(lower(email));
+}
 std::string refreshPath(const std::string& token) { return "__auth__/refresh/" + sha256Hex(token); }
 std::string oobPath(const std::string& code) { return "__auth__/oob/" + sha256Hex(code); }
 
@@ -47,15 +50,17 @@ Json unwrap(const Document& doc) {
 
 std::string hashPassword(const std::string& password) {
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(),
+                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     return "";
   }
   return hash;
 }
 
 bool passwordMatches(const std::string& hash, const std::string& password) {
-  return !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  return !hash.empty() &&
+         crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
 std::string newUid() {
@@ -113,7 +118,8 @@ Accounts::Accounts(Engine& engine, TokenSigner& signer, std::string project, std
       outboxDir_(std::move(outboxDir)) {}
 
 Result<Accounts::User> Accounts::findByUid(const std::string& uid) {
-  if (uid.empty() || uid.find('/') != std::string::npos) return makeError(ErrorCode::kNotFound, "USER_NOT_FOUND");
+  if (uid.empty() || uid.find('/') != std::string::npos)
+    return makeError(ErrorCode::kNotFound, "USER_NOT_FOUND");
   auto doc = engine_.get(userPath(uid));
   if (!doc) return doc.error();
   if (!*doc) return makeError(ErrorCode::kNotFound, "USER_NOT_FOUND");
@@ -136,7 +142,9 @@ Json Accounts::tokensFor(const User& user, std::int64_t authTime, std::vector<Mu
   const std::int64_t now = nowMs();
   const std::string refreshToken = randomToken(32);
   writes.push_back({refreshPath(refreshToken),
-                    wrap({{"uid", user.uid}, {"issuedAt", now}, {"expiresAt", now + kRefreshLifetimeMs},
+                    wrap({{"uid", user.uid},
+                          {"issuedAt", now},
+                          {"expiresAt", now + kRefreshLifetimeMs},
                           {"authTime", authTime}}),
                     0});
   IdentityClaims claims{user.uid, user.email, 0, 0, authTime};
@@ -156,13 +164,12 @@ Json Accounts::userInfo(const User& user) const {
                {"createdAt", std::to_string(user.createdAt)},
                {"lastLoginAt", std::to_string(user.lastLoginAt)},
                {"lastRefreshAt", formatTimestamp(user.lastLoginAt * 1000)},
-               {"providerUserInfo",
-                Json::array({{{"providerId", "password"},
-                              {"email", user.email},
-                              {"federatedId", user.email},
-                              {"rawId", user.email},
-                              {"displayName", user.displayName},
-                              {"photoUrl", user.photoUrl}}})}};
+               {"providerUserInfo", Json::array({{{"providerId", "password"},
+                                                  {"email", user.email},
+                                                  {"federatedId", user.email},
+                                                  {"rawId", user.email},
+                                                  {"displayName", user.displayName},
+                                                  {"photoUrl", user.photoUrl}}})}};
   if (!user.displayName.empty()) info["displayName"] = user.displayName;
   if (!user.photoUrl.empty()) info["photoUrl"] = user.photoUrl;
   return info;
@@ -188,7 +195,8 @@ AccountResult Accounts::signUp(const Json& body) {
   auto committed = engine_.commit(
       {emailPath(email), userPath(user.uid)},
       [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
-        if (current.at(emailPath(email))) return makeError(ErrorCode::kAlreadyExists, "EMAIL_EXISTS");
+        if (current.at(emailPath(email)))
+          return makeError(ErrorCode::kAlreadyExists, "EMAIL_EXISTS");
         std::vector<Mutation> writes = {{userPath(user.uid), wrap(user.toRecord()), 0},
                                         {emailPath(email), wrap({{"uid", user.uid}}), 0}};
         reply = tokensFor(user, authTime, writes);
@@ -213,8 +221,9 @@ AccountResult Accounts::signInWithPassword(const Json& body) {
   if (password.empty()) return fail("MISSING_PASSWORD");
   const std::int64_t now = nowMs();
   if (!throttle_.allowed(email, now)) {
-    return fail("TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled "
-                "due to many failed login attempts.");
+    return fail(
+        "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled "
+        "due to many failed login attempts.");
   }
   auto found = findByEmail(email);
   if (!found) return fail("INTERNAL_ERROR", 500);
@@ -230,12 +239,14 @@ AccountResult Accounts::signInWithPassword(const Json& body) {
   if (user.disabled) return fail("USER_DISABLED");
   user.lastLoginAt = now;
   Json reply;
-  auto committed = engine_.commit({userPath(user.uid)}, [&](const CurrentDocuments&, std::int64_t)
-                                                            -> Result<std::vector<Mutation>> {
-    std::vector<Mutation> writes = {{userPath(user.uid), wrap(user.toRecord()), user.createdAt * 1000}};
-    reply = tokensFor(user, now / 1000, writes);
-    return writes;
-  });
+  auto committed =
+      engine_.commit({userPath(user.uid)},
+                     [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+                       std::vector<Mutation> writes = {
+                           {userPath(user.uid), wrap(user.toRecord()), user.createdAt * 1000}};
+                       reply = tokensFor(user, now / 1000, writes);
+                       return writes;
+                     });
   if (!committed) return fail("INTERNAL_ERROR", 500);
   reply["kind"] = "identitytoolkit#VerifyPasswordResponse";
   reply["localId"] = user.uid;
@@ -256,13 +267,16 @@ AccountResult Accounts::sendOobCode(const Json& body) {
     const std::string code = randomToken(24);
     const std::int64_t now = nowMs();
     const std::string mailId = std::to_string(now) + "-" + randomToken(6);
-    const Json mail = {{"to", email}, {"kind", "PASSWORD_RESET"}, {"oobCode", code}, {"createdAt", now}};
-    auto committed = engine_.commit({oobPath(code)}, [&](const CurrentDocuments&, std::int64_t)
-                                                         -> Result<std::vector<Mutation>> {
-      return std::vector<Mutation>{
-          {oobPath(code), wrap({{"uid", (*found)->uid}, {"expiresAt", now + kResetCodeLifetimeMs}}), 0},
-          {"__mail__/outbox/" + mailId, wrap(mail), 0}};
-    });
+    const Json mail = {
+        {"to", email}, {"kind", "PASSWORD_RESET"}, {"oobCode", code}, {"createdAt", now}};
+    auto committed = engine_.commit(
+        {oobPath(code)},
+        [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+          return std::vector<Mutation>{
+              {oobPath(code),
+               wrap({{"uid", (*found)->uid}, {"expiresAt", now + kResetCodeLifetimeMs}}), 0},
+              {"__mail__/outbox/" + mailId, wrap(mail), 0}};
+        });
     if (!committed) return fail("INTERNAL_ERROR", 500);
     if (!outboxDir_.empty()) {
       std::error_code ec;
@@ -285,7 +299,8 @@ AccountResult Accounts::resetPassword(const Json& body) {
   if (data.value("expiresAt", std::int64_t{0}) < nowMs()) return fail("EXPIRED_OOB_CODE");
   auto user = findByUid(data.value("uid", ""));
   if (!user) return fail("INVALID_OOB_CODE");
-  Json reply = {{"kind", "identitytoolkit#ResetPasswordResponse"}, {"email", user->email},
+  Json reply = {{"kind", "identitytoolkit#ResetPasswordResponse"},
+                {"email", user->email},
                 {"requestType", "PASSWORD_RESET"}};
   if (!body.contains("newPassword")) return reply;  // only checks the code
   const std::string password = stringOf(body, "newPassword");
@@ -293,16 +308,15 @@ AccountResult Accounts::resetPassword(const Json& body) {
   if (password.size() > kMaxPasswordBytes) return fail("WEAK_PASSWORD : Password is too long");
   user->passwordHash = hashPassword(password);
   user->passwordUpdatedAt = user->validSince = nowMs();
-  auto committed = engine_.commit({oobPath(code), userPath(user->uid)},
-                                  [&](const CurrentDocuments& current, std::int64_t)
-                                      -> Result<std::vector<Mutation>> {
-                                    if (!current.at(oobPath(code))) {
-                                      return makeError(ErrorCode::kNotFound, "INVALID_OOB_CODE");
-                                    }
-                                    return std::vector<Mutation>{
-                                        {oobPath(code), std::nullopt, 0},
-                                        {userPath(user->uid), wrap(user->toRecord()), 0}};
-                                  });
+  auto committed = engine_.commit(
+      {oobPath(code), userPath(user->uid)},
+      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        if (!current.at(oobPath(code))) {
+          return makeError(ErrorCode::kNotFound, "INVALID_OOB_CODE");
+        }
+        return std::vector<Mutation>{{oobPath(code), std::nullopt, 0},
+                                     {userPath(user->uid), wrap(user->toRecord()), 0}};
+      });
   if (!committed) return fail("INVALID_OOB_CODE");
   throttle_.recordSuccess(user->email);
   log::info("auth", "password reset for " + user->uid);
@@ -345,7 +359,8 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
   bool credentialsChanged = false;
   if (body.contains("password")) {
     const std::string password = stringOf(body, "password");
-    if (password.size() < 6) return fail("WEAK_PASSWORD : Password should be at least 6 characters");
+    if (password.size() < 6)
+      return fail("WEAK_PASSWORD : Password should be at least 6 characters");
     if (password.size() > kMaxPasswordBytes) return fail("WEAK_PASSWORD : Password is too long");
     if (!caller.admin && nowMs() / 1000 - claims.authTime > kRecentLoginSeconds) {
       return fail("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
@@ -369,27 +384,29 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
     if (attribute == "DISPLAY_NAME") user.displayName.clear();
     if (attribute == "PHOTO_URL") user.photoUrl.clear();
   }
-  if (caller.admin && body.contains("disableUser")) user.disabled = body.value("disableUser", false);
+  if (caller.admin && body.contains("disableUser"))
+    user.disabled = body.value("disableUser", false);
   Json reply;
   std::vector<std::string> paths = {userPath(user.uid)};
   if (user.email != oldEmail) {
     paths.push_back(emailPath(user.email));
     paths.push_back(emailPath(oldEmail));
   }
-  auto committed = engine_.commit(paths, [&](const CurrentDocuments& current, std::int64_t)
-                                             -> Result<std::vector<Mutation>> {
-    std::vector<Mutation> writes = {{userPath(user.uid), wrap(user.toRecord()), 0}};
-    if (user.email != oldEmail) {
-      if (current.at(emailPath(user.email))) return makeError(ErrorCode::kAlreadyExists, "EMAIL_EXISTS");
-      writes.push_back({emailPath(user.email), wrap({{"uid", user.uid}}), 0});
-      writes.push_back({emailPath(oldEmail), std::nullopt, 0});
-    }
-    reply = Json::object();
-    if (credentialsChanged || body.value("returnSecureToken", false)) {
-      reply = tokensFor(user, nowMs() / 1000, writes);
-    }
-    return writes;
-  });
+  auto committed = engine_.commit(
+      paths, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        std::vector<Mutation> writes = {{userPath(user.uid), wrap(user.toRecord()), 0}};
+        if (user.email != oldEmail) {
+          if (current.at(emailPath(user.email)))
+            return makeError(ErrorCode::kAlreadyExists, "EMAIL_EXISTS");
+          writes.push_back({emailPath(user.email), wrap({{"uid", user.uid}}), 0});
+          writes.push_back({emailPath(oldEmail), std::nullopt, 0});
+        }
+        reply = Json::object();
+        if (credentialsChanged || body.value("returnSecureToken", false)) {
+          reply = tokensFor(user, nowMs() / 1000, writes);
+        }
+        return writes;
+      });
   if (!committed) {
     if (committed.error().code == ErrorCode::kAlreadyExists) return fail("EMAIL_EXISTS");
     return fail("INTERNAL_ERROR", 500);
@@ -412,11 +429,12 @@ AccountResult Accounts::remove(const Caller& caller, const Json& body) {
     auto r = userFromIdToken(body, user);
     if (std::holds_alternative<AccountError>(r)) return r;
   }
-  auto committed = engine_.commit({userPath(user.uid), emailPath(user.email)},
-                                  [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
-                                    return std::vector<Mutation>{{userPath(user.uid), std::nullopt, 0},
-                                                                 {emailPath(user.email), std::nullopt, 0}};
-                                  });
+  auto committed =
+      engine_.commit({userPath(user.uid), emailPath(user.email)},
+                     [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+                       return std::vector<Mutation>{{userPath(user.uid), std::nullopt, 0},
+                                                    {emailPath(user.email), std::nullopt, 0}};
+                     });
   if (!committed) return fail("INTERNAL_ERROR", 500);
   log::info("auth", "account deleted " + user.uid);
   return Json{{"kind", "identitytoolkit#DeleteAccountResponse"}};
@@ -426,7 +444,8 @@ AccountResult Accounts::lookup(const Caller& caller, const Json& body) {
   std::vector<User> users;
   if (caller.admin && (body.contains("localId") || body.contains("email"))) {
     for (const Json& id : body.value("localId", Json::array())) {
-      if (auto found = findByUid(id.is_string() ? id.get<std::string>() : ""); found) users.push_back(*found);
+      if (auto found = findByUid(id.is_string() ? id.get<std::string>() : ""); found)
+        users.push_back(*found);
     }
     for (const Json& email : body.value("email", Json::array())) {
       auto found = findByEmail(email.is_string() ? email.get<std::string>() : "");
@@ -461,14 +480,16 @@ AccountResult Accounts::refresh(const Json& body) {
   // Changing the password revokes the refresh tokens issued before it.
   if (data.value("issuedAt", std::int64_t{0}) < user->validSince) return fail("TOKEN_EXPIRED");
   Json tokens;
-  auto committed = engine_.commit({refreshPath(token)}, [&](const CurrentDocuments& current, std::int64_t)
-                                                            -> Result<std::vector<Mutation>> {
-    // Two refreshes racing on one token: only the first gets a successor.
-    if (!current.at(refreshPath(token))) return makeError(ErrorCode::kNotFound, "INVALID_REFRESH_TOKEN");
-    std::vector<Mutation> writes = {{refreshPath(token), std::nullopt, 0}};
-    tokens = tokensFor(*user, data.value("authTime", nowMs() / 1000), writes);
-    return writes;
-  });
+  auto committed = engine_.commit(
+      {refreshPath(token)},
+      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        // Two refreshes racing on one token: only the first gets a successor.
+        if (!current.at(refreshPath(token)))
+          return makeError(ErrorCode::kNotFound, "INVALID_REFRESH_TOKEN");
+        std::vector<Mutation> writes = {{refreshPath(token), std::nullopt, 0}};
+        tokens = tokensFor(*user, data.value("authTime", nowMs() / 1000), writes);
+        return writes;
+      });
   if (!committed) return fail("INVALID_REFRESH_TOKEN");
   return Json{{"access_token", tokens["idToken"]},
               {"expires_in", tokens["expiresIn"]},

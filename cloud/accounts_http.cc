@@ -5,13 +5,12 @@ namespace {
 
 net::HttpResponse reply(const AccountResult& result) {
   if (const auto* error = std::get_if<AccountError>(&result)) {
-    return jsonResponse(error->status,
-                        {{"error",
-                          {{"code", error->status},
-                           {"message", error->message},
-                           {"errors", Json::array({{{"message", error->message},
-                                                    {"domain", "global"},
-                                                    {"reason", "invalid"}}})}}}});
+    return jsonResponse(error->status, {{"error",
+                                         {{"code", error->status},
+                                          {"message", error->message},
+                                          {"errors", Json::array({{{"message", error->message},
+                                                                   {"domain", "global"},
+                                                                   {"reason", "invalid"}}})}}}});
   }
   return jsonResponse(200, std::get<Json>(result));
 }
@@ -35,7 +34,8 @@ void registerAccountRoutes(net::HttpServer& server, Accounts& accounts, TokenSig
                    return respond(reply(AccountError{400, "API_KEY_INVALID"}));
                  }
                  if (op == "signUp") return respond(reply(accounts.signUp(*body)));
-                 if (op == "signInWithPassword") return respond(reply(accounts.signInWithPassword(*body)));
+                 if (op == "signInWithPassword")
+                   return respond(reply(accounts.signInWithPassword(*body)));
                  if (op == "sendOobCode") return respond(reply(accounts.sendOobCode(*body)));
                  if (op == "resetPassword") return respond(reply(accounts.resetPassword(*body)));
                  if (op == "update") return respond(reply(accounts.update(caller, *body)));

@@ -26,10 +26,12 @@ class AccountsTest : public testing::Test {
  protected:
   void SetUp() override {
     log::setQuiet(true);
-    folder_ = fs::temp_directory_path() / ("troka-accounts-" + std::to_string(std::random_device()()));
+    folder_ =
+        fs::temp_directory_path() / ("troka-accounts-" + std::to_string(std::random_device()()));
     engine_ = openSqliteEngine((folder_ / "db").string()).value();
     signer_ = TokenSigner::ephemeral("troka").value();
-    accounts_ = std::make_unique<Accounts>(*engine_, *signer_, "troka", (folder_ / "outbox").string());
+    accounts_ =
+        std::make_unique<Accounts>(*engine_, *signer_, "troka", (folder_ / "outbox").string());
     accounts_->nowMs = [this] { return now_; };
   }
   void TearDown() override {
@@ -40,7 +42,8 @@ class AccountsTest : public testing::Test {
   }
 
   Json signUp(const std::string& email, const std::string& password) {
-    return ok(accounts_->signUp({{"email", email}, {"password", password}, {"returnSecureToken", true}}));
+    return ok(
+        accounts_->signUp({{"email", email}, {"password", password}, {"returnSecureToken", true}}));
   }
   AccountResult signIn(const std::string& email, const std::string& password) {
     return accounts_->signInWithPassword({{"email", email}, {"password", password}});
@@ -64,7 +67,8 @@ TEST_F(AccountsTest, StoresOnlyAnArgon2idHash) {
   const std::string stored = (*record)->fields.dump();
   EXPECT_NE(stored.find("$argon2id$"), std::string::npos);
   EXPECT_EQ(stored.find("first-pass"), std::string::npos);
-  EXPECT_EQ(errorOf(accounts_->signUp({{"email", "coach@club.fr"}, {"password", "other-pass"}})), "EMAIL_EXISTS");
+  EXPECT_EQ(errorOf(accounts_->signUp({{"email", "coach@club.fr"}, {"password", "other-pass"}})),
+            "EMAIL_EXISTS");
 }
 
 TEST_F(AccountsTest, SignUpAndSignInErrors) {
@@ -73,7 +77,8 @@ TEST_F(AccountsTest, SignUpAndSignInErrors) {
     Json body;
     std::string error;
   } kSignUp[] = {{{{"email", "not-an-address"}, {"password", "secret-1"}}, "INVALID_EMAIL"},
-                 {{{"email", "b@club.fr"}, {"password", "12345"}}, "WEAK_PASSWORD : Password should be at least 6 characters"},
+                 {{{"email", "b@club.fr"}, {"password", "12345"}},
+                  "WEAK_PASSWORD : Password should be at least 6 characters"},
                  {{{"email", "b@club.fr"}}, "MISSING_PASSWORD"}};
   for (const auto& c : kSignUp) {
     SCOPED_TRACE(c.body.dump());
@@ -102,7 +107,8 @@ TEST_F(AccountsTest, RefreshTokensRotateAndDieWithAPasswordChange) {
 
   const Json other = ok(signIn("a@club.fr", "secret-1"));  // a second device
   now_ += 1000;
-  const Json changed = ok(accounts_->update(Caller{}, {{"idToken", rotated["id_token"]}, {"password", "secret-2"}}));
+  const Json changed =
+      ok(accounts_->update(Caller{}, {{"idToken", rotated["id_token"]}, {"password", "secret-2"}}));
 
   EXPECT_EQ(errorOf(refresh(other["refreshToken"])), "TOKEN_EXPIRED");
   EXPECT_EQ(errorOf(refresh(rotated["refresh_token"])), "TOKEN_EXPIRED");
@@ -113,9 +119,12 @@ TEST_F(AccountsTest, RefreshTokensRotateAndDieWithAPasswordChange) {
 TEST_F(AccountsTest, PasswordChangeNeedsARecentSignIn) {
   const Json user = signUp("a@club.fr", "secret-1");
   now_ += 10 * 60 * 1000;
-  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"idToken", user["idToken"]}, {"password", "secret-2"}})),
+  EXPECT_EQ(errorOf(accounts_->update(Caller{},
+                                      {{"idToken", user["idToken"]}, {"password", "secret-2"}})),
             "CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
-  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"idToken", user["idToken"]}, {"displayName", "Léa"}})), "");
+  EXPECT_EQ(
+      errorOf(accounts_->update(Caller{}, {{"idToken", user["idToken"]}, {"displayName", "Léa"}})),
+      "");
 }
 
 TEST_F(AccountsTest, IdentityTokensAreCheckedForSignatureAndExpiry) {
@@ -149,8 +158,10 @@ TEST_F(AccountsTest, PasswordResetThroughTheOutbox) {
   EXPECT_EQ(mail["to"], "a@club.fr");
   const std::string code = mail["oobCode"];
 
-  EXPECT_EQ(ok(accounts_->resetPassword({{"oobCode", code}, {"newPassword", "secret-3"}}))["email"], "a@club.fr");
-  EXPECT_EQ(errorOf(accounts_->resetPassword({{"oobCode", code}, {"newPassword", "secret-4"}})), "INVALID_OOB_CODE");
+  EXPECT_EQ(ok(accounts_->resetPassword({{"oobCode", code}, {"newPassword", "secret-3"}}))["email"],
+            "a@club.fr");
+  EXPECT_EQ(errorOf(accounts_->resetPassword({{"oobCode", code}, {"newPassword", "secret-4"}})),
+            "INVALID_OOB_CODE");
   EXPECT_EQ(errorOf(signIn("a@club.fr", "secret-3")), "");
 
   ok(accounts_->sendOobCode({{"requestType", "PASSWORD_RESET"}, {"email", "a@club.fr"}}));
@@ -159,7 +170,8 @@ TEST_F(AccountsTest, PasswordResetThroughTheOutbox) {
     std::ifstream file(entry.path());
     const Json m = Json::parse(file);
     if (m["oobCode"] != code) {
-      EXPECT_EQ(errorOf(accounts_->resetPassword({{"oobCode", m["oobCode"]}, {"newPassword", "secret-5"}})),
+      EXPECT_EQ(errorOf(accounts_->resetPassword(
+                    {{"oobCode", m["oobCode"]}, {"newPassword", "secret-5"}})),
                 "EXPIRED_OOB_CODE");
     }
   }

@@ -39,7 +39,8 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     auto next = [&]() -> Result<std::string> {
-      if (i + 1 >= args.size()) return makeError(ErrorCode::kInvalidArgument, flag + " needs a value");
+      if (i + 1 >= args.size())
+        return makeError(ErrorCode::kInvalidArgument, flag + " needs a value");
       return args[++i];
     };
     auto number = [&]() -> Result<int> {

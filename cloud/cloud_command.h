@@ -7,8 +7,9 @@
 // The administrator token comes from the environment variable TROKA_ADMIN_TOKEN or from the file
 // named by --admin-token-file; it is never logged. The database URL may come from
 // TROKA_DATABASE_URL instead of --db, which keeps its password out of the process list. Without
-// --data and --db, data goes to ./troka-cloud-data. Storage needs --data (also with --db). Runs until SIGINT or SIGTERM, then shuts down
-// gracefully (stops accepting, ends the listen sockets, closes the engine).
+// --data and --db, data goes to ./troka-cloud-data. Storage needs --data (also with --db). Runs
+// until SIGINT or SIGTERM, then shuts down gracefully (stops accepting, ends the listen sockets,
+// closes the engine).
 
 #include <string>
 #include <vector>

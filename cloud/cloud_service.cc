@@ -25,21 +25,27 @@ class Service : public CloudService {
         signer_(std::move(signer)),
         documents_(*engine_, options_.projectId, options_.maxDocumentBytes),
         accounts_(*engine_, *signer_, options_.projectId,
-                  options_.dataDir.empty() ? "" : (std::filesystem::path(options_.dataDir) / "outbox").string()),
-        hub_(*engine_, documents_, [this](const std::string& token) { return verifyToken(token); }) {
+                  options_.dataDir.empty()
+                      ? ""
+                      : (std::filesystem::path(options_.dataDir) / "outbox").string()),
+        hub_(*engine_, documents_,
+             [this](const std::string& token) { return verifyToken(token); }) {
     // Tells a caller who the service takes him for: a check for clients and operators.
     functions_.registerFunction("whoami", [](const Caller& caller, const Json&) -> Result<Json> {
       if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Sign in first.");
       return Json{{"uid", caller.uid}, {"email", caller.email}, {"admin", caller.admin}};
     });
     if (!options_.dataDir.empty()) {
-      storage_ = std::make_unique<Storage>(*engine_, (std::filesystem::path(options_.dataDir) / "storage").string());
+      storage_ = std::make_unique<Storage>(
+          *engine_, (std::filesystem::path(options_.dataDir) / "storage").string());
     }
     hub_.start();
   }
 
   void registerRoutes(net::HttpServer& server) override {
-    Authenticate authenticate = [this](const net::HttpRequest& request) { return this->authenticate(request); };
+    Authenticate authenticate = [this](const net::HttpRequest& request) {
+      return this->authenticate(request);
+    };
     server.route("GET", "/healthz", [this](const net::HttpRequest&, net::Respond respond) {
       const Status status = engine_->ping();
       if (!status) {
@@ -49,16 +55,18 @@ class Service : public CloudService {
       respond(jsonResponse(200, {{"status", "ok"}, {"project", options_.projectId}}));
     });
     // Browsers on another origin ask first; every API answer also carries the CORS header.
-    for (const char* prefix : {"/v1/", "/identitytoolkit.googleapis.com/", "/securetoken.googleapis.com/",
-                               "/functions/", "/v0/b/"}) {
+    for (const char* prefix : {"/v1/", "/identitytoolkit.googleapis.com/",
+                               "/securetoken.googleapis.com/", "/functions/", "/v0/b/"}) {
       server.route("OPTIONS", prefix, [](const net::HttpRequest&, net::Respond respond) {
         net::HttpResponse response = net::HttpResponse::text(204, "");
         response.setHeader("Access-Control-Allow-Origin", "*");
-        response.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
+        response.setHeader("Access-Control-Allow-Methods",
+                           "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
         response.setHeader("Access-Control-Allow-Headers", "*");
-        response.setHeader("Access-Control-Expose-Headers",
-                           "Location, Upload-Offset, Upload-Length, Tus-Resumable, X-Goog-Upload-Status, "
-                           "X-Goog-Upload-Size-Received, X-Goog-Upload-URL");
+        response.setHeader(
+            "Access-Control-Expose-Headers",
+            "Location, Upload-Offset, Upload-Length, Tus-Resumable, X-Goog-Upload-Status, "
+            "X-Goog-Upload-Size-Received, X-Goog-Upload-URL");
         respond(std::move(response));
       });
     }
@@ -70,7 +78,8 @@ class Service : public CloudService {
       registerStorageRoutes(server, *storage_, authenticate);
     } else {
       server.route("*", "/v0/b/", [](const net::HttpRequest&, net::Respond respond) {
-        respond(errorResponse(makeError(ErrorCode::kUnavailable, "Storage needs a data folder (--data).")));
+        respond(errorResponse(
+            makeError(ErrorCode::kUnavailable, "Storage needs a data folder (--data).")));
       });
     }
   }
@@ -84,12 +93,15 @@ class Service : public CloudService {
 
  private:
   Result<Caller> authenticate(const net::HttpRequest& request) {
-    if (!options_.apiKey.empty() && !constantTimeEquals(request.queryParam("key"), options_.apiKey)) {
-      return makeError(ErrorCode::kInvalidArgument, "API key not valid. Please pass a valid API key.");
+    if (!options_.apiKey.empty() &&
+        !constantTimeEquals(request.queryParam("key"), options_.apiKey)) {
+      return makeError(ErrorCode::kInvalidArgument,
+                       "API key not valid. Please pass a valid API key.");
     }
     const std::string header = request.header("authorization");
     if (header.empty()) return Caller{};
-    if (header.rfind("Bearer ", 0) != 0) return makeError(ErrorCode::kUnauthenticated, "Malformed Authorization header.");
+    if (header.rfind("Bearer ", 0) != 0)
+      return makeError(ErrorCode::kUnauthenticated, "Malformed Authorization header.");
     return verifyToken(header.substr(7));
   }
 
@@ -101,8 +113,9 @@ class Service : public CloudService {
     }
     auto caller = accounts_.verifyIdToken(token);
     if (!caller) {
-      return makeError(ErrorCode::kUnauthenticated,
-                       "Request had invalid authentication credentials (" + caller.error().message + ").");
+      return makeError(
+          ErrorCode::kUnauthenticated,
+          "Request had invalid authentication credentials (" + caller.error().message + ").");
     }
     return caller;
   }
@@ -120,9 +133,11 @@ class Service : public CloudService {
 }  // namespace
 
 Result<std::unique_ptr<CloudService>> CloudService::open(const CloudOptions& options) {
-  if (options.projectId.empty()) return makeError(ErrorCode::kInvalidArgument, "the project id is empty");
-  Result<std::unique_ptr<Engine>> engine =
-      options.databaseUrl.empty() ? openSqliteEngine(options.dataDir) : openPostgresEngine(options.databaseUrl);
+  if (options.projectId.empty())
+    return makeError(ErrorCode::kInvalidArgument, "the project id is empty");
+  Result<std::unique_ptr<Engine>> engine = options.databaseUrl.empty()
+                                               ? openSqliteEngine(options.dataDir)
+                                               : openPostgresEngine(options.databaseUrl);
   if (!engine) return engine.error();
   auto signer = TokenSigner::open(**engine, options.projectId);
   if (!signer) return signer.error();

@@ -25,12 +25,12 @@
 namespace troka::cloud {
 
 struct CloudOptions {
-  std::string dataDir;        // SQLite database, signing keys, mail outbox and stored files
-  std::string databaseUrl;    // "postgresql://…": PostgreSQL instead of SQLite for documents
+  std::string dataDir;      // SQLite database, signing keys, mail outbox and stored files
+  std::string databaseUrl;  // "postgresql://…": PostgreSQL instead of SQLite for documents
   std::string projectId = "troka";
-  std::string adminToken;     // accepted as a bearer token everywhere; empty disables it
-  std::string apiKey;         // when set, requests must carry ?key= equal to it
-  std::string smtpUrl;        // reserved: mail goes to the outbox while it is empty
+  std::string adminToken;  // accepted as a bearer token everywhere; empty disables it
+  std::string apiKey;      // when set, requests must carry ?key= equal to it
+  std::string smtpUrl;     // reserved: mail goes to the outbox while it is empty
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
 };
 

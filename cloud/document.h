@@ -9,7 +9,7 @@
 namespace troka::cloud {
 
 struct Document {
-  std::string path;       // relative: "clubs/c1/teams/t1"
+  std::string path;  // relative: "clubs/c1/teams/t1"
   Json fields = Json::object();
   std::int64_t createTime = 0;  // microseconds since the Unix epoch
   std::int64_t updateTime = 0;

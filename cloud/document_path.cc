@@ -8,7 +8,9 @@ namespace {
 constexpr std::size_t kMaxIdBytes = 1500;
 constexpr std::size_t kMaxPathBytes = 6 * 1024;
 
-Error invalid(const std::string& message) { return makeError(ErrorCode::kInvalidArgument, message); }
+Error invalid(const std::string& message) {
+  return makeError(ErrorCode::kInvalidArgument, message);
+}
 
 }  // namespace
 
@@ -19,7 +21,8 @@ Result<std::vector<std::string>> splitPath(const std::string& path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = path.find('/', start);
-    std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string segment =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (segment.empty()) return invalid("Path '" + path + "' has an empty segment.");
     if (segment == "." || segment == "..") return invalid("Path '" + path + "' is not allowed.");
     if (segment.size() > kMaxIdBytes) return invalid("Id too long in path '" + path + "'.");
@@ -69,7 +72,8 @@ std::string documentName(const std::string& project, const std::string& path) {
 Result<std::string> relativePath(const std::string& project, const std::string& name) {
   const std::string root = databaseRoot(project);
   if (name == root) return std::string();
-  if (name.size() > root.size() && name.compare(0, root.size(), root) == 0 && name[root.size()] == '/') {
+  if (name.size() > root.size() && name.compare(0, root.size(), root) == 0 &&
+      name[root.size()] == '/') {
     return name.substr(root.size() + 1);
   }
   return invalid("Resource name '" + name + "' is not in database " + root + ".");

@@ -23,7 +23,9 @@ std::int64_t nowMicros() {
       .count();
 }
 
-Error invalid(const std::string& message) { return makeError(ErrorCode::kInvalidArgument, message); }
+Error invalid(const std::string& message) {
+  return makeError(ErrorCode::kInvalidArgument, message);
+}
 Error denied() { return makeError(ErrorCode::kPermissionDenied, kDenied); }
 
 Status checkKnownFields(const Json& body, std::initializer_list<const char*> known) {
@@ -98,10 +100,13 @@ Result<std::vector<FieldTransform>> readTransforms(const Json& list) {
   return out;
 }
 
-bool isNumber(const Json* v) { return v && (v->contains("integerValue") || v->contains("doubleValue")); }
+bool isNumber(const Json* v) {
+  return v && (v->contains("integerValue") || v->contains("doubleValue"));
+}
 
 double toDouble(const Json& v) {
-  if (v.contains("integerValue")) return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
+  if (v.contains("integerValue"))
+    return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
   if (v["doubleValue"].is_number()) return v["doubleValue"].get<double>();
   return NAN;
 }
@@ -115,7 +120,8 @@ Json applyTransform(const FieldTransform& t, const Json* current, std::int64_t c
       const std::int64_t b = std::stoll(t.operand["integerValue"].get<std::string>());
       std::int64_t sum;
       if (__builtin_add_overflow(a, b, &sum)) {
-        sum = b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        sum = b > 0 ? std::numeric_limits<std::int64_t>::max()
+                    : std::numeric_limits<std::int64_t>::min();
       }
       return {{"integerValue", std::to_string(sum)}};
     }
@@ -128,17 +134,20 @@ Json applyTransform(const FieldTransform& t, const Json* current, std::int64_t c
     return keep ? *current : t.operand;
   }
   Json values = Json::array();
-  if (current && current->contains("arrayValue")) values = (*current)["arrayValue"].value("values", Json::array());
+  if (current && current->contains("arrayValue"))
+    values = (*current)["arrayValue"].value("values", Json::array());
   if (t.kind == "appendMissingElements") {
     for (const Json& item : t.operand) {
-      if (std::none_of(values.begin(), values.end(), [&](const Json& v) { return valuesEqual(v, item); })) {
+      if (std::none_of(values.begin(), values.end(),
+                       [&](const Json& v) { return valuesEqual(v, item); })) {
         values.push_back(item);
       }
     }
   } else {
     Json kept = Json::array();
     for (const Json& v : values) {
-      if (std::none_of(t.operand.begin(), t.operand.end(), [&](const Json& item) { return valuesEqual(v, item); })) {
+      if (std::none_of(t.operand.begin(), t.operand.end(),
+                       [&](const Json& item) { return valuesEqual(v, item); })) {
         kept.push_back(v);
       }
     }
@@ -167,7 +176,8 @@ Status checkPrecondition(const Precondition& p, const std::optional<Document>& d
                                                  ? "No document to update: " + name
                                                  : "Document " + name + " not found.");
     }
-    if (!*p.exists && doc) return makeError(ErrorCode::kAlreadyExists, "Document already exists: " + name);
+    if (!*p.exists && doc)
+      return makeError(ErrorCode::kAlreadyExists, "Document already exists: " + name);
   }
   if (p.updateTime && (!doc || doc->updateTime != *p.updateTime)) {
     return makeError(ErrorCode::kFailedPrecondition,
@@ -185,41 +195,64 @@ Operation operationFor(bool existed, bool exists) {
 
 const char* apiStatusName(ErrorCode code) {
   switch (code) {
-    case ErrorCode::kInvalidArgument: return "INVALID_ARGUMENT";
-    case ErrorCode::kNotFound: return "NOT_FOUND";
-    case ErrorCode::kAlreadyExists: return "ALREADY_EXISTS";
-    case ErrorCode::kPermissionDenied: return "PERMISSION_DENIED";
-    case ErrorCode::kUnauthenticated: return "UNAUTHENTICATED";
-    case ErrorCode::kFailedPrecondition: return "FAILED_PRECONDITION";
-    case ErrorCode::kAborted: return "ABORTED";
-    case ErrorCode::kTimeout: return "DEADLINE_EXCEEDED";
-    case ErrorCode::kUnavailable: return "UNAVAILABLE";
-    case ErrorCode::kResourceExhausted: return "RESOURCE_EXHAUSTED";
-    case ErrorCode::kInternal: return "INTERNAL";
+    case ErrorCode::kInvalidArgument:
+      return "INVALID_ARGUMENT";
+    case ErrorCode::kNotFound:
+      return "NOT_FOUND";
+    case ErrorCode::kAlreadyExists:
+      return "ALREADY_EXISTS";
+    case ErrorCode::kPermissionDenied:
+      return "PERMISSION_DENIED";
+    case ErrorCode::kUnauthenticated:
+      return "UNAUTHENTICATED";
+    case ErrorCode::kFailedPrecondition:
+      return "FAILED_PRECONDITION";
+    case ErrorCode::kAborted:
+      return "ABORTED";
+    case ErrorCode::kTimeout:
+      return "DEADLINE_EXCEEDED";
+    case ErrorCode::kUnavailable:
+      return "UNAVAILABLE";
+    case ErrorCode::kResourceExhausted:
+      return "RESOURCE_EXHAUSTED";
+    case ErrorCode::kInternal:
+      return "INTERNAL";
   }
   return "INTERNAL";
 }
 
 int apiHttpStatus(ErrorCode code) {
   switch (code) {
-    case ErrorCode::kInvalidArgument: return 400;
-    case ErrorCode::kFailedPrecondition: return 400;
-    case ErrorCode::kNotFound: return 404;
-    case ErrorCode::kAlreadyExists: return 409;
-    case ErrorCode::kAborted: return 409;
-    case ErrorCode::kPermissionDenied: return 403;
-    case ErrorCode::kUnauthenticated: return 401;
-    case ErrorCode::kTimeout: return 504;
-    case ErrorCode::kUnavailable: return 503;
-    case ErrorCode::kResourceExhausted: return 429;
-    case ErrorCode::kInternal: return 500;
+    case ErrorCode::kInvalidArgument:
+      return 400;
+    case ErrorCode::kFailedPrecondition:
+      return 400;
+    case ErrorCode::kNotFound:
+      return 404;
+    case ErrorCode::kAlreadyExists:
+      return 409;
+    case ErrorCode::kAborted:
+      return 409;
+    case ErrorCode::kPermissionDenied:
+      return 403;
+    case ErrorCode::kUnauthenticated:
+      return 401;
+    case ErrorCode::kTimeout:
+      return 504;
+    case ErrorCode::kUnavailable:
+      return 503;
+    case ErrorCode::kResourceExhausted:
+      return 429;
+    case ErrorCode::kInternal:
+      return 500;
   }
   return 500;
 }
 
 Json apiErrorBody(const Error& error) {
   return {{"error",
-           {{"code", apiHttpStatus(error.code)}, {"message", error.message},
+           {{"code", apiHttpStatus(error.code)},
+            {"message", error.message},
             {"status", apiStatusName(error.code)}}}};
 }
 
@@ -255,7 +288,8 @@ MemberFacts DocumentService::memberFacts(const std::string& clubId, const std::s
 
 bool DocumentService::mayRead(const Caller& caller, const std::string& path, bool collection) {
   AccessRequest request{caller, path, collection ? Operation::kList : Operation::kGet};
-  return checkAccess(request, [this](const std::string& c, const std::string& u) { return memberFacts(c, u); });
+  return checkAccess(
+      request, [this](const std::string& c, const std::string& u) { return memberFacts(c, u); });
 }
 
 Result<std::string> DocumentService::pathOfName(const Json& name) const {
@@ -271,7 +305,8 @@ Result<Json> DocumentService::getDocument(const Caller& caller, const std::strin
   auto doc = engine_.get(path);
   if (!doc) return doc.error();
   if (!*doc) {
-    return makeError(ErrorCode::kNotFound, "Document \"" + documentName(project_, path) + "\" not found.");
+    return makeError(ErrorCode::kNotFound,
+                     "Document \"" + documentName(project_, path) + "\" not found.");
   }
   return encodeDocument(**doc);
 }
@@ -295,14 +330,16 @@ Result<Json> DocumentService::listDocuments(const Caller& caller, const std::str
   const std::size_t size = pageSize <= 0 ? 300 : std::min(pageSize, 300);
   Json out = Json::object();
   Json list = Json::array();
-  for (std::size_t i = start; i < docs->size() && i < start + size; ++i) list.push_back(encodeDocument((*docs)[i]));
+  for (std::size_t i = start; i < docs->size() && i < start + size; ++i)
+    list.push_back(encodeDocument((*docs)[i]));
   if (!list.empty()) out["documents"] = std::move(list);
   if (start + size < docs->size()) out["nextPageToken"] = std::to_string(start + size);
   return out;
 }
 
 Result<std::string> DocumentService::openTransaction(const Json& options) {
-  if (!options.is_null() && !options.is_object()) return invalid("Transaction options must be an object.");
+  if (!options.is_null() && !options.is_object())
+    return invalid("Transaction options must be an object.");
   unsigned char bytes[16];
   randombytes_buf(bytes, sizeof bytes);
   char encoded[64];
@@ -325,7 +362,8 @@ Status DocumentService::recordRead(const std::string& transaction, const std::st
   return Status::Ok();
 }
 
-Result<std::map<std::string, std::int64_t>> DocumentService::takeTransaction(const std::string& id) {
+Result<std::map<std::string, std::int64_t>> DocumentService::takeTransaction(
+    const std::string& id) {
   std::lock_guard lock(transactionsMutex_);
   auto it = transactions_.find(id);
   if (it == transactions_.end() || it->second.expiresAt < nowMicros()) {
@@ -337,7 +375,9 @@ Result<std::map<std::string, std::int64_t>> DocumentService::takeTransaction(con
 }
 
 Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
-  if (auto s = checkKnownFields(body, {"documents", "mask", "transaction", "newTransaction", "readTime"}); !s) {
+  if (auto s = checkKnownFields(body,
+                                {"documents", "mask", "transaction", "newTransaction", "readTime"});
+      !s) {
     return s.error();
   }
   const Json names = body.value("documents", Json::array());
@@ -364,7 +404,8 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
     auto doc = engine_.get(paths[i]);
     if (!doc) return doc.error();
     if (!transaction.empty()) {
-      if (auto s = recordRead(transaction, paths[i], *doc ? (*doc)->updateTime : 0); !s) return s.error();
+      if (auto s = recordRead(transaction, paths[i], *doc ? (*doc)->updateTime : 0); !s)
+        return s.error();
     }
     Json item = *doc ? Json{{"found", encodeDocument(**doc)}}
                      : Json{{"missing", documentName(project_, paths[i])}};
@@ -396,7 +437,8 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
       ++kinds;
       p.kind = PlannedWrite::Kind::kUpdate;
       const Json& doc = w["update"];
-      if (auto s = checkKnownFields(doc, {"name", "fields", "createTime", "updateTime"}); !s) return s.error();
+      if (auto s = checkKnownFields(doc, {"name", "fields", "createTime", "updateTime"}); !s)
+        return s.error();
       auto path = pathOfName(doc.value("name", Json()));
       if (!path) return path.error();
       p.path = *path;
@@ -445,8 +487,10 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
       if (!transforms) return transforms.error();
       p.transforms = std::move(*transforms);
     }
-    if (kinds != 1) return invalid("A write must have exactly one of update, delete, transform, verify.");
-    if (p.kind != PlannedWrite::Kind::kUpdate && (w.contains("updateMask") || w.contains("updateTransforms"))) {
+    if (kinds != 1)
+      return invalid("A write must have exactly one of update, delete, transform, verify.");
+    if (p.kind != PlannedWrite::Kind::kUpdate &&
+        (w.contains("updateMask") || w.contains("updateTransforms"))) {
       return invalid("updateMask and updateTransforms apply to update writes only.");
     }
     auto precondition = readPrecondition(w.value("currentDocument", Json()));
@@ -472,7 +516,8 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
     for (const auto& [path, version] : transactionReads) {
       const auto& doc = current.at(path);
       if ((doc ? doc->updateTime : 0) != version) {
-        return makeError(ErrorCode::kAborted, "Transaction contention: a document read has changed.");
+        return makeError(ErrorCode::kAborted,
+                         "Transaction contention: a document read has changed.");
       }
     }
     std::map<std::string, std::optional<Document>> working(current.begin(), current.end());
@@ -550,7 +595,8 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
   return out;
 }
 
-Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& caller, const Query& query) {
+Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& caller,
+                                                              const Query& query) {
   if (query.allDescendants) {
     if (!caller.admin) return denied();
     auto docs = engine_.listCollectionGroup(query.collectionId);
@@ -564,8 +610,11 @@ Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& call
   return evaluateQuery(query, std::move(*docs));
 }
 
-Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& parent, const Json& body) {
-  if (auto s = checkKnownFields(body, {"structuredQuery", "transaction", "newTransaction", "readTime"}); !s) {
+Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& parent,
+                                       const Json& body) {
+  if (auto s =
+          checkKnownFields(body, {"structuredQuery", "transaction", "newTransaction", "readTime"});
+      !s) {
     return s.error();
   }
   if (!parent.empty()) {
@@ -605,7 +654,8 @@ Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& 
 
 Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const std::string& parent,
                                                   const Json& body) {
-  if (auto s = checkKnownFields(body, {"structuredAggregationQuery", "transaction", "newTransaction", "readTime"});
+  if (auto s = checkKnownFields(
+          body, {"structuredAggregationQuery", "transaction", "newTransaction", "readTime"});
       !s) {
     return s.error();
   }
@@ -627,13 +677,15 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
       std::int64_t count = static_cast<std::int64_t>(docs->size());
       const Json upTo = aggregation["count"].value("upTo", Json());
       if (!upTo.is_null()) {
-        const std::int64_t limit = upTo.is_string() ? std::stoll(upTo.get<std::string>()) : upTo.get<std::int64_t>();
+        const std::int64_t limit =
+            upTo.is_string() ? std::stoll(upTo.get<std::string>()) : upTo.get<std::int64_t>();
         count = std::min(count, limit);
       }
       fields[alias] = {{"integerValue", std::to_string(count)}};
     } else if (aggregation.contains("sum") || aggregation.contains("avg")) {
       const bool sum = aggregation.contains("sum");
-      auto field = parseFieldPath(aggregation[sum ? "sum" : "avg"].value("field", Json::object()).value("fieldPath", ""));
+      auto field = parseFieldPath(
+          aggregation[sum ? "sum" : "avg"].value("field", Json::object()).value("fieldPath", ""));
       if (!field) return field.error();
       bool allIntegers = true;
       std::int64_t integerTotal = 0;
@@ -660,7 +712,8 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
       return invalid("Unknown aggregation.");
     }
   }
-  return Json::array({{{"result", {{"aggregateFields", fields}}}, {"readTime", formatTimestamp(nowMicros())}}});
+  return Json::array(
+      {{{"result", {{"aggregateFields", fields}}}, {"readTime", formatTimestamp(nowMicros())}}});
 }
 
 Result<Json> DocumentService::beginTransaction(const Caller& caller, const Json& body) {
@@ -678,14 +731,15 @@ Result<Json> DocumentService::rollback(const Caller& caller, const Json& body) {
   return Json::object();
 }
 
-Result<Json> DocumentService::patchDocument(const Caller& caller, const std::string& path,
-                                            const Json& document,
-                                            const std::optional<std::vector<std::string>>& updateMask,
-                                            const Precondition& precondition) {
+Result<Json> DocumentService::patchDocument(
+    const Caller& caller, const std::string& path, const Json& document,
+    const std::optional<std::vector<std::string>>& updateMask, const Precondition& precondition) {
   if (auto checked = checkDocumentPath(path); !checked) return checked.error();
-  if (auto s = checkKnownFields(document, {"name", "fields", "createTime", "updateTime"}); !s) return s.error();
-  Json write = {{"update", {{"name", documentName(project_, path)},
-                            {"fields", document.value("fields", Json::object())}}}};
+  if (auto s = checkKnownFields(document, {"name", "fields", "createTime", "updateTime"}); !s)
+    return s.error();
+  Json write = {{"update",
+                 {{"name", documentName(project_, path)},
+                  {"fields", document.value("fields", Json::object())}}}};
   if (updateMask) write["updateMask"] = {{"fieldPaths", *updateMask}};
   Json current = Json::object();
   if (precondition.exists) current["exists"] = *precondition.exists;
@@ -712,7 +766,8 @@ Result<Json> DocumentService::deleteDocument(const Caller& caller, const std::st
   return Json::object();
 }
 
-Result<Json> DocumentService::createDocument(const Caller& caller, const std::string& collectionPath,
+Result<Json> DocumentService::createDocument(const Caller& caller,
+                                             const std::string& collectionPath,
                                              std::string documentId, const Json& document) {
   if (auto checked = checkCollectionPath(collectionPath); !checked) return checked.error();
   if (documentId.empty()) documentId = randomDocumentId();

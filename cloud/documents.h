@@ -40,8 +40,8 @@ class DocumentService {
   // GET of one document. kNotFound when missing, kPermissionDenied when the rules refuse.
   Result<Json> getDocument(const Caller& caller, const std::string& path);
   // GET of a collection: {documents, nextPageToken}, ordered by name, pageSize at most 300.
-  Result<Json> listDocuments(const Caller& caller, const std::string& collectionPath,
-                             int pageSize, const std::string& pageToken);
+  Result<Json> listDocuments(const Caller& caller, const std::string& collectionPath, int pageSize,
+                             const std::string& pageToken);
   // POST :batchGet → [{found|missing, readTime}, …] in the order asked.
   Result<Json> batchGet(const Caller& caller, const Json& body);
   // POST :commit → {writeResults, commitTime}. All writes or none.
@@ -49,7 +49,8 @@ class DocumentService {
   // POST :runQuery under `parent` ("" for the root) → [{document, readTime}, …] or [{readTime}].
   Result<Json> runQuery(const Caller& caller, const std::string& parent, const Json& body);
   // POST :runAggregationQuery (count, sum, avg) → [{result: {aggregateFields}, readTime}].
-  Result<Json> runAggregationQuery(const Caller& caller, const std::string& parent, const Json& body);
+  Result<Json> runAggregationQuery(const Caller& caller, const std::string& parent,
+                                   const Json& body);
   Result<Json> beginTransaction(const Caller& caller, const Json& body);
   Result<Json> rollback(const Caller& caller, const Json& body);
   // PATCH: writes `document.fields` (only the masked paths when `updateMask` is given) and
@@ -80,7 +81,8 @@ class DocumentService {
 
   Result<std::string> pathOfName(const Json& name) const;
   Result<std::string> openTransaction(const Json& options);
-  Status recordRead(const std::string& transaction, const std::string& path, std::int64_t updateTime);
+  Status recordRead(const std::string& transaction, const std::string& path,
+                    std::int64_t updateTime);
   Result<std::map<std::string, std::int64_t>> takeTransaction(const std::string& id);
   Result<std::vector<Document>> queryDocuments(const Caller& caller, const Query& query);
 

@@ -11,20 +11,24 @@ Result<Precondition> preconditionFromQuery(const net::HttpRequest& request) {
   const std::string exists = request.queryParam("currentDocument.exists");
   if (!exists.empty()) {
     if (exists != "true" && exists != "false") {
-      return makeError(ErrorCode::kInvalidArgument, "currentDocument.exists must be true or false.");
+      return makeError(ErrorCode::kInvalidArgument,
+                       "currentDocument.exists must be true or false.");
     }
     p.exists = exists == "true";
   }
   const std::string updateTime = request.queryParam("currentDocument.updateTime");
   if (!updateTime.empty()) {
     auto t = parseTimestamp(updateTime);
-    if (!t) return makeError(ErrorCode::kInvalidArgument, "currentDocument.updateTime must be a timestamp.");
+    if (!t)
+      return makeError(ErrorCode::kInvalidArgument,
+                       "currentDocument.updateTime must be a timestamp.");
     p.updateTime = *t;
   }
   return p;
 }
 
-Result<Json> handle(DocumentService& documents, const Caller& caller, const net::HttpRequest& request) {
+Result<Json> handle(DocumentService& documents, const Caller& caller,
+                    const net::HttpRequest& request) {
   // path: /v1/projects/{p}/databases/{d}/documents[/rest][:verb]
   const std::string name = request.path.substr(4);  // after "/v1/"
   std::string verb;
@@ -43,7 +47,8 @@ Result<Json> handle(DocumentService& documents, const Caller& caller, const net:
   const std::string& method = request.method;
 
   if (!verb.empty()) {
-    if (method != "POST") return makeError(ErrorCode::kInvalidArgument, "Use POST for :" + verb + ".");
+    if (method != "POST")
+      return makeError(ErrorCode::kInvalidArgument, "Use POST for :" + verb + ".");
     auto body = parseJsonBody(request.body);
     if (!body) return body.error();
     if (verb == "runQuery") return documents.runQuery(caller, path, *body);
@@ -55,7 +60,8 @@ Result<Json> handle(DocumentService& documents, const Caller& caller, const net:
     if (verb == "rollback") return documents.rollback(caller, *body);
     return makeError(ErrorCode::kNotFound, "Unknown method :" + verb + ".");
   }
-  if (path.empty()) return makeError(ErrorCode::kInvalidArgument, "A document or collection path is required.");
+  if (path.empty())
+    return makeError(ErrorCode::kInvalidArgument, "A document or collection path is required.");
   auto segments = splitPath(path);
   if (!segments) return segments.error();
   const bool isDocument = segments->size() % 2 == 0;
@@ -74,13 +80,15 @@ Result<Json> handle(DocumentService& documents, const Caller& caller, const net:
   auto precondition = preconditionFromQuery(request);
   if (!precondition) return precondition.error();
   if (method == "DELETE") {
-    if (!isDocument) return makeError(ErrorCode::kInvalidArgument, "Only documents can be deleted.");
+    if (!isDocument)
+      return makeError(ErrorCode::kInvalidArgument, "Only documents can be deleted.");
     return documents.deleteDocument(caller, path, *precondition);
   }
   auto body = parseJsonBody(request.body);
   if (!body) return body.error();
   if (method == "PATCH") {
-    if (!isDocument) return makeError(ErrorCode::kInvalidArgument, "'" + path + "' is not a document path.");
+    if (!isDocument)
+      return makeError(ErrorCode::kInvalidArgument, "'" + path + "' is not a document path.");
     std::optional<std::vector<std::string>> mask;
     if (request.target.find("updateMask.fieldPaths") != std::string::npos) {
       mask = queryValues(request, "updateMask.fieldPaths");
@@ -88,7 +96,8 @@ Result<Json> handle(DocumentService& documents, const Caller& caller, const net:
     return documents.patchDocument(caller, path, *body, mask, *precondition);
   }
   if (method == "POST") {
-    if (isDocument) return makeError(ErrorCode::kInvalidArgument, "POST creates documents in a collection.");
+    if (isDocument)
+      return makeError(ErrorCode::kInvalidArgument, "POST creates documents in a collection.");
     return documents.createDocument(caller, path, request.queryParam("documentId"), *body);
   }
   return makeError(ErrorCode::kInvalidArgument, "Method " + method + " is not supported here.");
@@ -96,15 +105,16 @@ Result<Json> handle(DocumentService& documents, const Caller& caller, const net:
 
 }  // namespace
 
-void registerDocumentRoutes(net::HttpServer& server, DocumentService& documents, Authenticate authenticate) {
-  server.route("*", "/v1/projects/", [&documents, authenticate](const net::HttpRequest& request,
-                                                                 net::Respond respond) {
-    auto caller = authenticate(request);
-    if (!caller) return respond(errorResponse(caller.error()));
-    auto result = handle(documents, *caller, request);
-    if (!result) return respond(errorResponse(result.error()));
-    respond(jsonResponse(200, *result));
-  });
+void registerDocumentRoutes(net::HttpServer& server, DocumentService& documents,
+                            Authenticate authenticate) {
+  server.route("*", "/v1/projects/",
+               [&documents, authenticate](const net::HttpRequest& request, net::Respond respond) {
+                 auto caller = authenticate(request);
+                 if (!caller) return respond(errorResponse(caller.error()));
+                 auto result = handle(documents, *caller, request);
+                 if (!result) return respond(errorResponse(result.error()));
+                 respond(jsonResponse(200, *result));
+               });
 }
 
 }  // namespace troka::cloud

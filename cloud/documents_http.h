@@ -14,6 +14,7 @@
 
 namespace troka::cloud {
 
-void registerDocumentRoutes(net::HttpServer& server, DocumentService& documents, Authenticate authenticate);
+void registerDocumentRoutes(net::HttpServer& server, DocumentService& documents,
+                            Authenticate authenticate);
 
 }  // namespace troka::cloud

@@ -25,10 +25,18 @@ namespace troka::cloud {
 
 // One write decided inside a commit: the whole new content of `path`, or its deletion.
 struct Mutation {
+  Mutation() = default;
+  Mutation(std::string path, std::optional<Json> fields, std::int64_t createTime,
+           std::string serialized = "")
+      : path(std::move(path)),
+        fields(std::move(fields)),
+        createTime(createTime),
+        serialized(std::move(serialized)) {}
+
   std::string path;
-  std::optional<Json> fields;  // nullopt deletes
+  std::optional<Json> fields;   // nullopt deletes
   std::int64_t createTime = 0;  // kept from the current document, or the commit time when new
-  std::string serialized;  // fields->dump() when the caller has it already; engines fill it
+  std::string serialized;       // fields->dump() when the caller has it already
 };
 
 // One committed write, as the change log records it.
@@ -46,7 +54,7 @@ using DecideWrites =
     std::function<Result<std::vector<Mutation>>(const CurrentDocuments&, std::int64_t commitTime)>;
 
 struct CommitOutcome {
-  std::int64_t commitTime = 0;  // microseconds; every written document's updateTime
+  std::int64_t commitTime = 0;    // microseconds; every written document's updateTime
   std::int64_t lastSequence = 0;  // of this commit's changes (0 when it logged none)
 };
 

@@ -43,7 +43,8 @@ std::string postgresUrl() {
 
 bool execOn(const std::string& url, const std::string& sql) {
   PGconn* c = PQconnectdb(url.c_str());
-  const bool ok = PQstatus(c) == CONNECTION_OK && PQresultStatus(PQexec(c, sql.c_str())) == PGRES_COMMAND_OK;
+  const bool ok =
+      PQstatus(c) == CONNECTION_OK && PQresultStatus(PQexec(c, sql.c_str())) == PGRES_COMMAND_OK;
   PQfinish(c);
   return ok;
 }
@@ -82,8 +83,12 @@ class EngineSuite : public testing::TestWithParam<std::string> {
     }
   }
 
-  Result<Json> write(Json writes) { return documents_->commit(admin(), {{"writes", std::move(writes)}}); }
-  Json update(const std::string& path, Json fields) { return {{"update", {{"name", name(path)}, {"fields", fields}}}}; }
+  Result<Json> write(Json writes) {
+    return documents_->commit(admin(), {{"writes", std::move(writes)}});
+  }
+  Json update(const std::string& path, Json fields) {
+    return {{"update", {{"name", name(path)}, {"fields", fields}}}};
+  }
 
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<DocumentService> documents_;
@@ -95,21 +100,25 @@ TEST_P(EngineSuite, CommitsAreAtomicAndLoggedInOrder) {
   auto before = engine_->lastSequence();
   ASSERT_TRUE(before.ok());
 
-  auto outcome = engine_->commit({"a/1", "a/2", "__keys__/x"}, [](const CurrentDocuments& current, std::int64_t) {
+  auto outcome = engine_->commit({"a/1", "a/2", "__keys__/x"}, [](const CurrentDocuments& current,
+                                                                  std::int64_t) {
     EXPECT_FALSE(current.at("a/1").has_value());
-    return Result<std::vector<Mutation>>(std::vector<Mutation>{
-        {"a/1", Json{{"v", integer(1)}}, 0}, {"a/2", Json{{"v", integer(2)}}, 0}, {"__keys__/x", Json::object(), 0}});
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{"a/1", Json{{"v", integer(1)}}, 0},
+                                                               {"a/2", Json{{"v", integer(2)}}, 0},
+                                                               {"__keys__/x", Json::object(), 0}});
   });
   ASSERT_TRUE(outcome.ok()) << outcome.error().message;
-  auto refused = engine_->commit({"a/3"}, [](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
-    return makeError(ErrorCode::kFailedPrecondition, "no");
-  });
+  auto refused = engine_->commit(
+      {"a/3"}, [](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+        return makeError(ErrorCode::kFailedPrecondition, "no");
+      });
 
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().code, ErrorCode::kFailedPrecondition);
   auto changes = engine_->changesAfter(*before, 100);
   ASSERT_TRUE(changes.ok());
-  ASSERT_EQ(changes->size(), 2u);  // the reserved path is not logged, the refused commit left nothing
+  ASSERT_EQ(changes->size(),
+            2u);  // the reserved path is not logged, the refused commit left nothing
   EXPECT_EQ((*changes)[0].path, "a/1");
   EXPECT_EQ((*changes)[1].path, "a/2");
   EXPECT_EQ((*changes)[1].sequence, (*changes)[0].sequence + 1);
@@ -127,9 +136,11 @@ TEST_P(EngineSuite, ConcurrentWritersAreSerialised) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kEach; ++i) {
-        auto r = write(Json::array({{{"transform", {{"document", name("counters/c")},
-                                                     {"fieldTransforms", Json::array({{{"fieldPath", "n"},
-                                                                                       {"increment", integer(1)}}})}}}}}));
+        auto r = write(
+            Json::array({{{"transform",
+                           {{"document", name("counters/c")},
+                            {"fieldTransforms",
+                             Json::array({{{"fieldPath", "n"}, {"increment", integer(1)}}})}}}}}));
         if (!r.ok()) ++failures;
       }
     });
@@ -150,7 +161,12 @@ TEST_P(EngineSuite, ConcurrentWritersAreSerialised) {
 }
 
 TEST_P(EngineSuite, WritesHonourPreconditionsAndMasks) {
-  ASSERT_TRUE(write(Json::array({update("t/d", {{"a", integer(1)}, {"m", {{"mapValue", {{"fields", {{"x", integer(1)}, {"y", integer(2)}}}}}}}})})).ok());
+  ASSERT_TRUE(
+      write(Json::array({update(
+                "t/d",
+                {{"a", integer(1)},
+                 {"m", {{"mapValue", {{"fields", {{"x", integer(1)}, {"y", integer(2)}}}}}}}})}))
+          .ok());
   auto first = documents_->getDocument(admin(), "t/d");
   ASSERT_TRUE(first.ok());
   const std::string firstUpdate = (*first)["updateTime"];
@@ -197,52 +213,67 @@ TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
   auto begun = documents_->beginTransaction(admin(), Json::object());
   ASSERT_TRUE(begun.ok());
   const std::string tx = (*begun)["transaction"];
-  ASSERT_TRUE(documents_->batchGet(admin(), {{"documents", {name("t/x")}}, {"transaction", tx}}).ok());
+  ASSERT_TRUE(
+      documents_->batchGet(admin(), {{"documents", {name("t/x")}}, {"transaction", tx}}).ok());
 
   ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(5)}})})).ok());
-  auto committed = documents_->commit(admin(), {{"writes", Json::array({update("t/x", {{"n", integer(2)}})})}, {"transaction", tx}});
+  auto committed = documents_->commit(
+      admin(),
+      {{"writes", Json::array({update("t/x", {{"n", integer(2)}})})}, {"transaction", tx}});
 
   ASSERT_FALSE(committed.ok());
   EXPECT_EQ(committed.error().code, ErrorCode::kAborted);
   EXPECT_EQ((*documents_->getDocument(admin(), "t/x"))["fields"]["n"], integer(5));
-  EXPECT_EQ(documents_->rollback(admin(), {{"transaction", tx}}).error().code, ErrorCode::kInvalidArgument);
+  EXPECT_EQ(documents_->rollback(admin(), {{"transaction", tx}}).error().code,
+            ErrorCode::kInvalidArgument);
 }
 
 TEST_P(EngineSuite, QueriesSeeTheirCollectionOnly) {
-  ASSERT_TRUE(write(Json::array({update("a/x/c/1", {{"k", integer(1)}}), update("a/x/c/2", {{"k", integer(2)}}),
-                                 update("a/x/c/2/c/3", {{"k", integer(3)}}), update("a/y/c/4", {{"k", integer(4)}})}))
+  ASSERT_TRUE(write(Json::array({update("a/x/c/1", {{"k", integer(1)}}),
+                                 update("a/x/c/2", {{"k", integer(2)}}),
+                                 update("a/x/c/2/c/3", {{"k", integer(3)}}),
+                                 update("a/y/c/4", {{"k", integer(4)}})}))
                   .ok());
   auto ids = [](const Json& rows) {
     std::vector<std::string> out;
     for (const Json& r : rows) {
-      if (r.contains("document")) out.push_back(r["document"]["name"].get<std::string>().substr(name("").size()));
+      if (r.contains("document"))
+        out.push_back(r["document"]["name"].get<std::string>().substr(name("").size()));
     }
     return out;
   };
-  auto direct = documents_->runQuery(admin(), "a/x", {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}}});
+  auto direct = documents_->runQuery(admin(), "a/x",
+                                     {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}}});
   ASSERT_TRUE(direct.ok());
   EXPECT_EQ(ids(*direct), (std::vector<std::string>{"a/x/c/1", "a/x/c/2"}));
   auto group = documents_->runQuery(
-      admin(), "", {{"structuredQuery", {{"from", {{{"collectionId", "c"}, {"allDescendants", true}}}}}}});
+      admin(), "",
+      {{"structuredQuery", {{"from", {{{"collectionId", "c"}, {"allDescendants", true}}}}}}});
   ASSERT_TRUE(group.ok());
-  EXPECT_EQ(ids(*group), (std::vector<std::string>{"a/x/c/1", "a/x/c/2", "a/x/c/2/c/3", "a/y/c/4"}));
+  EXPECT_EQ(ids(*group),
+            (std::vector<std::string>{"a/x/c/1", "a/x/c/2", "a/x/c/2/c/3", "a/y/c/4"}));
   auto count = documents_->runAggregationQuery(
       admin(), "a/x",
-      {{"structuredAggregationQuery", {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}},
-                                       {"aggregations", {{{"alias", "n"}, {"count", Json::object()}}}}}}});
+      {{"structuredAggregationQuery",
+        {{"structuredQuery", {{"from", {{{"collectionId", "c"}}}}}},
+         {"aggregations", {{{"alias", "n"}, {"count", Json::object()}}}}}}});
   ASSERT_TRUE(count.ok());
   EXPECT_EQ((*count)[0]["result"]["aggregateFields"]["n"], integer(2));
 }
 
 TEST_P(EngineSuite, LargeDocumentsFitAndOversizedOnesAreRefused) {
   const std::string archive(5u << 20, 'x');  // a season archive runs to several MB
-  ASSERT_TRUE(write(Json::array({update("clubs/c/teams/t/archives/2024", {{"history", str(archive)}})})).ok());
-  EXPECT_EQ((*documents_->getDocument(admin(), "clubs/c/teams/t/archives/2024"))["fields"]["history"]["stringValue"]
+  ASSERT_TRUE(
+      write(Json::array({update("clubs/c/teams/t/archives/2024", {{"history", str(archive)}})}))
+          .ok());
+  EXPECT_EQ((*documents_->getDocument(
+                admin(), "clubs/c/teams/t/archives/2024"))["fields"]["history"]["stringValue"]
                 .get<std::string>()
                 .size(),
             archive.size());
 
-  auto tooBig = write(Json::array({update("clubs/c/teams/t/archives/2025", {{"history", str(std::string(7u << 20, 'x'))}})}));
+  auto tooBig = write(Json::array(
+      {update("clubs/c/teams/t/archives/2025", {{"history", str(std::string(7u << 20, 'x'))}})}));
   ASSERT_FALSE(tooBig.ok());
   EXPECT_EQ(tooBig.error().code, ErrorCode::kInvalidArgument);
   EXPECT_FALSE(engine_->get("clubs/c/teams/t/archives/2025")->has_value());
@@ -278,11 +309,13 @@ TEST_P(EngineSuite, ListenersReceiveCommittedChanges) {
   ASSERT_EQ(initial.size(), 1u);
   EXPECT_TRUE(initial[0]["reset"].get<bool>());
 
-  ASSERT_TRUE(write(Json::array({update("clubs/c/teams/t/app/history/matches/m1", {{"s", integer(1)}}),
-                                 update("clubs/c/teams/t/app/roster", {{"p", integer(1)}})}))
-                  .ok());
+  ASSERT_TRUE(
+      write(Json::array({update("clubs/c/teams/t/app/history/matches/m1", {{"s", integer(1)}}),
+                         update("clubs/c/teams/t/app/roster", {{"p", integer(1)}})}))
+          .ok());
   hub.drain();  // the hub coalesces what it has not delivered yet: let it see the creation first
-  ASSERT_TRUE(documents_->deleteDocument(admin(), "clubs/c/teams/t/app/history/matches/m1", {}).ok());
+  ASSERT_TRUE(
+      documents_->deleteDocument(admin(), "clubs/c/teams/t/app/history/matches/m1", {}).ok());
   hub.drain();
 
   auto live = socket->take();
@@ -299,21 +332,26 @@ TEST_P(EngineSuite, BadInputIsRefusedWithNothingWritten) {
     const char* name;
     Json body;
   } kCases[] = {
-      {"wrong value type", {{"writes", Json::array({update("t/a", {{"n", {{"integerValue", "x"}}}})})}}},
+      {"wrong value type",
+       {{"writes", Json::array({update("t/a", {{"n", {{"integerValue", "x"}}}})})}}},
       {"empty segment", {{"writes", Json::array({update("t//a", Json::object())})}}},
       {"dot dot", {{"writes", Json::array({update("t/../a", Json::object())})}}},
       {"reserved id", {{"writes", Json::array({update("__keys__/signing", Json::object())})}}},
       {"collection path", {{"writes", Json::array({update("t", Json::object())})}}},
-      {"other project", {{"writes", Json::array({{{"delete", "projects/other/databases/(default)/documents/t/a"}}})}}},
+      {"other project",
+       {{"writes",
+         Json::array({{{"delete", "projects/other/databases/(default)/documents/t/a"}}})}}},
       {"unknown write field", {{"writes", Json::array({{{"upsert", name("t/a")}}})}}},
-      {"two kinds in one write", {{"writes", Json::array({{{"delete", name("t/a")}, {"verify", name("t/a")}}})}}},
+      {"two kinds in one write",
+       {{"writes", Json::array({{{"delete", name("t/a")}, {"verify", name("t/a")}}})}}},
       {"unknown body field", {{"writes", Json::array()}, {"extra", 1}}},
       {"writes not a list", {{"writes", 3}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Json body = c.body;
-    if (body["writes"].is_array() && !body["writes"].empty()) body["writes"].push_back(update("t/good", Json::object()));
+    if (body["writes"].is_array() && !body["writes"].empty())
+      body["writes"].push_back(update("t/good", Json::object()));
     auto r = documents_->commit(admin(), body);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().code, ErrorCode::kInvalidArgument);
@@ -323,7 +361,9 @@ TEST_P(EngineSuite, BadInputIsRefusedWithNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineSuite, testing::Values("sqlite", "postgres"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace
 }  // namespace troka::cloud

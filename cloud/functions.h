@@ -19,7 +19,7 @@ namespace troka::cloud {
 
 // Who is calling, as the verified identity token (or the administrator token) says.
 struct Caller {
-  std::string uid;    // empty when the request carried no valid token
+  std::string uid;  // empty when the request carried no valid token
   std::string email;
   bool admin = false;  // the operator's administrator token: bypasses the access rules
   bool signedIn() const { return admin || !uid.empty(); }

@@ -9,6 +9,7 @@
 
 namespace troka::cloud {
 
-void registerFunctionRoutes(net::HttpServer& server, FunctionRegistry& registry, Authenticate authenticate);
+void registerFunctionRoutes(net::HttpServer& server, FunctionRegistry& registry,
+                            Authenticate authenticate);
 
 }  // namespace troka::cloud

@@ -33,7 +33,8 @@ std::vector<std::string> queryValues(const net::HttpRequest& request, const std:
     const std::string_view pair = rest.substr(0, amp);
     const std::size_t eq = pair.find('=');
     if (net::percentDecode(pair.substr(0, eq), true) == name) {
-      values.push_back(eq == std::string::npos ? "" : net::percentDecode(pair.substr(eq + 1), true));
+      values.push_back(eq == std::string::npos ? ""
+                                               : net::percentDecode(pair.substr(eq + 1), true));
     }
     if (amp == std::string::npos) break;
     rest = rest.substr(amp + 1);

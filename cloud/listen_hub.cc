@@ -40,9 +40,11 @@ struct Connection {
 };
 
 std::string errorMessage(std::optional<std::int64_t> targetId, const Error& error) {
-  Json message = {{"type", "error"}, {"error", {{"code", apiHttpStatus(error.code)},
-                                                {"status", apiStatusName(error.code)},
-                                                {"message", error.message}}}};
+  Json message = {{"type", "error"},
+                  {"error",
+                   {{"code", apiHttpStatus(error.code)},
+                    {"status", apiStatusName(error.code)},
+                    {"message", error.message}}}};
   if (targetId) message["targetId"] = *targetId;
   return message.dump();
 }
@@ -50,7 +52,8 @@ std::string errorMessage(std::optional<std::int64_t> targetId, const Error& erro
 }  // namespace
 
 struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
-  Impl(Engine& e, DocumentService& d, VerifyToken v) : engine(e), documents(d), verify(std::move(v)) {}
+  Impl(Engine& e, DocumentService& d, VerifyToken v)
+      : engine(e), documents(d), verify(std::move(v)) {}
 
   Engine& engine;
   DocumentService& documents;
@@ -118,15 +121,17 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     Connection& connection = it->second;
     const Json message = Json::parse(text, nullptr, false);
     if (!message.is_object()) {
-      connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kInvalidArgument, "Invalid JSON message.")));
+      connection.socket->send(errorMessage(
+          std::nullopt, makeError(ErrorCode::kInvalidArgument, "Invalid JSON message.")));
       return;
     }
     if (message.contains("auth")) {
-      auto caller = message["auth"].is_string() ? verify(message["auth"].get<std::string>())
-                                                : Result<Caller>(makeError(ErrorCode::kUnauthenticated, "bad token"));
+      auto caller = message["auth"].is_string()
+                        ? verify(message["auth"].get<std::string>())
+                        : Result<Caller>(makeError(ErrorCode::kUnauthenticated, "bad token"));
       if (!caller) {
-        connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kUnauthenticated,
-                                                                     "Invalid identity token.")));
+        connection.socket->send(errorMessage(
+            std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
         return;
       }
       connection.caller = *caller;
@@ -145,13 +150,17 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   void addTarget(std::uint64_t connectionId, Connection& connection, const Json& message) {
     const Json& add = message["add"];
     if (!add.is_object() || !add.value("targetId", Json()).is_number_integer()) {
-      connection.socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kInvalidArgument, "add needs a targetId.")));
+      connection.socket->send(errorMessage(
+          std::nullopt, makeError(ErrorCode::kInvalidArgument, "add needs a targetId.")));
       return;
     }
     Target target;
     target.id = add["targetId"].get<std::int64_t>();
-    auto fail = [&](const Error& error) { connection.socket->send(errorMessage(target.id, error)); };
-    if (connection.targets.count(target.id)) return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
+    auto fail = [&](const Error& error) {
+      connection.socket->send(errorMessage(target.id, error));
+    };
+    if (connection.targets.count(target.id))
+      return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
     bool collection = false;
     if (add.contains("document") && add["document"].is_string()) {
       std::string path = add["document"].get<std::string>();
@@ -172,18 +181,21 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       target.path = target.query->collectionPath();
       collection = true;
       if (target.query->allDescendants && !connection.caller.admin) {
-        return fail(makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+        return fail(
+            makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
       }
     } else {
       return fail(makeError(ErrorCode::kInvalidArgument, "add needs a document or a query."));
     }
     if (!target.query || !target.query->allDescendants) {
       if (!documents.mayRead(connection.caller, target.path, collection)) {
-        return fail(makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+        return fail(
+            makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
       }
     }
     std::optional<std::int64_t> resumeAfter;
-    if (message.value("resumeAfter", Json()).is_number_integer()) resumeAfter = message["resumeAfter"].get<std::int64_t>();
+    if (message.value("resumeAfter", Json()).is_number_integer())
+      resumeAfter = message["resumeAfter"].get<std::int64_t>();
     auto current = currentResult(target);
     if (!current) return fail(current.error());
     std::string snapshot;
@@ -206,16 +218,18 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (!*doc) return std::vector<Document>{};
       return std::vector<Document>{**doc};
     }
-    auto docs = target.query->allDescendants ? engine.listCollectionGroup(target.query->collectionId)
-                                             : engine.listCollection(target.path);
+    auto docs = target.query->allDescendants
+                    ? engine.listCollectionGroup(target.query->collectionId)
+                    : engine.listCollection(target.path);
     if (!docs) return docs.error();
     return evaluateQuery(*target.query, std::move(*docs));
   }
 
   std::string header(std::int64_t targetId, bool reset) const {
-    return "{\"targetId\":" + std::to_string(targetId) + ",\"type\":\"snapshot\",\"reset\":" +
-           (reset ? "true" : "false") + ",\"sequence\":" + std::to_string(lastSequence) +
-           ",\"readTime\":\"" + formatTimestamp(nowMicros()) + "\"";
+    return "{\"targetId\":" + std::to_string(targetId) +
+           ",\"type\":\"snapshot\",\"reset\":" + (reset ? "true" : "false") +
+           ",\"sequence\":" + std::to_string(lastSequence) + ",\"readTime\":\"" +
+           formatTimestamp(nowMicros()) + "\"";
   }
 
   std::string resetSnapshot(const Target& target, const std::vector<Document>& current) {
@@ -233,7 +247,8 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // The changes since `after` for `target`, or "" when the log cannot tell (too old, too long).
-  std::string resumeSnapshot(const Target& target, const std::vector<Document>& current, std::int64_t after) {
+  std::string resumeSnapshot(const Target& target, const std::vector<Document>& current,
+                             std::int64_t after) {
     auto first = engine.firstRetainedSequence();
     if (!first || after > lastSequence || (*first > 0 && after < *first - 1)) return "";
     std::set<std::string> changed;
@@ -243,7 +258,8 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (!page || page->empty()) break;
       for (const Change& c : *page) {
         if (c.sequence > lastSequence) break;
-        const bool covered = target.query ? target.query->coversPath(c.path) : c.path == target.path;
+        const bool covered =
+            target.query ? target.query->coversPath(c.path) : c.path == target.path;
         if (covered) changed.insert(c.path);
       }
       cursor = page->back().sequence;
@@ -256,9 +272,12 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (!changes.empty()) changes += ',';
       auto it = now.find(path);
       if (it != now.end()) {
-        changes += "{\"type\":\"modified\",\"document\":" + documents.encodeDocument(*it->second).dump() + "}";
+        changes +=
+            "{\"type\":\"modified\",\"document\":" + documents.encodeDocument(*it->second).dump() +
+            "}";
       } else {
-        changes += "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() + "}";
+        changes += "{\"type\":\"removed\",\"name\":" +
+                   Json(documentName(documents.project(), path)).dump() + "}";
       }
     }
     return header(target.id, false) + ",\"changes\":[" + changes + "]}";
@@ -303,12 +322,14 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         return encoded;
       };
       const std::string removed =
-          "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() + "}";
+          "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() +
+          "}";
       auto offer = [&](const TargetKey& key, Target& target, bool matches) {
         auto known = target.known.find(path);
         if (matches) {
           if (known != target.known.end() && known->second == doc->updateTime) return;
-          append(key, std::string("{\"type\":\"") + (known == target.known.end() ? "added" : "modified") +
+          append(key, std::string("{\"type\":\"") +
+                          (known == target.known.end() ? "added" : "modified") +
                           "\",\"document\":" + encodedDoc() + "}");
           target.known[path] = doc->updateTime;
         } else if (known != target.known.end()) {
@@ -323,8 +344,10 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       }
       const std::string collection = parentCollection(path);
       std::vector<const std::set<TargetKey>*> queryTargets;
-      if (auto it = collectionIndex.find(collection); it != collectionIndex.end()) queryTargets.push_back(&it->second);
-      if (auto it = groupIndex.find(lastSegment(collection)); it != groupIndex.end()) queryTargets.push_back(&it->second);
+      if (auto it = collectionIndex.find(collection); it != collectionIndex.end())
+        queryTargets.push_back(&it->second);
+      if (auto it = groupIndex.find(lastSegment(collection)); it != groupIndex.end())
+        queryTargets.push_back(&it->second);
       for (const auto* keys : queryTargets) {
         for (const TargetKey& key : *keys) {
           Target* t = find(key);
@@ -348,7 +371,8 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       for (const Document& doc : *result) now[doc.path] = &doc;
       for (auto it = t->known.begin(); it != t->known.end();) {
         if (!now.count(it->first)) {
-          append(key, "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), it->first)).dump() + "}");
+          append(key, "{\"type\":\"removed\",\"name\":" +
+                          Json(documentName(documents.project(), it->first)).dump() + "}");
           it = t->known.erase(it);
         } else {
           ++it;
@@ -365,7 +389,8 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     for (auto& [key, entries] : pending) {
       auto connection = connections.find(key.first);
       if (connection == connections.end()) continue;
-      connection->second.socket->send(header(key.second, false) + ",\"changes\":[" + entries + "]}");
+      connection->second.socket->send(header(key.second, false) + ",\"changes\":[" + entries +
+                                      "]}");
     }
   }
 
@@ -408,7 +433,8 @@ void ListenHub::stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnection> socket, Caller caller) {
+net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnection> socket,
+                                         Caller caller) {
   const std::uint64_t id = impl_->nextConnection++;
   impl_->post([impl = impl_.get(), id, socket, caller] {
     impl->connections[id] = Connection{socket, caller, {}};
@@ -417,7 +443,9 @@ net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnectio
   net::WebSocketHandlers handlers;
   handlers.onMessage = [weak, id](std::string message) {
     if (auto impl = weak.lock()) {
-      impl->post([impl = impl.get(), id, message = std::move(message)] { impl->handleMessage(id, message); });
+      impl->post([impl = impl.get(), id, message = std::move(message)] {
+        impl->handleMessage(id, message);
+      });
     }
   };
   handlers.onClose = [weak, id] {
@@ -445,7 +473,8 @@ void ListenHub::registerRoutes(net::HttpServer& server) {
       if (verified) {
         caller = *verified;
       } else {
-        socket->send(errorMessage(std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
+        socket->send(errorMessage(
+            std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
       }
     }
     return attach(std::move(socket), caller);

@@ -15,7 +15,8 @@
 //     {"targetId": 1, "type": "snapshot", "reset": true, "sequence": 57,
 //      "readTime": "…Z", "documents": [doc, …], "changes": [{"type": "added", "document": doc}]}
 //     {"targetId": 1, "type": "snapshot", "reset": false, "sequence": 58, "readTime": "…Z",
-//      "changes": [{"type": "modified", "document": doc}, {"type": "removed", "name": "projects/…"}]}
+//      "changes": [{"type": "modified", "document": doc}, {"type": "removed", "name":
+//      "projects/…"}]}
 //     {"targetId": 1, "type": "error", "error": {"code": 403, "status": "PERMISSION_DENIED",
 //      "message": "…"}}                                  the target is dropped
 //     {"type": "error", "error": {…}}                     a malformed message
@@ -59,7 +60,8 @@ class ListenHub {
 
   // For tests and benchmarks: attaches a connection as if a socket had been accepted with
   // `caller`; messages go to `connection->send`. Returns the handlers to feed it messages.
-  net::WebSocketHandlers attach(std::shared_ptr<net::WebSocketConnection> connection, Caller caller);
+  net::WebSocketHandlers attach(std::shared_ptr<net::WebSocketConnection> connection,
+                                Caller caller);
 
   // Blocks until every queued message and every committed change has been processed (tests).
   void drain();

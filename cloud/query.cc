@@ -9,15 +9,17 @@
 namespace troka::cloud {
 namespace {
 
-Error invalid(const std::string& message) { return makeError(ErrorCode::kInvalidArgument, message); }
+Error invalid(const std::string& message) {
+  return makeError(ErrorCode::kInvalidArgument, message);
+}
 
-const std::set<std::string> kFieldOps = {"LESS_THAN",     "LESS_THAN_OR_EQUAL", "GREATER_THAN",
-                                         "GREATER_THAN_OR_EQUAL", "EQUAL",      "NOT_EQUAL",
-                                         "ARRAY_CONTAINS", "IN",               "ARRAY_CONTAINS_ANY",
-                                         "NOT_IN"};
+const std::set<std::string> kFieldOps = {
+    "LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN", "GREATER_THAN_OR_EQUAL", "EQUAL",
+    "NOT_EQUAL", "ARRAY_CONTAINS",     "IN",           "ARRAY_CONTAINS_ANY",    "NOT_IN"};
 const std::set<std::string> kUnaryOps = {"IS_NAN", "IS_NULL", "IS_NOT_NAN", "IS_NOT_NULL"};
-const std::set<std::string> kInequalityOps = {"LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN",
-                                              "GREATER_THAN_OR_EQUAL", "NOT_EQUAL", "NOT_IN"};
+const std::set<std::string> kInequalityOps = {"LESS_THAN",    "LESS_THAN_OR_EQUAL",
+                                              "GREATER_THAN", "GREATER_THAN_OR_EQUAL",
+                                              "NOT_EQUAL",    "NOT_IN"};
 
 bool isName(const std::vector<std::string>& field) {
   return field.size() == 1 && field[0] == "__name__";
@@ -32,7 +34,8 @@ Result<std::vector<std::string>> readFieldRef(const Json& ref) {
 
 Result<QueryFilter> readFilter(const Json& json) {
   if (!json.is_object() || json.size() != 1) return invalid("A filter must have exactly one kind.");
-  const auto& [kind, body] = *json.items().begin();
+  const std::string kind = json.begin().key();
+  const Json& body = json.begin().value();
   QueryFilter filter;
   if (kind == "fieldFilter") {
     filter.kind = QueryFilter::Kind::kField;
@@ -97,11 +100,6 @@ void collectInequalities(const QueryFilter& f, std::vector<std::vector<std::stri
     if (std::find(out.begin(), out.end(), f.field) == out.end()) out.push_back(f.field);
   }
   for (const auto& child : f.children) collectInequalities(child, out);
-}
-
-std::string relativeOfName(const std::string& project, const std::string& name) {
-  auto rel = relativePath(project, name);
-  return rel ? *rel : name;
 }
 
 // The value a filter or order sees for `field` of `doc`, or nullptr when absent.
@@ -195,8 +193,7 @@ int compareToCursor(const Query& q, const Document& doc, const QueryCursor& curs
       // Cursors may name a document by its full name or relative to the query's parent.
       const std::string ref = cursorValue["referenceValue"].get<std::string>();
       if (ref.rfind("projects/", 0) != 0) {
-        cursorValue["referenceValue"] =
-            documentName(q.project, q.collectionPath() + "/" + ref);
+        cursorValue["referenceValue"] = documentName(q.project, q.collectionPath() + "/" + ref);
       }
     }
     int c = v ? compareValues(*v, cursorValue) : -1;
@@ -220,8 +217,8 @@ Result<Query> parseQuery(const Json& sq, const std::string& project, const std::
   Query q;
   q.project = project;
   q.parent = parent;
-  static const std::set<std::string> kKnown = {"from", "where", "orderBy", "startAt", "endAt",
-                                               "offset", "limit", "select", "findNearest"};
+  static const std::set<std::string> kKnown = {"from",   "where", "orderBy", "startAt",    "endAt",
+                                               "offset", "limit", "select",  "findNearest"};
   for (const auto& [key, value] : sq.items()) {
     if (!kKnown.count(key)) return invalid("Unknown field '" + key + "' in structuredQuery.");
   }
@@ -234,7 +231,8 @@ Result<Query> parseQuery(const Json& sq, const std::string& project, const std::
   if (q.collectionId.empty() && !q.allDescendants) return invalid("A query needs a collectionId.");
   if (!q.collectionId.empty()) {
     auto checked = splitPath(q.collectionId);
-    if (!checked || checked->size() != 1) return invalid("Invalid collectionId '" + q.collectionId + "'.");
+    if (!checked || checked->size() != 1)
+      return invalid("Invalid collectionId '" + q.collectionId + "'.");
   }
   if (sq.contains("where")) {
     auto filter = readFilter(sq["where"]);
@@ -249,7 +247,8 @@ Result<Query> parseQuery(const Json& sq, const std::string& project, const std::
     if (!field) return field.error();
     order.field = std::move(*field);
     const std::string direction = o.value("direction", "ASCENDING");
-    if (direction != "ASCENDING" && direction != "DESCENDING" && direction != "DIRECTION_UNSPECIFIED") {
+    if (direction != "ASCENDING" && direction != "DESCENDING" &&
+        direction != "DIRECTION_UNSPECIFIED") {
       return invalid("Unknown direction '" + direction + "'.");
     }
     order.descending = direction == "DESCENDING";
@@ -351,9 +350,8 @@ std::vector<Document> evaluateQuery(const Query& query, std::vector<Document> ca
     }
     kept.push_back(std::move(doc));
   }
-  std::sort(kept.begin(), kept.end(), [&](const Document& a, const Document& b) {
-    return compareInQuery(query, a, b) < 0;
-  });
+  std::sort(kept.begin(), kept.end(),
+            [&](const Document& a, const Document& b) { return compareInQuery(query, a, b) < 0; });
   const auto offset = static_cast<std::size_t>(std::min<std::int64_t>(query.offset, kept.size()));
   kept.erase(kept.begin(), kept.begin() + offset);
   if (query.limit >= 0 && kept.size() > static_cast<std::size_t>(query.limit)) {

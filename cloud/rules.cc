@@ -9,9 +9,8 @@ namespace {
 // Stands for "some document" when a list is checked against per-document rules: it equals no id.
 const std::string kAnyId = std::string("\x01*");
 
-const std::set<std::string> kProtectedMemberFields = {"role",     "memberships", "teamIds",
-                                                      "clubId",   "clubKey",     "playerId",
-                                                      "identityUid"};
+const std::set<std::string> kProtectedMemberFields = {
+    "role", "memberships", "teamIds", "clubId", "clubKey", "playerId", "identityUid"};
 const std::set<std::string> kServerOnlyTeamDocuments = {"milestones_sent", "match_reminders_sent"};
 const std::set<std::string> kPlayerRecordDocuments = {"player_wellness", "summer_checkins",
                                                       "player_load"};
@@ -44,7 +43,8 @@ std::vector<std::string> split(const std::string& path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = path.find('/', start);
-    out.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    out.push_back(
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -96,7 +96,8 @@ MemberFacts MemberFacts::fromDocuments(const std::string& uid, const Json* membe
       facts.memberships.push_back(std::move(m));
     }
     for (const Json& item : arrayField(memberFields, "teamIds")) {
-      if (item.contains("stringValue")) facts.teamIds.push_back(item["stringValue"].get<std::string>());
+      if (item.contains("stringValue"))
+        facts.teamIds.push_back(item["stringValue"].get<std::string>());
     }
     if (memberFields->contains("playerId")) facts.playerId = idText((*memberFields)["playerId"]);
   }

@@ -2,7 +2,8 @@
 // Who may read and write which document. The member document clubs/{clubId}/users/{uid} decides:
 //   - the operator's administrator token may do everything;
 //   - anyone, signed in or not, may read live_broadcasts/{key} and fetch one invitation by its
-//     token (clubs/{c}/invites/{token}: the token is the secret; listing invitations is for admins);
+//     token (clubs/{c}/invites/{token}: the token is the secret; listing invitations is for
+//     admins);
 //   - a club admin (top-level role "admin", a membership with role "admin", or listed in the club
 //     document's adminUids/adminUid) manages the club: club document, teams, members, invitations,
 //     archives;

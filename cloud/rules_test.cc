@@ -15,10 +15,13 @@ Json map(Json fields) { return {{"mapValue", {{"fields", fields}}}}; }
 const std::map<std::string, Json> kMembers = {
     {"c1/adm", {{"role", str("admin")}}},
     {"c1/coa", {{"role", str("coach")}, {"teamIds", list({str("t1")})}}},
-    {"c1/pla", {{"role", str("player")},
-                {"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("7")}})})}}},
-    {"c1/mix", {{"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}}),
-                                      map({{"teamId", str("t2")}, {"role", str("coach")}})})}}},
+    {"c1/pla",
+     {{"role", str("player")},
+      {"memberships",
+       list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("7")}})})}}},
+    {"c1/mix",
+     {{"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}}),
+                            map({{"teamId", str("t2")}, {"role", str("coach")}})})}}},
     {"c1/old", {{"role", str("coach")}}},  // neither memberships nor teamIds: every team
     {"c1/dem", {{"role", str("demo")}}},
     {"c2/ad2", {{"role", str("admin")}}},
@@ -41,7 +44,8 @@ constexpr Operation G = Operation::kGet, L = Operation::kList, C = Operation::kC
                     U = Operation::kUpdate, D = Operation::kDelete;
 
 TEST(RulesTest, WhoMayDoWhat) {
-  const Json broadcast = {{"clubId", str("c1")}, {"teamId", str("t1")}, {"isLive", {{"booleanValue", true}}}};
+  const Json broadcast = {
+      {"clubId", str("c1")}, {"teamId", str("t1")}, {"isLive", {{"booleanValue", true}}}};
   const struct {
     const char* uid;  // "" for no account
     const char* path;
@@ -124,7 +128,9 @@ TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {
     const char* name;
     const Json* after;
     bool allowed;
-  } kCases[] = {{"profile field", &profile, true}, {"role", &promoted, false}, {"player link", &relinked, false}};
+  } kCases[] = {{"profile field", &profile, true},
+                {"role", &promoted, false},
+                {"player link", &relinked, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     AccessRequest request{user("pla"), "clubs/c1/users/pla", U, &before, c.after};

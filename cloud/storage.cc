@@ -24,7 +24,9 @@ std::int64_t nowMs() {
       .count();
 }
 
-std::string objectKey(const std::string& bucket, const std::string& path) { return sha256Hex(bucket + "\n" + path); }
+std::string objectKey(const std::string& bucket, const std::string& path) {
+  return sha256Hex(bucket + "\n" + path);
+}
 std::string recordPath(const std::string& key) { return "__storage__/objects/" + key; }
 
 Json wrap(const Json& record) { return {{"record", {{"stringValue", record.dump()}}}}; }
@@ -56,7 +58,8 @@ std::string md5Base64(const fs::path& file) {
   EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
   std::ifstream in(file, std::ios::binary);
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) EVP_DigestUpdate(ctx, buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    EVP_DigestUpdate(ctx, buffer, static_cast<std::size_t>(in.gcount()));
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(ctx, digest, &length);
@@ -66,7 +69,10 @@ std::string md5Base64(const fs::path& file) {
   return reinterpret_cast<char*>(encoded);
 }
 
-Error denied() { return makeError(ErrorCode::kPermissionDenied, "User does not have permission to access this object."); }
+Error denied() {
+  return makeError(ErrorCode::kPermissionDenied,
+                   "User does not have permission to access this object.");
+}
 
 }  // namespace
 
@@ -100,7 +106,8 @@ Status checkObjectPath(const std::string& path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = path.find('/', start);
-    const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string segment =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (segment.empty() || segment == "." || segment == "..") {
       return makeError(ErrorCode::kInvalidArgument, "Invalid object path '" + path + "'.");
     }
@@ -137,7 +144,8 @@ Storage::Storage(Engine& engine, std::string folder) : engine_(engine), folder_(
   fs::create_directories(fs::path(folder_) / "uploads", ec);
 }
 
-Result<std::optional<StoredObject>> Storage::find(const std::string& bucket, const std::string& path) {
+Result<std::optional<StoredObject>> Storage::find(const std::string& bucket,
+                                                  const std::string& path) {
   auto doc = engine_.get(recordPath(objectKey(bucket, path)));
   if (!doc) return doc.error();
   if (!*doc) return std::optional<StoredObject>();
@@ -155,7 +163,8 @@ Result<std::optional<StoredObject>> Storage::find(const std::string& bucket, con
   return std::optional<StoredObject>(o);
 }
 
-Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject object, const std::string& fromFile) {
+Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject object,
+                                           const std::string& fromFile) {
   const std::string key = objectKey(object.bucket, object.path);
   const fs::path target = fs::path(folder_) / "objects" / key;
   object.size = static_cast<std::int64_t>(fs::file_size(fromFile));
@@ -176,19 +185,26 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
   std::error_code ec;
   fs::rename(fromFile, target, ec);
   if (ec) return makeError(ErrorCode::kInternal, "cannot store the object: " + ec.message());
-  const Json record = {{"bucket", object.bucket}, {"path", object.path}, {"contentType", object.contentType},
-                       {"size", object.size}, {"downloadToken", object.downloadToken}, {"owner", object.owner},
-                       {"created", object.created}, {"updated", object.updated}, {"md5", object.md5}};
+  const Json record = {{"bucket", object.bucket},
+                       {"path", object.path},
+                       {"contentType", object.contentType},
+                       {"size", object.size},
+                       {"downloadToken", object.downloadToken},
+                       {"owner", object.owner},
+                       {"created", object.created},
+                       {"updated", object.updated},
+                       {"md5", object.md5}};
   auto committed = engine_.commit({recordPath(key)}, [&](const CurrentDocuments&, std::int64_t) {
     return Result<std::vector<Mutation>>(std::vector<Mutation>{{recordPath(key), wrap(record), 0}});
   });
   if (!committed) return committed.error();
-  log::info("storage", "stored " + std::to_string(object.size) + " bytes (" + object.contentType + ")");
+  log::info("storage",
+            "stored " + std::to_string(object.size) + " bytes (" + object.contentType + ")");
   return object;
 }
 
-Result<StoredObject> Storage::put(const Caller& caller, const std::string& bucket, const std::string& path,
-                                  const std::string& bytes) {
+Result<StoredObject> Storage::put(const Caller& caller, const std::string& bucket,
+                                  const std::string& path, const std::string& bytes) {
   if (auto s = checkObjectPath(path); !s) return s.error();
   if (!caller.signedIn()) return denied();
   const fs::path temporary = fs::path(folder_) / "uploads" / ("put-" + randomToken(12));
@@ -211,11 +227,14 @@ Result<StoredObject> Storage::metadata(const std::string& bucket, const std::str
   return **found;
 }
 
-Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller, const std::string& bucket,
-                                                           const std::string& path, const std::string& token) {
+Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller,
+                                                           const std::string& bucket,
+                                                           const std::string& path,
+                                                           const std::string& token) {
   auto object = metadata(bucket, path);
   if (!object) return object.error();
-  if (!caller.signedIn() && !(token.size() && constantTimeEquals(token, object->downloadToken))) return denied();
+  if (!caller.signedIn() && !(token.size() && constantTimeEquals(token, object->downloadToken)))
+    return denied();
   return std::make_pair(*object, readFile(fs::path(folder_) / "objects" / objectKey(bucket, path)));
 }
 
@@ -234,7 +253,11 @@ Status Storage::remove(const Caller& caller, const std::string& bucket, const st
 }
 
 Status Storage::saveSession(const Session& s) {
-  const Json j = {{"id", s.id}, {"bucket", s.bucket}, {"path", s.path}, {"owner", s.owner}, {"length", s.length}};
+  const Json j = {{"id", s.id},
+                  {"bucket", s.bucket},
+                  {"path", s.path},
+                  {"owner", s.owner},
+                  {"length", s.length}};
   std::ofstream out(fs::path(folder_) / "uploads" / (s.id + ".json"));
   out << j.dump();
   if (!out) return makeError(ErrorCode::kInternal, "cannot save the upload session");
@@ -257,7 +280,12 @@ Result<Storage::Session> Storage::session(const Caller& caller, const std::strin
   const fs::path description = fs::path(folder_) / "uploads" / (id + ".json");
   const Json j = Json::parse(readFile(description), nullptr, false);
   if (!j.is_object()) return makeError(ErrorCode::kNotFound, "Unknown upload.");
-  Session s{id, j.value("bucket", ""), j.value("path", ""), j.value("owner", ""), j.value("length", std::int64_t{-1}), 0};
+  Session s{id,
+            j.value("bucket", ""),
+            j.value("path", ""),
+            j.value("owner", ""),
+            j.value("length", std::int64_t{-1}),
+            0};
   if (!caller.admin && s.owner != caller.uid) return denied();
   std::error_code ec;
   s.received = static_cast<std::int64_t>(fs::file_size(fs::path(folder_) / "uploads" / id, ec));
@@ -265,18 +293,19 @@ Result<Storage::Session> Storage::session(const Caller& caller, const std::strin
   return s;
 }
 
-Result<Storage::Session> Storage::appendChunk(const Caller& caller, const std::string& id, std::int64_t offset,
-                                              const std::string& chunk) {
+Result<Storage::Session> Storage::appendChunk(const Caller& caller, const std::string& id,
+                                              std::int64_t offset, const std::string& chunk) {
   std::lock_guard lock(sessionsMutex_);
   auto s = session(caller, id);
   if (!s) return s.error();
   if (offset != s->received) {
-    return makeError(ErrorCode::kFailedPrecondition, "Upload offset " + std::to_string(offset) +
-                                                         " does not match the " + std::to_string(s->received) +
-                                                         " bytes received.");
+    return makeError(ErrorCode::kFailedPrecondition,
+                     "Upload offset " + std::to_string(offset) + " does not match the " +
+                         std::to_string(s->received) + " bytes received.");
   }
   if (s->length >= 0 && s->received + static_cast<std::int64_t>(chunk.size()) > s->length) {
-    return makeError(ErrorCode::kFailedPrecondition, "The chunk passes the announced upload length.");
+    return makeError(ErrorCode::kFailedPrecondition,
+                     "The chunk passes the announced upload length.");
   }
   std::ofstream out(fs::path(folder_) / "uploads" / id, std::ios::binary | std::ios::app);
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));

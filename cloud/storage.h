@@ -35,7 +35,7 @@ struct StoredObject {
   std::string contentType;
   std::int64_t size = 0;
   std::string downloadToken;
-  std::string owner;  // uid of the uploader
+  std::string owner;         // uid of the uploader
   std::int64_t created = 0;  // ms
   std::int64_t updated = 0;
   std::string md5;  // base64
@@ -56,7 +56,8 @@ class Storage {
   Result<StoredObject> metadata(const std::string& bucket, const std::string& path);
   // The bytes, when `token` is the object's download token or the caller is signed in.
   Result<std::pair<StoredObject, std::string>> read(const Caller& caller, const std::string& bucket,
-                                                    const std::string& path, const std::string& token);
+                                                    const std::string& path,
+                                                    const std::string& token);
   Status remove(const Caller& caller, const std::string& bucket, const std::string& path);
 
   // Resumable uploads, shared by the platform-style protocol and tus. A session lives in the
@@ -66,8 +67,8 @@ class Storage {
     std::int64_t length = -1;  // -1 while unknown
     std::int64_t received = 0;
   };
-  Result<Session> startUpload(const Caller& caller, const std::string& bucket, const std::string& path,
-                              std::int64_t length);
+  Result<Session> startUpload(const Caller& caller, const std::string& bucket,
+                              const std::string& path, std::int64_t length);
   Result<Session> session(const Caller& caller, const std::string& id);
   // Appends `chunk` at `offset` (kFailedPrecondition when it is not the size received so far, or
   // when it would pass the announced length).
@@ -79,7 +80,8 @@ class Storage {
 
  private:
   Result<std::optional<StoredObject>> find(const std::string& bucket, const std::string& path);
-  Result<StoredObject> commitObject(const Caller& caller, StoredObject object, const std::string& fromFile);
+  Result<StoredObject> commitObject(const Caller& caller, StoredObject object,
+                                    const std::string& fromFile);
   Status saveSession(const Session& session);
 
   Engine& engine_;

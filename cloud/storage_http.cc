@@ -9,7 +9,8 @@ namespace {
 constexpr char kDefaultBucket[] = "default";
 constexpr std::int64_t kTusMaxSize = 8LL << 30;
 
-std::int64_t headerNumber(const net::HttpRequest& request, const char* name, std::int64_t fallback) {
+std::int64_t headerNumber(const net::HttpRequest& request, const char* name,
+                          std::int64_t fallback) {
   const std::string value = request.header(name);
   if (value.empty()) return fallback;
   try {
@@ -21,7 +22,8 @@ std::int64_t headerNumber(const net::HttpRequest& request, const char* name, std
   }
 }
 
-net::HttpResponse withUploadStatus(net::HttpResponse response, const char* status, std::int64_t received) {
+net::HttpResponse withUploadStatus(net::HttpResponse response, const char* status,
+                                   std::int64_t received) {
   response.setHeader("X-Goog-Upload-Status", status);
   response.setHeader("X-Goog-Upload-Size-Received", std::to_string(received));
   return response;
@@ -31,9 +33,11 @@ net::HttpResponse withUploadStatus(net::HttpResponse response, const char* statu
 Result<std::pair<Json, std::string>> parseMultipart(const net::HttpRequest& request) {
   const std::string type = request.header("content-type");
   const std::size_t b = type.find("boundary=");
-  if (b == std::string::npos) return makeError(ErrorCode::kInvalidArgument, "multipart body without boundary");
+  if (b == std::string::npos)
+    return makeError(ErrorCode::kInvalidArgument, "multipart body without boundary");
   std::string boundary = type.substr(b + 9);
-  if (!boundary.empty() && boundary.front() == '"') boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+  if (!boundary.empty() && boundary.front() == '"')
+    boundary = boundary.substr(1, boundary.find('"', 1) - 1);
   const std::string delimiter = "--" + boundary;
   std::vector<std::string> parts;
   std::size_t pos = request.body.find(delimiter);
@@ -44,19 +48,24 @@ Result<std::pair<Json, std::string>> parseMultipart(const net::HttpRequest& requ
     if (next == std::string::npos) break;
     std::string part = request.body.substr(start, next - start);
     const std::size_t headersEnd = part.find("\r\n\r\n");
-    if (headersEnd == std::string::npos) return makeError(ErrorCode::kInvalidArgument, "malformed multipart part");
+    if (headersEnd == std::string::npos)
+      return makeError(ErrorCode::kInvalidArgument, "malformed multipart part");
     std::string content = part.substr(headersEnd + 4);
-    if (content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0) content.resize(content.size() - 2);
+    if (content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0)
+      content.resize(content.size() - 2);
     parts.push_back(std::move(content));
     pos = next;
   }
-  if (parts.size() != 2) return makeError(ErrorCode::kInvalidArgument, "a multipart upload has two parts");
+  if (parts.size() != 2)
+    return makeError(ErrorCode::kInvalidArgument, "a multipart upload has two parts");
   Json metadata = Json::parse(parts[0], nullptr, false);
-  if (!metadata.is_object()) return makeError(ErrorCode::kInvalidArgument, "invalid upload metadata");
+  if (!metadata.is_object())
+    return makeError(ErrorCode::kInvalidArgument, "invalid upload metadata");
   return std::make_pair(metadata, parts[1]);
 }
 
-void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest& request, net::Respond& respond) {
+void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest& request,
+                  net::Respond& respond) {
   // /v0/b/{bucket}/o[/{object}]
   const std::string rest = request.path.substr(std::string("/v0/b/").size());
   const std::size_t slash = rest.find('/');
@@ -72,18 +81,22 @@ void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest
     if (method == "GET" && request.queryParam("alt") == "media") {
       auto read = storage.read(caller, bucket, object, request.queryParam("token"));
       if (!read) return respond(errorResponse(read.error()));
-      net::HttpResponse response = net::HttpResponse::text(200, std::move(read->second), read->first.contentType);
+      net::HttpResponse response =
+          net::HttpResponse::text(200, std::move(read->second), read->first.contentType);
       response.setHeader("X-Content-Type-Options", "nosniff");
       response.setHeader("Access-Control-Allow-Origin", "*");
       if (read->first.contentType == "image/svg+xml") {
-        response.setHeader("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; sandbox");
+        response.setHeader("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; sandbox");
       }
       return respond(std::move(response));
     }
     if (method == "GET") {
       auto meta = storage.metadata(bucket, object);
       if (!meta) return respond(errorResponse(meta.error()));
-      if (!caller.signedIn()) return respond(errorResponse(makeError(ErrorCode::kPermissionDenied, "Sign in to read metadata.")));
+      if (!caller.signedIn())
+        return respond(
+            errorResponse(makeError(ErrorCode::kPermissionDenied, "Sign in to read metadata.")));
       return respond(jsonResponse(200, meta->toJson()));
     }
     if (method == "DELETE") {
@@ -95,7 +108,8 @@ void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest
     }
     return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Unsupported method.")));
   }
-  if (method != "POST") return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Unsupported method.")));
+  if (method != "POST")
+    return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Unsupported method.")));
 
   const std::string uploadId = request.queryParam("upload_id");
   const std::string command = request.header("x-goog-upload-command");
@@ -105,46 +119,60 @@ void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest
     if (command.find("cancel") != std::string::npos) {
       auto cancelled = storage.cancelUpload(caller, uploadId);
       if (!cancelled) return respond(errorResponse(cancelled.error()));
-      return respond(withUploadStatus(jsonResponse(200, Json::object()), "cancelled", session->received));
+      return respond(
+          withUploadStatus(jsonResponse(200, Json::object()), "cancelled", session->received));
     }
     if (command.find("query") != std::string::npos) {
-      return respond(withUploadStatus(jsonResponse(200, Json::object()), "active", session->received));
+      return respond(
+          withUploadStatus(jsonResponse(200, Json::object()), "active", session->received));
     }
     if (command.find("upload") != std::string::npos) {
       const std::int64_t offset = headerNumber(request, "x-goog-upload-offset", session->received);
-      if (offset < 0) return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Bad X-Goog-Upload-Offset.")));
+      if (offset < 0)
+        return respond(
+            errorResponse(makeError(ErrorCode::kInvalidArgument, "Bad X-Goog-Upload-Offset.")));
       auto appended = storage.appendChunk(caller, uploadId, offset, request.body);
-      if (!appended) return respond(withUploadStatus(errorResponse(appended.error()), "active", session->received));
+      if (!appended)
+        return respond(
+            withUploadStatus(errorResponse(appended.error()), "active", session->received));
       session = appended;
     }
     if (command.find("finalize") != std::string::npos) {
       auto stored = storage.finishUpload(caller, uploadId);
-      if (!stored) return respond(withUploadStatus(errorResponse(stored.error()), "active", session->received));
+      if (!stored)
+        return respond(
+            withUploadStatus(errorResponse(stored.error()), "active", session->received));
       return respond(withUploadStatus(jsonResponse(200, stored->toJson()), "final", stored->size));
     }
-    return respond(withUploadStatus(jsonResponse(200, Json::object()), "active", session->received));
+    return respond(
+        withUploadStatus(jsonResponse(200, Json::object()), "active", session->received));
   }
 
   std::string name = request.queryParam("name");
   const std::string protocol = request.header("x-goog-upload-protocol");
   if (protocol == "resumable") {
-    if (command != "start") return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Start the upload first.")));
+    if (command != "start")
+      return respond(
+          errorResponse(makeError(ErrorCode::kInvalidArgument, "Start the upload first.")));
     if (name.empty()) {
       auto body = parseJsonBody(request.body);
       if (body && body->is_object()) name = body->value("name", "");
     }
     const std::int64_t length = headerNumber(request, "x-goog-upload-header-content-length", -1);
-    if (length < -1) return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Bad upload length.")));
+    if (length < -1)
+      return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Bad upload length.")));
     auto session = storage.startUpload(caller, bucket, name, length);
     if (!session) return respond(errorResponse(session.error()));
-    const std::string url = "http://" + request.header("host") + "/v0/b/" + bucket + "/o?name=" + name +
-                            "&upload_id=" + session->id + "&upload_protocol=resumable";
+    const std::string url = "http://" + request.header("host") + "/v0/b/" + bucket +
+                            "/o?name=" + name + "&upload_id=" + session->id +
+                            "&upload_protocol=resumable";
     net::HttpResponse response = withUploadStatus(jsonResponse(200, Json::object()), "active", 0);
     response.setHeader("X-Goog-Upload-URL", url);
     return respond(std::move(response));
   }
   std::string bytes = request.body;
-  if (protocol == "multipart" || request.header("content-type").rfind("multipart/related", 0) == 0) {
+  if (protocol == "multipart" ||
+      request.header("content-type").rfind("multipart/related", 0) == 0) {
     auto parts = parseMultipart(request);
     if (!parts) return respond(errorResponse(parts.error()));
     if (name.empty()) name = parts->first.value("name", "");
@@ -160,13 +188,15 @@ net::HttpResponse tusResponse(int status) {
   response.setHeader("Tus-Resumable", "1.0.0");
   response.setHeader("Access-Control-Allow-Origin", "*");
   response.setHeader("Access-Control-Expose-Headers",
-                     "Location, Upload-Offset, Upload-Length, Tus-Resumable, X-Troka-Object, X-Troka-Download-Token");
+                     "Location, Upload-Offset, Upload-Length, Tus-Resumable, X-Troka-Object, "
+                     "X-Troka-Download-Token");
   return response;
 }
 
 net::HttpResponse tusError(const Error& error) {
   int status = apiHttpStatus(error.code);
-  if (error.code == ErrorCode::kFailedPrecondition) status = 409;  // offset mismatch: tus says Conflict
+  if (error.code == ErrorCode::kFailedPrecondition)
+    status = 409;  // offset mismatch: tus says Conflict
   net::HttpResponse response = tusResponse(status);
   response.body = error.message;
   return response;
@@ -200,7 +230,8 @@ std::map<std::string, std::string> tusMetadata(const std::string& header) {
   return out;
 }
 
-void handleTus(Storage& storage, const Caller& caller, const net::HttpRequest& request, net::Respond& respond) {
+void handleTus(Storage& storage, const Caller& caller, const net::HttpRequest& request,
+               net::Respond& respond) {
   const std::string& method = request.method;
   if (method == "OPTIONS") {
     net::HttpResponse response = tusResponse(204);
@@ -219,10 +250,14 @@ void handleTus(Storage& storage, const Caller& caller, const net::HttpRequest& r
   const std::string id = request.path.substr(std::string("/files/").size());
   if (method == "POST" && id.empty()) {
     const std::int64_t length = headerNumber(request, "upload-length", -1);
-    if (length < 0) return respond(tusError(makeError(ErrorCode::kInvalidArgument, "Upload-Length is required.")));
+    if (length < 0)
+      return respond(
+          tusError(makeError(ErrorCode::kInvalidArgument, "Upload-Length is required.")));
     if (length > kTusMaxSize) return respond(tusResponse(413));
     auto metadata = tusMetadata(request.header("upload-metadata"));
-    const std::string bucket = metadata.count("bucket") && !metadata["bucket"].empty() ? metadata["bucket"] : kDefaultBucket;
+    const std::string bucket = metadata.count("bucket") && !metadata["bucket"].empty()
+                                   ? metadata["bucket"]
+                                   : kDefaultBucket;
     auto session = storage.startUpload(caller, bucket, metadata["path"], length);
     if (!session) return respond(tusError(session.error()));
     net::HttpResponse response = tusResponse(201);
@@ -244,9 +279,12 @@ void handleTus(Storage& storage, const Caller& caller, const net::HttpRequest& r
     return respond(tusResponse(204));
   }
   if (method == "PATCH") {
-    if (request.header("content-type") != "application/offset+octet-stream") return respond(tusResponse(415));
+    if (request.header("content-type") != "application/offset+octet-stream")
+      return respond(tusResponse(415));
     const std::int64_t offset = headerNumber(request, "upload-offset", -1);
-    if (offset < 0) return respond(tusError(makeError(ErrorCode::kInvalidArgument, "Upload-Offset is required.")));
+    if (offset < 0)
+      return respond(
+          tusError(makeError(ErrorCode::kInvalidArgument, "Upload-Offset is required.")));
     auto appended = storage.appendChunk(caller, id, offset, request.body);
     if (!appended) return respond(tusError(appended.error()));
     net::HttpResponse response = tusResponse(204);
@@ -265,20 +303,22 @@ void handleTus(Storage& storage, const Caller& caller, const net::HttpRequest& r
 }  // namespace
 
 void registerStorageRoutes(net::HttpServer& server, Storage& storage, Authenticate authenticate) {
-  server.route("*", "/v0/b/", [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {
-    auto caller = authenticate(request);
-    if (!caller) return respond(errorResponse(caller.error()));
-    handleBucket(storage, *caller, request, respond);
-  });
-  server.route("*", "/files/", [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {
-    Caller caller;
-    if (request.method != "OPTIONS") {
-      auto authenticated = authenticate(request);
-      if (!authenticated) return respond(tusError(authenticated.error()));
-      caller = *authenticated;
-    }
-    handleTus(storage, caller, request, respond);
-  });
+  server.route("*", "/v0/b/",
+               [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {
+                 auto caller = authenticate(request);
+                 if (!caller) return respond(errorResponse(caller.error()));
+                 handleBucket(storage, *caller, request, respond);
+               });
+  server.route("*", "/files/",
+               [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {
+                 Caller caller;
+                 if (request.method != "OPTIONS") {
+                   auto authenticated = authenticate(request);
+                   if (!authenticated) return respond(tusError(authenticated.error()));
+                   caller = *authenticated;
+                 }
+                 handleTus(storage, caller, request, respond);
+               });
 }
 
 }  // namespace troka::cloud

@@ -30,7 +30,8 @@ struct TokenSigner::Key {
 };
 
 std::string base64UrlEncode(const std::string& bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING),
+                  '\0');
   sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                     bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
   out.resize(std::strlen(out.c_str()));
@@ -89,12 +90,14 @@ Result<std::unique_ptr<TokenSigner>> TokenSigner::open(Engine& engine, const std
   const long size = BIO_get_mem_data(bio, &data);
   const std::string pem(data, size);
   BIO_free(bio);
-  const Json record = {{"pem", {{"stringValue", pem}}}, {"kid", {{"stringValue", (*fresh)->key_->kid}}}};
-  auto stored = engine.commit({kKeyPath}, [&](const CurrentDocuments& current, std::int64_t)
-                                              -> Result<std::vector<Mutation>> {
-    if (current.at(kKeyPath)) return std::vector<Mutation>{};
-    return std::vector<Mutation>{{kKeyPath, record, 0}};
-  });
+  const Json record = {{"pem", {{"stringValue", pem}}},
+                       {"kid", {{"stringValue", (*fresh)->key_->kid}}}};
+  auto stored = engine.commit(
+      {kKeyPath},
+      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        if (current.at(kKeyPath)) return std::vector<Mutation>{};
+        return std::vector<Mutation>{{kKeyPath, record, 0}};
+      });
   if (!stored) return stored.error();
   auto doc = engine.get(kKeyPath);
   if (!doc) return doc.error();
@@ -122,13 +125,15 @@ std::string TokenSigner::sign(IdentityClaims claims, std::int64_t nowSeconds) co
                   {"exp", claims.expiresAt},
                   {"email", claims.email},
                   {"email_verified", false},
-                  {"firebase", {{"identities", {{"email", Json::array({claims.email})}}},
-                                {"sign_in_provider", "password"}}}};
+                  {"firebase",
+                   {{"identities", {{"email", Json::array({claims.email})}}},
+                    {"sign_in_provider", "password"}}}};
   const std::string input = base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump());
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   std::size_t length = 0;
   EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key_->pkey);
-  EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(input.data()),
+                 input.size());
   std::string der(length, '\0');
   EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(der.data()), &length,
                  reinterpret_cast<const unsigned char*>(input.data()), input.size());
@@ -136,19 +141,23 @@ std::string TokenSigner::sign(IdentityClaims claims, std::int64_t nowSeconds) co
   // JWS wants the raw r || s form, not the DER sequence OpenSSL produces.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
   ECDSA_SIG* sig = d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(length));
-  const std::string raw = bnToFixed(ECDSA_SIG_get0_r(sig), 32) + bnToFixed(ECDSA_SIG_get0_s(sig), 32);
+  const std::string raw =
+      bnToFixed(ECDSA_SIG_get0_r(sig), 32) + bnToFixed(ECDSA_SIG_get0_s(sig), 32);
   ECDSA_SIG_free(sig);
   return input + "." + base64UrlEncode(raw);
 }
 
-Result<IdentityClaims> TokenSigner::verify(const std::string& token, std::int64_t nowSeconds) const {
+Result<IdentityClaims> TokenSigner::verify(const std::string& token,
+                                           std::int64_t nowSeconds) const {
   const std::size_t first = token.find('.');
   const std::size_t second = token.find('.', first == std::string::npos ? 0 : first + 1);
-  if (first == std::string::npos || second == std::string::npos) return badToken("INVALID_ID_TOKEN");
+  if (first == std::string::npos || second == std::string::npos)
+    return badToken("INVALID_ID_TOKEN");
   auto header = base64UrlDecode(token.substr(0, first));
   auto payload = base64UrlDecode(token.substr(first + 1, second - first - 1));
   auto signature = base64UrlDecode(token.substr(second + 1));
-  if (!header || !payload || !signature || signature->size() != 64) return badToken("INVALID_ID_TOKEN");
+  if (!header || !payload || !signature || signature->size() != 64)
+    return badToken("INVALID_ID_TOKEN");
   const Json h = Json::parse(*header, nullptr, false);
   const Json claims = Json::parse(*payload, nullptr, false);
   if (!h.is_object() || !claims.is_object() || h.value("alg", "") != "ES256" ||
@@ -156,16 +165,17 @@ Result<IdentityClaims> TokenSigner::verify(const std::string& token, std::int64_
     return badToken("INVALID_ID_TOKEN");
   }
   ECDSA_SIG* sig = ECDSA_SIG_new();
-  ECDSA_SIG_set0(sig, BN_bin2bn(reinterpret_cast<const unsigned char*>(signature->data()), 32, nullptr),
-                 BN_bin2bn(reinterpret_cast<const unsigned char*>(signature->data()) + 32, 32, nullptr));
+  ECDSA_SIG_set0(
+      sig, BN_bin2bn(reinterpret_cast<const unsigned char*>(signature->data()), 32, nullptr),
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(signature->data()) + 32, 32, nullptr));
   unsigned char* der = nullptr;
   const int derLength = i2d_ECDSA_SIG(sig, &der);
   ECDSA_SIG_free(sig);
   const std::string input = token.substr(0, second);
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key_->pkey);
-  const int ok = EVP_DigestVerify(ctx, der, derLength, reinterpret_cast<const unsigned char*>(input.data()),
-                                  input.size());
+  const int ok = EVP_DigestVerify(
+      ctx, der, derLength, reinterpret_cast<const unsigned char*>(input.data()), input.size());
   EVP_MD_CTX_free(ctx);
   OPENSSL_free(der);
   if (ok != 1) return badToken("INVALID_ID_TOKEN");
@@ -189,8 +199,13 @@ Json TokenSigner::publicKeys() const {
   BIGNUM* y = nullptr;
   EVP_PKEY_get_bn_param(key_->pkey, OSSL_PKEY_PARAM_EC_PUB_X, &x);
   EVP_PKEY_get_bn_param(key_->pkey, OSSL_PKEY_PARAM_EC_PUB_Y, &y);
-  Json key = {{"kty", "EC"}, {"crv", "P-256"}, {"alg", "ES256"}, {"use", "sig"}, {"kid", key_->kid},
-              {"x", base64UrlEncode(bnToFixed(x, 32))}, {"y", base64UrlEncode(bnToFixed(y, 32))}};
+  Json key = {{"kty", "EC"},
+              {"crv", "P-256"},
+              {"alg", "ES256"},
+              {"use", "sig"},
+              {"kid", key_->kid},
+              {"x", base64UrlEncode(bnToFixed(x, 32))},
+              {"y", base64UrlEncode(bnToFixed(y, 32))}};
   BN_free(x);
   BN_free(y);
   return {{"keys", Json::array({key})}};

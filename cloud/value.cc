@@ -46,7 +46,8 @@ int rank(const Json& v) {
 }
 
 double asDouble(const Json& v) {
-  if (v.contains("integerValue")) return static_cast<double>(*parseInt64(v["integerValue"].get<std::string>()));
+  if (v.contains("integerValue"))
+    return static_cast<double>(*parseInt64(v["integerValue"].get<std::string>()));
   const Json& d = v["doubleValue"];
   if (d.is_number()) return d.get<double>();
   const std::string s = d.get<std::string>();
@@ -95,7 +96,8 @@ int comparePaths(const std::string& a, const std::string& b) {
     if (int c = a.compare(i, ei - i, b, j, ej - j); c != 0) return c < 0 ? -1 : 1;
     i = ei == a.size() ? ei : ei + 1;
     j = ej == b.size() ? ej : ej + 1;
-    if (ei == a.size() || ej == b.size()) return cmp(ei == a.size() ? 0 : 1, ej == b.size() ? 0 : 1);
+    if (ei == a.size() || ej == b.size())
+      return cmp(ei == a.size() ? 0 : 1, ej == b.size() ? 0 : 1);
   }
   return 0;
 }
@@ -144,7 +146,8 @@ std::optional<std::int64_t> parseTimestamp(const std::string& text) {
   std::int64_t offsetSeconds = 0;
   if (pos < text.size() && (text[pos] == 'Z' || text[pos] == 'z')) {
     ++pos;
-  } else if (pos + 6 == text.size() && (text[pos] == '+' || text[pos] == '-') && text[pos + 3] == ':') {
+  } else if (pos + 6 == text.size() && (text[pos] == '+' || text[pos] == '-') &&
+             text[pos + 3] == ':') {
     int oh = 0, om = 0;
     if (std::sscanf(text.c_str() + pos + 1, "%2d:%2d", &oh, &om) != 2) return std::nullopt;
     offsetSeconds = (oh * 3600 + om * 60) * (text[pos] == '+' ? 1 : -1);
@@ -171,7 +174,8 @@ Result<Json> normalizeValue(const Json& value, const std::string& where, int dep
   if (!value.is_object() || value.size() != 1) {
     return invalid(where, "a value must be an object with exactly one kind");
   }
-  const auto& [kind, v] = *value.items().begin();
+  const std::string kind = value.begin().key();
+  const Json& v = value.begin().value();
   if (kind == "nullValue") {
     if (!v.is_null() && v != "NULL_VALUE") return invalid(where, "nullValue must be null");
     return Json{{"nullValue", nullptr}};
@@ -203,7 +207,8 @@ Result<Json> normalizeValue(const Json& value, const std::string& where, int dep
     return value;
   }
   if (kind == "bytesValue") {
-    if (!v.is_string() || !isBase64(v.get<std::string>())) return invalid(where, "bytesValue must be base64");
+    if (!v.is_string() || !isBase64(v.get<std::string>()))
+      return invalid(where, "bytesValue must be base64");
     return value;
   }
   if (kind == "referenceValue") {
@@ -215,11 +220,15 @@ Result<Json> normalizeValue(const Json& value, const std::string& where, int dep
     double lat = 0, lng = 0;
     for (const auto& [k, n] : v.items()) {
       if (!n.is_number()) return invalid(where, "latitude and longitude must be numbers");
-      if (k == "latitude") lat = n.get<double>();
-      else if (k == "longitude") lng = n.get<double>();
-      else return invalid(where, "unknown geoPointValue field " + k);
+      if (k == "latitude")
+        lat = n.get<double>();
+      else if (k == "longitude")
+        lng = n.get<double>();
+      else
+        return invalid(where, "unknown geoPointValue field " + k);
     }
-    if (lat < -90 || lat > 90 || lng < -180 || lng > 180) return invalid(where, "geo point out of range");
+    if (lat < -90 || lat > 90 || lng < -180 || lng > 180)
+      return invalid(where, "geo point out of range");
     return Json{{"geoPointValue", {{"latitude", lat}, {"longitude", lng}}}};
   }
   if (kind == "arrayValue") {
@@ -290,7 +299,8 @@ int compareValues(const Json& a, const Json& b) {
     case 5:
       return cmp(a["bytesValue"].get<std::string>(), b["bytesValue"].get<std::string>());
     case 6:
-      return comparePaths(a["referenceValue"].get<std::string>(), b["referenceValue"].get<std::string>());
+      return comparePaths(a["referenceValue"].get<std::string>(),
+                          b["referenceValue"].get<std::string>());
     case 7: {
       const Json& x = a["geoPointValue"];
       const Json& y = b["geoPointValue"];

@@ -40,11 +40,11 @@ TEST(ValueTest, CrossKindOrderFollowsThePlatform) {
 }
 
 TEST(ValueTest, NormalizesAndRejects) {
-  auto fields = normalizeFields(
-      {{"n", {{"integerValue", 7}}},
-       {"t", {{"timestampValue", "2024-03-01T10:00:00.5+02:00"}}},
-       {"m", {{"mapValue", {{"fields", {{"x", {{"nullValue", "NULL_VALUE"}}}}}}}}}},
-      "");
+  auto fields =
+      normalizeFields({{"n", {{"integerValue", 7}}},
+                       {"t", {{"timestampValue", "2024-03-01T10:00:00.5+02:00"}}},
+                       {"m", {{"mapValue", {{"fields", {{"x", {{"nullValue", "NULL_VALUE"}}}}}}}}}},
+                      "");
   ASSERT_TRUE(fields.ok());
   EXPECT_EQ((*fields)["n"], integer(7));
   EXPECT_EQ((*fields)["t"]["timestampValue"], "2024-03-01T08:00:00.500000Z");

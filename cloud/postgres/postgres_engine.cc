@@ -73,7 +73,9 @@ class PgResult {
   std::string text(int row, int column) const {
     return std::string(PQgetvalue(r_, row, column), PQgetlength(r_, row, column));
   }
-  std::int64_t integer(int row, int column) const { return std::stoll(PQgetvalue(r_, row, column)); }
+  std::int64_t integer(int row, int column) const {
+    return std::stoll(PQgetvalue(r_, row, column));
+  }
   std::string sqlState() const {
     const char* state = PQresultErrorField(r_, PG_DIAG_SQLSTATE);
     return state ? state : "";
@@ -83,16 +85,17 @@ class PgResult {
   PGresult* r_;
 };
 
-Result<std::shared_ptr<PgResult>> run(PGconn* conn, const char* sql, const std::vector<std::string>& params = {}) {
+Result<std::shared_ptr<PgResult>> run(PGconn* conn, const char* sql,
+                                      const std::vector<std::string>& params = {}) {
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p.c_str());
-  auto result = std::make_shared<PgResult>(
-      PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  auto result = std::make_shared<PgResult>(PQexecParams(
+      conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
   if (!result->ok()) {
     const std::string state = result->sqlState();
     const ErrorCode code = (state == "40001" || state == "40P01") ? ErrorCode::kAborted
-                           : PQstatus(conn) != CONNECTION_OK    ? ErrorCode::kUnavailable
-                                                                : ErrorCode::kInternal;
+                           : PQstatus(conn) != CONNECTION_OK      ? ErrorCode::kUnavailable
+                                                                  : ErrorCode::kInternal;
     return makeError(code, std::string("postgres: ") + PQerrorMessage(conn));
   }
   return result;
@@ -108,8 +111,10 @@ Document readDocument(const PgResult& r, int row) {
   return doc;
 }
 
-constexpr char kGet[] = "SELECT path, data, create_time, update_time FROM troka_documents WHERE path = $1";
-constexpr char kList[] = "SELECT path, data, create_time, update_time FROM troka_documents WHERE coll = $1";
+constexpr char kGet[] =
+    "SELECT path, data, create_time, update_time FROM troka_documents WHERE path = $1";
+constexpr char kList[] =
+    "SELECT path, data, create_time, update_time FROM troka_documents WHERE coll = $1";
 constexpr char kListGroup[] =
     "SELECT path, data, create_time, update_time FROM troka_documents WHERE coll_id = $1";
 constexpr char kUpsert[] =
@@ -119,7 +124,8 @@ constexpr char kUpsert[] =
 constexpr char kDelete[] = "DELETE FROM troka_documents WHERE path = $1";
 constexpr char kLockClock[] = "SELECT seq, commit_time FROM troka_clock WHERE id = 1 FOR UPDATE";
 constexpr char kSetClock[] = "UPDATE troka_clock SET seq = $1, commit_time = $2 WHERE id = 1";
-constexpr char kLogChange[] = "INSERT INTO troka_changes (seq, path, commit_time) VALUES ($1, $2, $3)";
+constexpr char kLogChange[] =
+    "INSERT INTO troka_changes (seq, path, commit_time) VALUES ($1, $2, $3)";
 constexpr char kChangesAfter[] =
     "SELECT seq, path, commit_time FROM troka_changes WHERE seq > $1 ORDER BY seq LIMIT $2";
 constexpr char kLastSeq[] = "SELECT seq FROM troka_clock WHERE id = 1";
@@ -168,7 +174,8 @@ class PostgresEngine : public Engine {
     return list(kListGroup, collectionId);
   }
 
-  Result<CommitOutcome> commit(const std::vector<std::string>& paths, const DecideWrites& decide) override {
+  Result<CommitOutcome> commit(const std::vector<std::string>& paths,
+                               const DecideWrites& decide) override {
     for (int attempt = 1;; ++attempt) {
       auto outcome = withConnection([&](PGconn* c) { return commitOn(c, paths, decide); });
       if (outcome || outcome.error().code != ErrorCode::kAborted || attempt == kMaxAttempts ||
@@ -230,7 +237,8 @@ class PostgresEngine : public Engine {
       PQfinish(c);
       return makeError(ErrorCode::kUnavailable, "cannot connect to PostgreSQL: " + message);
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     return c;
   }
 
@@ -274,7 +282,8 @@ class PostgresEngine : public Engine {
     });
   }
 
-  Result<CommitOutcome> commitOn(PGconn* c, const std::vector<std::string>& paths, const DecideWrites& decide) {
+  Result<CommitOutcome> commitOn(PGconn* c, const std::vector<std::string>& paths,
+                                 const DecideWrites& decide) {
     if (auto r = run(c, "BEGIN"); !r) return r.error();
     auto outcome = commitInTransaction(c, paths, decide);
     if (!outcome) {
@@ -308,8 +317,10 @@ class PostgresEngine : public Engine {
     for (const Mutation& m : *writes) {
       if (m.fields) {
         const std::string coll = parentCollection(m.path);
-        auto r = run(c, kUpsert, {m.path, coll, lastSegment(coll), m.serialized.empty() ? m.fields->dump() : m.serialized,
-                                  std::to_string(m.createTime ? m.createTime : outcome.commitTime), time});
+        auto r = run(c, kUpsert,
+                     {m.path, coll, lastSegment(coll),
+                      m.serialized.empty() ? m.fields->dump() : m.serialized,
+                      std::to_string(m.createTime ? m.createTime : outcome.commitTime), time});
         if (!r) return r.error();
       } else {
         auto r = run(c, kDelete, {m.path});
@@ -325,7 +336,8 @@ class PostgresEngine : public Engine {
     if (outcome.lastSequence > 0) {
       if (auto r = run(c, "SELECT pg_notify('troka_changes', '')"); !r) return r.error();
       if (outcome.lastSequence % 1000 == 0) {
-        if (auto r = run(c, kPrune, {std::to_string(outcome.lastSequence - kChangeLogRetention)}); !r) {
+        if (auto r = run(c, kPrune, {std::to_string(outcome.lastSequence - kChangeLogRetention)});
+            !r) {
           return r.error();
         }
       }

@@ -5,9 +5,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -122,7 +122,8 @@ Document readRow(sqlite3_stmt* stmt) {
   return doc;
 }
 
-constexpr char kGet[] = "SELECT path, data, create_time, update_time FROM documents WHERE path = ?1";
+constexpr char kGet[] =
+    "SELECT path, data, create_time, update_time FROM documents WHERE path = ?1";
 constexpr char kList[] =
     "SELECT path, data, create_time, update_time FROM documents WHERE coll = ?1";
 constexpr char kListGroup[] =
@@ -150,7 +151,8 @@ class SqliteEngine : public Engine {
   Status open(const std::string& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) return makeError(ErrorCode::kUnavailable, "cannot create " + dataDir + ": " + ec.message());
+    if (ec)
+      return makeError(ErrorCode::kUnavailable, "cannot create " + dataDir + ": " + ec.message());
     file_ = (std::filesystem::path(dataDir) / "cloud.sqlite").string();
     if (auto s = writer_.open(file_, true); !s) return s;
     if (auto s = writer_.exec(kSchema); !s) return s;
@@ -165,7 +167,8 @@ class SqliteEngine : public Engine {
   }
 
   Result<std::optional<Document>> get(const std::string& path) override {
-    return withReader([&](Connection& c) -> Result<std::optional<Document>> { return getOn(c, path); });
+    return withReader(
+        [&](Connection& c) -> Result<std::optional<Document>> { return getOn(c, path); });
   }
 
   Result<std::vector<Document>> listCollection(const std::string& collectionPath) override {
@@ -225,7 +228,8 @@ class SqliteEngine : public Engine {
       std::vector<Change> out;
       int rc;
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        out.push_back({sqlite3_column_int64(stmt, 0), columnText(stmt, 1), sqlite3_column_int64(stmt, 2)});
+        out.push_back(
+            {sqlite3_column_int64(stmt, 0), columnText(stmt, 1), sqlite3_column_int64(stmt, 2)});
       }
       if (rc != SQLITE_DONE) return c.lastError();
       return out;
@@ -296,7 +300,8 @@ class SqliteEngine : public Engine {
     return std::optional<Document>(std::move(doc));
   }
 
-  static Result<std::vector<Document>> listOn(Connection& c, const char* sql, const std::string& key) {
+  static Result<std::vector<Document>> listOn(Connection& c, const char* sql,
+                                              const std::string& key) {
     sqlite3_stmt* stmt = c.statement(sql);
     if (!stmt) return c.lastError();
     bindText(stmt, 1, key);
