@@ -28,8 +28,8 @@ CREATE TABLE IF NOT EXISTS documents (
   create_time INTEGER NOT NULL,
   update_time INTEGER NOT NULL
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS documents_coll ON documents(coll);
-CREATE INDEX IF NOT EXISTS documents_coll_id ON documents(coll_id);
+DROP INDEX IF EXISTS documents_coll;
+DROP INDEX IF EXISTS documents_coll_id;
 CREATE TABLE IF NOT EXISTS changes (
   seq INTEGER PRIMARY KEY,
   path TEXT NOT NULL,
@@ -124,8 +124,13 @@ Document readRow(sqlite3_stmt* stmt) {
 
 constexpr char kGet[] =
     "SELECT path, data, create_time, update_time FROM documents WHERE path = ?1";
+// A collection's documents are a range of the primary key: every path that starts with
+// "{collection}/" sorts between "{collection}/" and "{collection}0" ('0' follows '/'), and the
+// coll column keeps out the documents of deeper sub-collections. No secondary index to maintain
+// on every write.
 constexpr char kList[] =
-    "SELECT path, data, create_time, update_time FROM documents WHERE coll = ?1";
+    "SELECT path, data, create_time, update_time FROM documents "
+    "WHERE path > ?1 || '/' AND path < ?1 || '0' AND coll = ?1";
 constexpr char kListGroup[] =
     "SELECT path, data, create_time, update_time FROM documents WHERE coll_id = ?1";
 constexpr char kUpsert[] =
