@@ -33,15 +33,21 @@ void registerAccountRoutes(net::HttpServer& server, Accounts& accounts, TokenSig
                  } else if (authenticated.error().code == ErrorCode::kInvalidArgument) {
                    return respond(reply(AccountError{400, "API_KEY_INVALID"}));
                  }
-                 if (op == "signUp") return respond(reply(accounts.signUp(*body)));
-                 if (op == "signInWithPassword")
-                   return respond(reply(accounts.signInWithPassword(*body)));
-                 if (op == "sendOobCode") return respond(reply(accounts.sendOobCode(*body)));
-                 if (op == "resetPassword") return respond(reply(accounts.resetPassword(*body)));
-                 if (op == "update") return respond(reply(accounts.update(caller, *body)));
-                 if (op == "delete") return respond(reply(accounts.remove(caller, *body)));
-                 if (op == "lookup") return respond(reply(accounts.lookup(caller, *body)));
-                 respond(reply(AccountError{404, "UNSUPPORTED_OPERATION"}));
+                 auto dispatch = [&]() -> AccountResult {
+                   if (op == "signUp") return accounts.signUp(*body);
+                   if (op == "signInWithPassword") return accounts.signInWithPassword(*body);
+                   if (op == "sendOobCode") return accounts.sendOobCode(*body);
+                   if (op == "resetPassword") return accounts.resetPassword(*body);
+                   if (op == "update") return accounts.update(caller, *body);
+                   if (op == "delete") return accounts.remove(caller, *body);
+                   if (op == "lookup") return accounts.lookup(caller, *body);
+                   return AccountError{404, "UNSUPPORTED_OPERATION"};
+                 };
+                 try {
+                   respond(reply(dispatch()));
+                 } catch (const Json::exception&) {
+                   respond(reply(AccountError{400, "INVALID_JSON_PAYLOAD"}));
+                 }
                });
   server.route("POST", "/securetoken.googleapis.com/v1/token",
                [&accounts](const net::HttpRequest& request, net::Respond respond) {
@@ -56,7 +62,11 @@ void registerAccountRoutes(net::HttpServer& server, Accounts& accounts, TokenSig
                    body = Json::object();
                    for (const auto& [key, value] : net::parseQuery(request.body)) body[key] = value;
                  }
-                 respond(reply(accounts.refresh(body)));
+                 try {
+                   respond(reply(accounts.refresh(body)));
+                 } catch (const Json::exception&) {
+                   respond(reply(AccountError{400, "INVALID_JSON_PAYLOAD"}));
+                 }
                });
   server.route("GET", "/securetoken.googleapis.com/v1/jwks",
                [&signer](const net::HttpRequest&, net::Respond respond) {

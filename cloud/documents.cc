@@ -677,6 +677,12 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
       std::int64_t count = static_cast<std::int64_t>(docs->size());
       const Json upTo = aggregation["count"].value("upTo", Json());
       if (!upTo.is_null()) {
+        if (!upTo.is_number_integer() &&
+            !(upTo.is_string() && !upTo.get<std::string>().empty() &&
+              upTo.get<std::string>().find_first_not_of("0123456789") == std::string::npos &&
+              upTo.get<std::string>().size() < 19)) {
+          return invalid("count.upTo must be a non-negative integer.");
+        }
         const std::int64_t limit =
             upTo.is_string() ? std::stoll(upTo.get<std::string>()) : upTo.get<std::int64_t>();
         count = std::min(count, limit);

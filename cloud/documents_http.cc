@@ -111,7 +111,7 @@ void registerDocumentRoutes(net::HttpServer& server, DocumentService& documents,
                [&documents, authenticate](const net::HttpRequest& request, net::Respond respond) {
                  auto caller = authenticate(request);
                  if (!caller) return respond(errorResponse(caller.error()));
-                 auto result = handle(documents, *caller, request);
+                 auto result = guardJson([&] { return handle(documents, *caller, request); });
                  if (!result) return respond(errorResponse(result.error()));
                  respond(jsonResponse(200, *result));
                });

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "base/log.h"
 #include "cloud/document_path.h"
 #include "cloud/documents.h"
 #include "cloud/engine.h"
@@ -52,6 +53,7 @@ bool execOn(const std::string& url, const std::string& sql) {
 class EngineSuite : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    log::setQuiet(true);
     std::random_device random;
     const std::string suffix = std::to_string(random()) + std::to_string(random());
     if (GetParam() == "sqlite") {

@@ -26,6 +26,18 @@ net::HttpResponse errorResponse(const Error& error);
 // A JSON reply with the CORS headers browsers need.
 net::HttpResponse jsonResponse(int status, const Json& body);
 
+// Runs `fn`, turning a JSON type error (a field of the wrong type deep in a request) into
+// kInvalidArgument instead of an internal error.
+template <typename Fn>
+auto guardJson(Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (const Json::exception& e) {
+    return makeError(ErrorCode::kInvalidArgument,
+                     std::string("Invalid JSON payload received. ") + e.what());
+  }
+}
+
 // All values of a repeated query parameter (?a=1&a=2), decoded, from the raw target.
 std::vector<std::string> queryValues(const net::HttpRequest& request, const std::string& name);
 

@@ -94,9 +94,20 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         batch.swap(tasks);
         changesPending = false;
       }
-      for (auto& task : batch) task();
+      // One bad message or a storage failure must not end listening for everyone.
+      for (auto& task : batch) {
+        try {
+          task();
+        } catch (const std::exception& e) {
+          log::error("listen", std::string("message handling failed: ") + e.what());
+        }
+      }
       // Also runs on the one-second tick, which covers any notice a database failed to send.
-      processChanges();
+      try {
+        processChanges();
+      } catch (const std::exception& e) {
+        log::error("listen", std::string("change delivery failed: ") + e.what());
+      }
     }
     for (auto& [id, connection] : connections) connection.socket->close();
     connections.clear();
@@ -118,7 +129,18 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   void handleMessage(std::uint64_t connectionId, const std::string& text) {
     auto it = connections.find(connectionId);
     if (it == connections.end()) return;
-    Connection& connection = it->second;
+    try {
+      handleMessageOf(connectionId, it->second, text);
+    } catch (const Json::exception& e) {
+      // A field of the wrong JSON type somewhere in the message.
+      it->second.socket->send(errorMessage(
+          std::nullopt,
+          makeError(ErrorCode::kInvalidArgument, std::string("Invalid message: ") + e.what())));
+    }
+  }
+
+  void handleMessageOf(std::uint64_t connectionId, Connection& connection,
+                       const std::string& text) {
     const Json message = Json::parse(text, nullptr, false);
     if (!message.is_object()) {
       connection.socket->send(errorMessage(

@@ -307,7 +307,12 @@ void registerStorageRoutes(net::HttpServer& server, Storage& storage, Authentica
                [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {
                  auto caller = authenticate(request);
                  if (!caller) return respond(errorResponse(caller.error()));
-                 handleBucket(storage, *caller, request, respond);
+                 try {
+                   handleBucket(storage, *caller, request, respond);
+                 } catch (const Json::exception& e) {
+                   respond(errorResponse(makeError(ErrorCode::kInvalidArgument,
+                                                   std::string("Invalid metadata: ") + e.what())));
+                 }
                });
   server.route("*", "/files/",
                [&storage, authenticate](const net::HttpRequest& request, net::Respond respond) {

@@ -108,6 +108,10 @@ try {
   assert.deepEqual(changeSummary(await anonymous.next()), ['added:k1']);
   anonymous.send('not json');
   assert.equal((await anonymous.next()).type, 'error');
+  anonymous.send({ add: { targetId: 9, query: { parent: 5 } } });
+  assert.equal((await anonymous.next()).error.status, 'INVALID_ARGUMENT');
+  anonymous.send({ add: { targetId: 10, document: 'live_broadcasts/k2' } });
+  assert.equal((await anonymous.next()).targetId, 10);  // still served after bad messages
   anonymous.close();
   again.close();
   console.log('cloud listen test: all checks passed');

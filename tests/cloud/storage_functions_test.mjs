@@ -116,9 +116,23 @@ try {
   assert.equal(typeof (await response.json()).error, 'string');
 
   // Malformed input anywhere answers the error JSON, never a crash.
-  response = await fetch(`${cloud.url}/v1/projects/troka/databases/(default)/documents:commit`, { method: 'POST', body: '{"writes": [' });
+  const documents = `${cloud.url}/v1/projects/troka/databases/(default)/documents`;
+  for (const [path, body] of [
+    [':commit', '{"writes": ['],
+    [':commit', JSON.stringify({ writes: [{ delete: `projects/troka/databases/(default)/documents/a/b`,
+                                            currentDocument: { exists: 'yes' } }] })],
+    [':runQuery', JSON.stringify({ structuredQuery: { from: [{ collectionId: 5 }] } })],
+    [':runQuery', JSON.stringify({ structuredQuery: { from: [{ collectionId: 'c' }], limit: 'ten' } })],
+    [':batchGet', JSON.stringify({ documents: ['not/a/resource/name'] })],
+  ]) {
+    response = await fetch(documents + path, { method: 'POST', headers: as(alice), body });
+    assert.equal(response.status, 400, `${path} ${body}`);
+    assert.equal((await response.json()).error.status, 'INVALID_ARGUMENT');
+  }
+  response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:update?key=k`, {
+    method: 'POST', body: JSON.stringify({ idToken: alice.idToken, displayName: 'A', returnSecureToken: 'yes' }) });
   assert.equal(response.status, 400);
-  assert.equal((await response.json()).error.status, 'INVALID_ARGUMENT');
+  assert.equal((await response.json()).error.message, 'INVALID_JSON_PAYLOAD');
   response = await fetch(`${cloud.url}/healthz`);
   assert.equal((await response.json()).status, 'ok');
   console.log('cloud storage and functions test: all checks passed');
