@@ -143,6 +143,31 @@ TEST(BootTest, CachedDataBuildsTheHomeAtOnce) {
   EXPECT_EQ(builds, 1);
 }
 
+TEST(BootTest, LanguageFromTheStoredChoiceElseTheBrowser) {
+  const struct {
+    const char* name;
+    std::optional<std::string> stored;
+    Json languages;
+    const char* code;
+    const char* login;
+  } kCases[] = {
+      {"browser languages in order", std::nullopt, {"de-DE", "es-MX"}, "es", ">Iniciar sesión<"},
+      {"stored choice wins", "en", {"es-ES"}, "en", ">Sign in<"},
+      {"unknown everywhere", "de", {"de-DE"}, "fr", ">Se connecter<"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestCore t;
+    if (c.stored) ASSERT_TRUE(t.store->set("troka_lang", *c.stored));
+    t.hello("localhost", "/", Json::object(), c.languages);
+    EXPECT_EQ(t.core->i18n().getLang(), c.code);
+    EXPECT_NE(t.html("#troka-root").find(c.login), std::string::npos);
+    bool marked = false;
+    for (const auto& m : t.sent("cmd")) marked |= m["name"] == "lang" && m["args"]["code"] == c.code;
+    EXPECT_TRUE(marked);
+  }
+}
+
 TEST(BootTest, ForeignHostPathRedirectsBeforeBooting) {
   TestCore t;
   t.hello("example.org", "/foo");

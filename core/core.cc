@@ -8,14 +8,23 @@
 #include "core/boot_overlay.h"
 #include "core/dialogs.h"
 #include "core/test_actions.h"
-#include "core/translator.h"
 #include "core/welcome_screen.h"
 
 namespace troka {
 
 Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
     : scheduler_(scheduler), store_(store), settings_(std::move(settings)) {
-  translator_ = std::make_unique<Translator>();
+  i18n_.setHooks(I18nHooks{
+      .store = [this](std::string_view key, std::string_view value) {
+        return store_.set(key, value);
+      },
+      .emit = [this](std::string_view event, std::string_view code) {
+        command("lang", {{"code", std::string(code)}});
+        bus_.emit(std::string(event), {{"code", std::string(code)}});
+      },
+      .persistCurrentMatch = [this] { bus_.emit("troka:persist-match"); },
+      .reload = [this](Millis delay) { after(delay, [this] { command("reload"); }); },
+  });
   overlay_ = std::make_unique<BootOverlay>(*this);
   dialogs_ = std::make_unique<Dialogs>(*this);
   welcome_ = std::make_unique<WelcomeScreen>(*this);
@@ -94,6 +103,12 @@ void Core::boot(const PageHello& hello) {
     return;
   }
   if (flags.storeActiveClub) store_.set("troka_active_clubId", *flags.storeActiveClub);
+
+  runGuarded("i18n", [&] {
+    const std::string lang = i18n_.init(store_.get(std::string(TROKA_I18N::STORAGE_KEY)),
+                                        hello.host.languages);
+    command("lang", {{"code", lang}});
+  });
 
   overlay_->showSplash();
   // Each boot step is guarded on its own: one failing step never stops the others.
@@ -177,7 +192,7 @@ void Core::hideSpinner() { spinner_ = false; }
 
 std::string Core::_tkT(const std::string& key, const std::string& fallback,
                        const Json& params) const {
-  return translator_->tkT(key, fallback, params);
+  return i18n_._tkT(key, fallback, i18n::paramsFromJson(params));
 }
 
 void Core::renderRoot(Html& h) {
@@ -188,6 +203,12 @@ void Core::renderRoot(Html& h) {
                     {"aria-hidden", "true"}}, "");
   dialogs_->render(h);
   h.close("div");
+}
+
+std::string Core::translated(std::string html) const {
+  // Views mostly call _tkT themselves; markup marked with data-i18n is translated here.
+  if (html.find("data-i18n") == std::string::npos) return html;
+  return i18n_.apply(html);
 }
 
 void Core::sendRaw(Json message) {
@@ -211,7 +232,7 @@ void Core::flush() {
   Html root;
   renderRoot(root);
   const std::pair<const char*, std::string> regions[] = {{"#troka-splash", splash.take()},
-                                                         {"#troka-root", root.take()}};
+                                                         {"#troka-root", translated(root.take())}};
   for (const auto& [target, html] : regions) {
     auto& last = lastSent_[target];
     if (!full && last == html) continue;

@@ -18,6 +18,7 @@
 #include "core/club_config.h"
 #include "core/event_bus.h"
 #include "core/host_mode.h"
+#include "core/i18n/i18n.h"
 #include "core/local_store.h"
 #include "core/page_protocol.h"
 #include "core/page_sink.h"
@@ -28,7 +29,6 @@ class AppShell;
 class BootOverlay;
 class Dialogs;
 class Html;
-class Translator;
 class WelcomeScreen;
 
 struct CoreSettings {
@@ -65,7 +65,8 @@ class Core {
   LocalStore& store() { return store_; }
   EventBus& bus() { return bus_; }
   const CoreSettings& settings() const { return settings_; }
-  Translator& translator() { return *translator_; }
+  TROKA_I18N& i18n() { return i18n_; }
+  const TROKA_I18N& i18n() const { return i18n_; }
 
   // Registers the handler of a page action (data-action="name"). One handler per name.
   void onAction(const std::string& name, ActionHandler handler);
@@ -121,6 +122,7 @@ class Core {
   void handleEvent(const PageEvent& event);
   void renderRoot(Html& html);
   void sendRaw(Json message);
+  std::string translated(std::string html) const;
   void runGuarded(const char* what, const std::function<void()>& fn);
 
   Scheduler& scheduler_;
@@ -139,7 +141,8 @@ class Core {
   std::int64_t nextPaintToken_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  std::unique_ptr<Translator> translator_;
+  TROKA_I18N i18n_;
+
   std::unique_ptr<BootOverlay> overlay_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<WelcomeScreen> welcome_;

@@ -28,9 +28,9 @@ struct TestCore {
 
   // Boots the core as a page at `path` on `hostname` would.
   void hello(const std::string& hostname = "localhost", const std::string& path = "/",
-             Json query = Json::object()) {
+             Json query = Json::object(), Json languages = {"fr-FR"}) {
     send({{"t", "hello"}, {"page", "p1"}, {"protocol", "http:"}, {"hostname", hostname},
-          {"path", path}, {"query", query}, {"languages", {"fr-FR"}}});
+          {"path", path}, {"query", query}, {"languages", languages}});
   }
   void send(const Json& message) { core->handleMessage(message.dump()); }
   void click(const std::string& action, Json args = Json::object()) {

@@ -134,6 +134,7 @@
   function runCommand(name, args) {
     switch (name) {
       case 'reload': location.reload(); break;
+      case 'lang': if (/^[a-z]{2}$/.test(args.code || '')) document.documentElement.lang = args.code; break;
       case 'navigate':
         if (!SAFE_URL.test(args.url || '')) return;
         if (args.newTab) window.open(args.url, '_blank', 'noopener');
