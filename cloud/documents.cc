@@ -9,6 +9,7 @@
 #include <set>
 
 #include "cloud/document_path.h"
+#include "cloud/tokens.h"
 #include "cloud/value.h"
 
 namespace troka::cloud {
@@ -337,40 +338,97 @@ Result<Json> DocumentService::listDocuments(const Caller& caller, const std::str
   return out;
 }
 
-Result<std::string> DocumentService::openTransaction(const Json& options) {
-  if (!options.is_null() && !options.is_object())
-    return invalid("Transaction options must be an object.");
-  unsigned char bytes[16];
-  randombytes_buf(bytes, sizeof bytes);
-  char encoded[64];
-  sodium_bin2base64(encoded, sizeof encoded, bytes, sizeof bytes, sodium_base64_VARIANT_ORIGINAL);
-  std::lock_guard lock(transactionsMutex_);
-  const std::int64_t now = nowMicros();
-  for (auto it = transactions_.begin(); it != transactions_.end();) {
-    it = it->second.expiresAt < now ? transactions_.erase(it) : std::next(it);
+// Transactions are records of the engine (reserved paths), so an instance other than the one
+// that began a transaction can commit it.
+namespace {
+
+std::string transactionPath(const std::string& id) { return "__tx__/" + sha256Hex(id); }
+
+struct TransactionRecord {
+  std::int64_t expiresAt = 0;
+  std::map<std::string, std::int64_t> reads;
+};
+
+std::optional<TransactionRecord> readRecord(const std::optional<Document>& doc) {
+  if (!doc) return std::nullopt;
+  const auto field = doc->fields.find("record");
+  if (field == doc->fields.end()) return std::nullopt;
+  const Json r = Json::parse(field->value("stringValue", "{}"), nullptr, false);
+  if (!r.is_object()) return std::nullopt;
+  TransactionRecord out;
+  out.expiresAt = r.value("expiresAt", std::int64_t{0});
+  const Json reads = r.value("reads", Json::object());
+  for (const auto& [path, time] : reads.items()) {
+    if (time.is_number_integer()) out.reads[path] = time.get<std::int64_t>();
   }
-  transactions_[encoded] = Transaction{{}, now + kTransactionLifetime};
-  return std::string(encoded);
+  return out;
 }
 
-Status DocumentService::recordRead(const std::string& transaction, const std::string& path,
-                                   std::int64_t updateTime) {
-  std::lock_guard lock(transactionsMutex_);
-  auto it = transactions_.find(transaction);
-  if (it == transactions_.end()) return invalid("Transaction is invalid or has expired.");
-  it->second.reads.emplace(path, updateTime);
+Json recordFields(const TransactionRecord& record) {
+  Json r = {{"expiresAt", record.expiresAt}, {"reads", record.reads}};
+  return {{"record", {{"stringValue", r.dump()}}}};
+}
+
+}  // namespace
+
+Result<std::string> DocumentService::openTransaction(const Json& options) {
+  if (!options.is_null() && !options.is_object()) {
+    return invalid("Transaction options must be an object.");
+  }
+  const std::string id = randomToken(16);
+  const std::string path = transactionPath(id);
+  TransactionRecord record{nowMicros() + kTransactionLifetime, {}};
+  auto committed = engine_.commit({path}, [&](const CurrentDocuments&, std::int64_t) {
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{path, recordFields(record), 0}});
+  });
+  if (!committed) return committed.error();
+  // Now and then, forget the transactions nobody committed or rolled back.
+  if (++transactionsOpened_ % 100 == 0) {
+    auto all = engine_.listCollection("__tx__");
+    if (all) {
+      for (const Document& doc : *all) {
+        auto old = readRecord(doc);
+        if (old && old->expiresAt >= nowMicros()) continue;
+        (void)engine_.commit({doc.path}, [&](const CurrentDocuments&, std::int64_t) {
+          return Result<std::vector<Mutation>>(std::vector<Mutation>{{doc.path, std::nullopt, 0}});
+        });
+      }
+    }
+  }
+  return id;
+}
+
+Status DocumentService::recordReads(const std::string& transaction,
+                                    const std::map<std::string, std::int64_t>& reads) {
+  const std::string path = transactionPath(transaction);
+  auto committed = engine_.commit(
+      {path}, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        auto record = readRecord(current.at(path));
+        if (!record || record->expiresAt < nowMicros()) {
+          return invalid("Transaction is invalid or has expired.");
+        }
+        // The first version read is the one the commit must still find.
+        for (const auto& [p, time] : reads) record->reads.emplace(p, time);
+        return std::vector<Mutation>{{path, recordFields(*record), 0}};
+      });
+  if (!committed) return committed.error();
   return Status::Ok();
 }
 
 Result<std::map<std::string, std::int64_t>> DocumentService::takeTransaction(
     const std::string& id) {
-  std::lock_guard lock(transactionsMutex_);
-  auto it = transactions_.find(id);
-  if (it == transactions_.end() || it->second.expiresAt < nowMicros()) {
-    return invalid("Transaction is invalid or has expired.");
-  }
-  auto reads = std::move(it->second.reads);
-  transactions_.erase(it);
+  const std::string path = transactionPath(id);
+  std::map<std::string, std::int64_t> reads;
+  auto committed = engine_.commit(
+      {path}, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        auto record = readRecord(current.at(path));
+        if (!record || record->expiresAt < nowMicros()) {
+          return invalid("Transaction is invalid or has expired.");
+        }
+        reads = record->reads;
+        return std::vector<Mutation>{{path, std::nullopt, 0}};
+      });
+  if (!committed) return committed.error();
   return reads;
 }
 
@@ -400,18 +458,19 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
   }
   const std::string readTime = formatTimestamp(nowMicros());
   Json out = Json::array();
+  std::map<std::string, std::int64_t> reads;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     auto doc = engine_.get(paths[i]);
     if (!doc) return doc.error();
-    if (!transaction.empty()) {
-      if (auto s = recordRead(transaction, paths[i], *doc ? (*doc)->updateTime : 0); !s)
-        return s.error();
-    }
+    reads.emplace(paths[i], *doc ? (*doc)->updateTime : 0);
     Json item = *doc ? Json{{"found", encodeDocument(**doc)}}
                      : Json{{"missing", documentName(project_, paths[i])}};
     item["readTime"] = readTime;
     if (i == 0 && body.contains("newTransaction")) item["transaction"] = transaction;
     out.push_back(std::move(item));
+  }
+  if (!transaction.empty()) {
+    if (auto s = recordReads(transaction, reads); !s) return s.error();
   }
   if (out.empty() && body.contains("newTransaction")) out.push_back({{"transaction", transaction}});
   return out;
@@ -635,10 +694,12 @@ Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& 
   if (!docs) return docs.error();
   const std::string readTime = formatTimestamp(nowMicros());
   Json out = Json::array();
+  if (!transaction.empty()) {
+    std::map<std::string, std::int64_t> reads;
+    for (const Document& doc : *docs) reads.emplace(doc.path, doc.updateTime);
+    if (auto s = recordReads(transaction, reads); !s) return s.error();
+  }
   for (const Document& doc : *docs) {
-    if (!transaction.empty()) {
-      if (auto s = recordRead(transaction, doc.path, doc.updateTime); !s) return s.error();
-    }
     Json encoded = encodeDocument(doc);
     if (query->select) {
       Json projected = projectFields(*query, doc.fields);

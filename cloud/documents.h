@@ -5,10 +5,11 @@
 //
 // Times: every write of one commit gets the commit time as updateTime; readTime is the time the
 // read was served. Transactions are optimistic: the versions read under a transaction id are
-// checked again when it commits (kAborted when one changed). They live in this process's
-// memory, for 5 minutes.
+// checked again when it commits (kAborted when one changed). They are kept by the engine for
+// 5 minutes, so any instance sharing the database can commit them.
 // Thread-safe.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -74,23 +75,18 @@ class DocumentService {
   Json encodeDocument(const Document& doc) const;
 
  private:
-  struct Transaction {
-    std::map<std::string, std::int64_t> reads;  // path → updateTime read (0 when missing)
-    std::int64_t expiresAt = 0;
-  };
-
   Result<std::string> pathOfName(const Json& name) const;
   Result<std::string> openTransaction(const Json& options);
-  Status recordRead(const std::string& transaction, const std::string& path,
-                    std::int64_t updateTime);
+  // Adds path → updateTime read (0 when missing) to the transaction's read set.
+  Status recordReads(const std::string& transaction,
+                     const std::map<std::string, std::int64_t>& reads);
   Result<std::map<std::string, std::int64_t>> takeTransaction(const std::string& id);
   Result<std::vector<Document>> queryDocuments(const Caller& caller, const Query& query);
 
   Engine& engine_;
   std::string project_;
   std::size_t maxDocumentBytes_;
-  std::mutex transactionsMutex_;
-  std::map<std::string, Transaction> transactions_;
+  std::atomic<int> transactionsOpened_{0};
 };
 
 // Maps an error code to the API's status name ("NOT_FOUND") and HTTP status (404).

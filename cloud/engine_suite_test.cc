@@ -230,6 +230,26 @@ TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
             ErrorCode::kInvalidArgument);
 }
 
+TEST_P(EngineSuite, ATransactionMayContinueOnAnotherInstance) {
+  auto secondEngine =
+      GetParam() == "sqlite" ? openSqliteEngine(folder_.string()) : openPostgresEngine(url_);
+  ASSERT_TRUE(secondEngine.ok());
+  DocumentService other(**secondEngine, kProject, 6u << 20);
+  ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(1)}})})).ok());
+
+  auto begun = documents_->beginTransaction(admin(), Json::object());
+  ASSERT_TRUE(begun.ok());
+  const std::string tx = (*begun)["transaction"];
+  ASSERT_TRUE(other.batchGet(admin(), {{"documents", {name("t/x")}}, {"transaction", tx}}).ok());
+  auto committed = other.commit(
+      admin(),
+      {{"writes", Json::array({update("t/x", {{"n", integer(2)}})})}, {"transaction", tx}});
+
+  ASSERT_TRUE(committed.ok()) << committed.error().message;
+  EXPECT_EQ((*documents_->getDocument(admin(), "t/x"))["fields"]["n"], integer(2));
+  (*secondEngine)->close();
+}
+
 TEST_P(EngineSuite, QueriesSeeTheirCollectionOnly) {
   ASSERT_TRUE(write(Json::array({update("a/x/c/1", {{"k", integer(1)}}),
                                  update("a/x/c/2", {{"k", integer(2)}}),
