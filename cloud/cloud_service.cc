@@ -37,7 +37,10 @@ class Service : public CloudService {
     });
     if (!options_.dataDir.empty()) {
       storage_ = std::make_unique<Storage>(
-          *engine_, (std::filesystem::path(options_.dataDir) / "storage").string());
+          *engine_, (std::filesystem::path(options_.dataDir) / "storage").string(),
+          [this](const std::string& club, const std::string& uid) {
+            return documents_.memberFacts(club, uid);
+          });
     }
     hub_.start();
   }

@@ -12,6 +12,9 @@
 //   /v0/b/{bucket}/o                                      storage (see storage_api.h)
 //   /files/                                               tus 1.0.0 uploads
 //   /functions/{name}                                     server functions (see functions.h)
+// Embedding (troka serve): open() with a data folder, registerRoutes() on the host's server
+// before it listens, run the server, and call shutdown() before stopping it (ends the listen
+// sockets and the hub thread). A server function "whoami" is registered from the start.
 // Thread-safe: requests are served concurrently on the server's threads.
 
 #include <memory>

@@ -122,6 +122,22 @@ Status checkObjectPath(const std::string& path) {
   return Status::Ok();
 }
 
+std::string clubOfObjectPath(const std::string& path) {
+  const std::size_t slash = path.find('/');
+  if (slash == std::string::npos) return "";
+  const std::string first = path.substr(0, slash);
+  const std::string rest = path.substr(slash + 1);
+  if (first == "clubs-logos") {
+    if (rest.find('/') != std::string::npos) return "";
+    return rest.substr(0, rest.rfind('.'));
+  }
+  if (first == "roster_photos" || first == "trombinoscopes" || first == "clubs") {
+    const std::size_t next = rest.find('/');
+    return next == std::string::npos ? "" : rest.substr(0, next);
+  }
+  return "";
+}
+
 Json StoredObject::toJson() const {
   return {{"name", path},
           {"bucket", bucket},
@@ -138,7 +154,8 @@ Json StoredObject::toJson() const {
           {"downloadTokens", downloadToken}};
 }
 
-Storage::Storage(Engine& engine, std::string folder) : engine_(engine), folder_(std::move(folder)) {
+Storage::Storage(Engine& engine, std::string folder, MemberLookup members)
+    : engine_(engine), members_(std::move(members)), folder_(std::move(folder)) {
   std::error_code ec;
   fs::create_directories(fs::path(folder_) / "objects", ec);
   fs::create_directories(fs::path(folder_) / "uploads", ec);
@@ -203,10 +220,38 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
   return object;
 }
 
+bool Storage::mayWrite(const Caller& caller, const std::string& path) const {
+  if (caller.admin) return true;
+  if (caller.uid.empty()) return false;
+  const std::string club = clubOfObjectPath(path);
+  if (club.empty()) return true;
+  const MemberFacts facts = members_(club, caller.uid);
+  if (path.rfind("clubs-logos/", 0) == 0) return facts.clubAdmin();
+  return facts.exists || facts.listedAdmin;
+}
+
+bool Storage::mayReadWithoutToken(const Caller& caller, const StoredObject& object) const {
+  if (caller.admin) return true;
+  if (caller.uid.empty()) return false;
+  if (caller.uid == object.owner) return true;
+  const std::string club = clubOfObjectPath(object.path);
+  if (club.empty()) return false;
+  const MemberFacts facts = members_(club, caller.uid);
+  return facts.exists || facts.listedAdmin;
+}
+
+Result<StoredObject> Storage::describe(const Caller& caller, const std::string& bucket,
+                                       const std::string& path) {
+  auto object = metadata(bucket, path);
+  if (!object) return object.error();
+  if (!mayReadWithoutToken(caller, *object)) return denied();
+  return object;
+}
+
 Result<StoredObject> Storage::put(const Caller& caller, const std::string& bucket,
                                   const std::string& path, const std::string& bytes) {
   if (auto s = checkObjectPath(path); !s) return s.error();
-  if (!caller.signedIn()) return denied();
+  if (!mayWrite(caller, path)) return denied();
   const fs::path temporary = fs::path(folder_) / "uploads" / ("put-" + randomToken(12));
   {
     std::ofstream out(temporary, std::ios::binary);
@@ -233,8 +278,8 @@ Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller,
                                                            const std::string& token) {
   auto object = metadata(bucket, path);
   if (!object) return object.error();
-  if (!caller.signedIn() && !(token.size() && constantTimeEquals(token, object->downloadToken)))
-    return denied();
+  const bool tokenOk = !token.empty() && constantTimeEquals(token, object->downloadToken);
+  if (!tokenOk && !mayReadWithoutToken(caller, *object)) return denied();
   return std::make_pair(*object, readFile(fs::path(folder_) / "objects" / objectKey(bucket, path)));
 }
 
@@ -267,7 +312,7 @@ Status Storage::saveSession(const Session& s) {
 Result<Storage::Session> Storage::startUpload(const Caller& caller, const std::string& bucket,
                                               const std::string& path, std::int64_t length) {
   if (auto s = checkObjectPath(path); !s) return s.error();
-  if (!caller.signedIn()) return denied();
+  if (!mayWrite(caller, path)) return denied();
   Session s{randomToken(18), bucket, path, caller.admin ? "" : caller.uid, length, 0};
   std::lock_guard lock(sessionsMutex_);
   std::ofstream(fs::path(folder_) / "uploads" / s.id, std::ios::binary);

@@ -6,8 +6,11 @@
 //
 // Rules: object paths are checked (no "..", no "." or empty segment, no control characters, at
 // most 1,024 bytes). Content types are sniffed from the bytes, never taken from the name or the
-// client. Uploading needs a signed-in caller; deleting needs the uploader or the administrator;
-// reading the bytes needs the object's download token or a signed-in caller.
+// client. Paths that name a club ("clubs-logos/{clubId}.{ext}", "roster_photos/{clubId}/…",
+// "trombinoscopes/{clubId}/…", "clubs/{clubId}/…") are written by members of that club only,
+// the logo by its admins only; other paths by any signed-in caller. Nobody overwrites or deletes
+// another user's object (the administrator token excepted). The bytes are read with the object's
+// download token, or without it by its uploader and the members of the club its path names.
 // Thread-safe.
 
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include "base/result.h"
 #include "cloud/engine.h"
 #include "cloud/functions.h"
+#include "cloud/rules.h"
 
 namespace troka::cloud {
 
@@ -28,6 +32,8 @@ namespace troka::cloud {
 std::string sniffContentType(const std::string& head);
 // Checks an object path; kInvalidArgument with the reason.
 Status checkObjectPath(const std::string& path);
+// The club an object path belongs to ("" when it names none).
+std::string clubOfObjectPath(const std::string& path);
 
 struct StoredObject {
   std::string bucket;
@@ -46,14 +52,17 @@ struct StoredObject {
 
 class Storage {
  public:
-  // `folder` holds the bytes (created when missing).
-  Storage(Engine& engine, std::string folder);
+  // `folder` holds the bytes (created when missing); `members` tells who belongs to a club.
+  Storage(Engine& engine, std::string folder, MemberLookup members);
 
   // Stores `bytes` at bucket/path. kInvalidArgument for a bad path, kPermissionDenied without an
   // account or over another user's object.
   Result<StoredObject> put(const Caller& caller, const std::string& bucket, const std::string& path,
                            const std::string& bytes);
   Result<StoredObject> metadata(const std::string& bucket, const std::string& path);
+  // The metadata (download token included) for a caller allowed to read without the token.
+  Result<StoredObject> describe(const Caller& caller, const std::string& bucket,
+                                const std::string& path);
   // The bytes, when `token` is the object's download token or the caller is signed in.
   Result<std::pair<StoredObject, std::string>> read(const Caller& caller, const std::string& bucket,
                                                     const std::string& path,
@@ -83,8 +92,11 @@ class Storage {
   Result<StoredObject> commitObject(const Caller& caller, StoredObject object,
                                     const std::string& fromFile);
   Status saveSession(const Session& session);
+  bool mayWrite(const Caller& caller, const std::string& path) const;
+  bool mayReadWithoutToken(const Caller& caller, const StoredObject& object) const;
 
   Engine& engine_;
+  MemberLookup members_;
   std::string folder_;
   std::mutex sessionsMutex_;
 };

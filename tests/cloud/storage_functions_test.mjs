@@ -3,7 +3,7 @@
 // `troka cloud`.
 //   node tests/cloud/storage_functions_test.mjs <troka-cloud>
 import assert from 'node:assert/strict';
-import { startCloud } from './start_cloud.mjs';
+import { startCloud, adminCall } from './start_cloud.mjs';
 
 const binary = process.argv[2];
 if (!binary) throw new Error('usage: storage_functions_test.mjs <troka-cloud>');
@@ -25,6 +25,8 @@ try {
   const alice = await signUp('alice@club.fr');
   const bob = await signUp('bob@club.fr');
   const as = (user, extra = {}) => ({ Authorization: `Bearer ${user.idToken}`, ...extra });
+  // Alice administers club c1; Bob belongs to no club.
+  await adminCall(cloud, 'PATCH', `/clubs/c1/users/${alice.localId}`, { fields: { role: { stringValue: 'admin' } } });
 
   // Single-request upload: the type comes from the bytes, not from the name.
   let response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=${encodeURIComponent('clubs-logos/c1.jpg')}`,
@@ -40,7 +42,7 @@ try {
   assert.deepEqual(Buffer.from(await response.arrayBuffer()), png);
   assert.equal((await fetch(`${objectUrl('clubs-logos/c1.jpg')}?alt=media&token=wrong`)).status, 403);
 
-  // Refused: bad paths, no account, someone else's object.
+  // Refused: bad paths, no account, someone else's object, another club's paths.
   for (const bad of ['a/../b', 'a//b', '', 'a/./b']) {
     response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=${encodeURIComponent(bad)}`,
       { method: 'POST', headers: as(alice), body: png });
@@ -49,6 +51,15 @@ try {
   response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=x.png`, { method: 'POST', body: png });
   assert.equal(response.status, 403);
   assert.equal((await fetch(objectUrl('clubs-logos/c1.jpg'), { method: 'DELETE', headers: as(bob) })).status, 403);
+  for (const path of ['clubs-logos/c1.png', 'roster_photos/c1/player_7_1.png']) {
+    response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=${encodeURIComponent(path)}`,
+      { method: 'POST', headers: as(bob), body: png });
+    assert.equal(response.status, 403, path);
+  }
+  assert.equal((await fetch(objectUrl('clubs-logos/c1.jpg'), { headers: as(bob) })).status, 403);
+  assert.equal((await fetch(`${objectUrl('clubs-logos/c1.jpg')}?alt=media`, { headers: as(bob) })).status, 403);
+  assert.equal((await (await fetch(objectUrl('clubs-logos/c1.jpg'), { headers: as(alice) })).json()).downloadTokens,
+               stored.downloadTokens);
 
   // Resumable upload in chunks, with the progress reported and a wrong offset refused.
   const pdf = Buffer.concat([Buffer.from('%PDF-1.4\n'), Buffer.alloc(5000, 65)]);
