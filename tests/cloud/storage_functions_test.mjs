@@ -3,6 +3,7 @@
 // `troka cloud`.
 //   node tests/cloud/storage_functions_test.mjs <troka-cloud>
 import assert from 'node:assert/strict';
+import { createPublicKey, verify } from 'node:crypto';
 import { startCloud, adminCall } from './start_cloud.mjs';
 
 const binary = process.argv[2];
@@ -144,6 +145,18 @@ try {
     method: 'POST', body: JSON.stringify({ idToken: alice.idToken, displayName: 'A', returnSecureToken: 'yes' }) });
   assert.equal(response.status, 400);
   assert.equal((await response.json()).error.message, 'INVALID_JSON_PAYLOAD');
+  // The identity tokens verify against the published keys.
+  const { keys } = await (await fetch(`${cloud.url}/securetoken.googleapis.com/v1/jwks`)).json();
+  const [header, payload, signature] = alice.idToken.split('.');
+  const key = keys.find((k) => k.kid === JSON.parse(Buffer.from(header, 'base64url')).kid);
+  assert.ok(verify('sha256', Buffer.from(`${header}.${payload}`),
+                   { key: createPublicKey({ key, format: 'jwk' }), dsaEncoding: 'ieee-p1363' },
+                   Buffer.from(signature, 'base64url')));
+  const claims = JSON.parse(Buffer.from(payload, 'base64url'));
+  assert.equal(claims.sub, alice.localId);
+  assert.equal(claims.aud, 'troka');
+  assert.equal(claims.exp - claims.iat, 3600);
+
   response = await fetch(`${cloud.url}/healthz`);
   assert.equal((await response.json()).status, 'ok');
   console.log('cloud storage and functions test: all checks passed');
