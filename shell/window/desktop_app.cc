@@ -1,12 +1,232 @@
 #include "shell/window/desktop_app.h"
 
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
 #include <iostream>
+#include <thread>
+
+#include "base/embedded.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "core/sqlite_local_store.h"
+#include "pageAssets.h"
+#include "shell/bridge/clip_commands.h"
+#include "shell/update/build_settings.h"
+#include "shell/update/update_flow.h"
+#include "shell/window/glib_scheduler.h"
+#include "shell/window/main_thread.h"
+#include "shell/window/native_dialogs.h"
+#include "shell/window/page_host.h"
+#include "shell/window/update_overlay.h"
+#include "web/static_files.h"
+#include "web/web_host.h"
 
 namespace troka::shell {
+namespace {
+
+constexpr const char* kStartFailure = "erreur au lancement de TROKA Desktop";
+constexpr const char* kEntryUrl = "troka://troka.localhost/index.html";
+
+struct Shell {
+  CoreSettings coreSettings;
+  std::unique_ptr<LocalStore> store;
+  std::shared_ptr<SqliteLocalDatabase> localDb;
+  std::unique_ptr<PageHost> host;
+  CommandTable commands;
+  std::unique_ptr<GtkFilePickers> pickers;
+  GtkWidget* window = nullptr;  // the window "main"; null once closed
+  WebKitWebView* view = nullptr;
+  std::string programPath;
+  std::vector<std::string> argv;
+};
+
+// Serves the entry page and the page's embedded files under troka://.
+void serveFile(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  while (!path.empty() && path[0] == '/') path.erase(0, 1);
+  if (path.empty()) path = "index.html";
+  std::string body;
+  if (path == "index.html") {
+    body = web::renderEntryPage(shell->coreSettings);
+  } else if (const EmbeddedFile* file = findEmbedded(pageAssets(), path)) {
+    body = embeddedContent(*file);
+  } else {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "introuvable : %s", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize length = body.size();
+  GBytes* bytes = g_bytes_new(body.data(), length);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_content_type(response, web::contentTypeFor(path).c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  shell->host->receive(text);
+  g_free(text);
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->host->pageLoadStarted();
+  if (event == WEBKIT_LOAD_FINISHED) log::info("shell", "page chargée");
+}
+
+// Evaluates a fixed client call in the window "main", skipped when the window is gone. Never
+// waits for the result.
+void evaluateInMain(Shell& shell, const std::string& script) {
+  if (!shell.window || !shell.view) return;
+  webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+class WindowUpdateUi : public UpdateUi {
+ public:
+  explicit WindowUpdateUi(Shell& shell) : shell_(shell) {}
+
+  bool confirm(const std::string& text, const std::string& accept,
+               const std::string& decline) override {
+    return askConfirm(shell_.window, text, accept, decline);
+  }
+  void alert(const std::string& text) override { showMessage(shell_.window, text); }
+  void showOverlay(const std::string& version) override {
+    toPage(updateOverlayMessage(OverlayStep::kShow, version));
+  }
+  void overlayProgress(int percent) override {
+    toPage(updateOverlayMessage(OverlayStep::kProgress, "", percent));
+  }
+  void overlayFinal() override { toPage(updateOverlayMessage(OverlayStep::kFinal)); }
+  void removeOverlay() override { toPage(updateOverlayMessage(OverlayStep::kRemove)); }
+  Status restart() override { return restartProgram(shell_.programPath, shell_.argv); }
+
+ private:
+  // Dispatched to the main loop without waiting for the page.
+  void toPage(std::string message) {
+    Shell* shell = &shell_;
+    auto* script = new std::string(receiveScript(message));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* pair = static_cast<std::pair<Shell*, std::string*>*>(data);
+          evaluateInMain(*pair->first, *pair->second);
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair<Shell*, std::string*>(shell, script),
+        [](gpointer data) {
+          auto* pair = static_cast<std::pair<Shell*, std::string*>*>(data);
+          delete pair->second;
+          delete pair;
+        });
+  }
+
+  Shell& shell_;
+};
+
+void startUpdateCheck(Shell& shell) {
+  UpdaterSettings settings;
+  settings.feedUrl = build::kUpdateFeedUrl;
+  settings.publicKey = build::kUpdatePublicKey;
+  settings.currentVersion = build::kVersion;
+  settings.programPath = shell.programPath;
+  std::thread([&shell, settings] {
+    WindowUpdateUi ui(shell);
+    runUpdateCheck(SelfUpdater(settings), ui, build::kWebAddress);
+  }).detach();
+}
+
+void createMainWindow(Shell& shell) {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "troka", serveFile, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "troka");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "troka");
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  g_signal_connect(manager, "script-message-received::troka", G_CALLBACK(onScriptMessage), &shell);
+  webkit_user_content_manager_register_script_message_handler(manager, "troka");
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", manager, nullptr));
+  g_object_unref(context);
+  g_object_unref(manager);
+  g_signal_connect(shell.view, "load-changed", G_CALLBACK(onLoadChanged), &shell);
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(shell.window, "main");
+  gtk_window_set_role(GTK_WINDOW(shell.window), "main");
+  gtk_window_set_title(GTK_WINDOW(shell.window), "TROKA");
+  gtk_window_set_default_size(GTK_WINDOW(shell.window), 1440, 900);
+  GdkGeometry hints{};
+  hints.min_width = 1024;
+  hints.min_height = 700;
+  gtk_window_set_geometry_hints(GTK_WINDOW(shell.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* s = static_cast<Shell*>(data);
+                     s->window = nullptr;
+                     s->view = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &shell);
+  webkit_web_view_load_uri(shell.view, kEntryUrl);
+  gtk_widget_show_all(shell.window);
+}
+
+std::string userDataDir() {
+  return (std::filesystem::path(g_get_user_data_dir()) / "troka").string();
+}
+
+}  // namespace
 
 int runDesktop(int argc, char** argv) {
-  std::cerr << "erreur au lancement de TROKA Desktop\n";
-  return 1;
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << kStartFailure << "\n";
+    return 1;
+  }
+  static Shell shell;  // lives until exit: the update thread may still refer to it
+  for (int i = 0; i < argc; ++i) shell.argv.emplace_back(argv[i]);
+  std::error_code ec;
+  shell.programPath = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) shell.programPath = argv[0];
+
+  const std::string dataDir = userDataDir();
+  std::filesystem::create_directories(dataDir, ec);
+  auto localDb = SqliteLocalDatabase::open(dataDir + "/local-store.sqlite");
+  if (!localDb.ok()) {
+    std::cerr << kStartFailure << " : " << localDb.error().message << "\n";
+    return 1;
+  }
+  shell.localDb = *localDb;
+  shell.store = shell.localDb->store("desktop");
+  shell.coreSettings.version = build::kVersion;
+  shell.host = std::make_unique<PageHost>(
+      *shell.store, shell.coreSettings, [] { return std::make_unique<GlibScheduler>(); },
+      [](const std::string& script) { evaluateInMain(shell, script); });
+
+  createMainWindow(shell);
+  shell.pickers = std::make_unique<GtkFilePickers>(shell.window);
+  registerClipCommands(shell.commands, bridgeSettingsFromEnvironment(), shell.pickers.get());
+  log::info("shell",
+            "fenêtre main ouverte (" + std::string(kEntryUrl) + "), données dans " + dataDir);
+  startUpdateCheck(shell);
+
+  gtk_main();
+  shell.host.reset();
+  return 0;
 }
 
 }  // namespace troka::shell
