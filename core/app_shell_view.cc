@@ -1,6 +1,7 @@
 #include "base/html.h"
 #include "core/app_shell.h"
 #include "core/core.h"
+#include "core/language_picker.h"
 
 namespace troka {
 
@@ -15,6 +16,11 @@ void AppShell::render(Html& h) const {
         .element("span", {{"id", "fm-status-club"}},
                  club.shortName.empty() ? club.name : club.shortName)
         .element("span", {{"id", "brand-navbar"}}, "")
+        .open("button", {{"class", "lang-chip"}, {"data-action", "language-open"},
+                         {"aria-label", core_._tkT("lang.title", "Langue")}})
+        .rawHtml(flagSvg(core_.i18n().getLang()))
+        .element("span", {}, core_.i18n().getLang())
+        .close("button")
         .close("header");
     h.open("main", {{"id", "fm-views-container"}, {"class", "fm-views-container"}});
     h.open("section", {{"id", "home-view"}, {"class", "view active"}})

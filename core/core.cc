@@ -7,6 +7,7 @@
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
 #include "core/dialogs.h"
+#include "core/language_picker.h"
 #include "core/test_actions.h"
 #include "core/welcome_screen.h"
 
@@ -29,6 +30,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   dialogs_ = std::make_unique<Dialogs>(*this);
   welcome_ = std::make_unique<WelcomeScreen>(*this);
   shell_ = std::make_unique<AppShell>(*this);
+  languagePicker_ = std::make_unique<LanguagePicker>(*this);
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;
@@ -199,6 +201,7 @@ void Core::renderRoot(Html& h) {
   h.open("div", {{"id", "troka-root"}, {"class", "troka-root"}});
   welcome_->render(h);
   shell_->render(h);
+  languagePicker_->render(h);
   h.element("div", {{"id", "view-spinner"}, {"class", spinner_ ? "view-spinner visible" : "view-spinner"},
                     {"aria-hidden", "true"}}, "");
   dialogs_->render(h);

@@ -29,6 +29,7 @@ class AppShell;
 class BootOverlay;
 class Dialogs;
 class Html;
+class LanguagePicker;
 class WelcomeScreen;
 
 struct CoreSettings {
@@ -108,6 +109,7 @@ class Core {
   Dialogs& dialogs() { return *dialogs_; }
   WelcomeScreen& welcome() { return *welcome_; }
   AppShell& shell() { return *shell_; }
+  LanguagePicker& languagePicker() { return *languagePicker_; }
 
   // The view-transition spinner ("view-spinner").
   void showSpinner();
@@ -147,6 +149,7 @@ class Core {
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<WelcomeScreen> welcome_;
   std::unique_ptr<AppShell> shell_;
+  std::unique_ptr<LanguagePicker> languagePicker_;
 };
 
 }  // namespace troka

@@ -39,6 +39,16 @@ void registerTestActions(Core& core) {
     core.welcome().hide();
     core.shell().showApp();
   });
+  core.onAction("test-set-key", [&core](const PageEvent& e) {
+    core.store().set(e.arg("key"), e.arg("value"));
+  });
+  // Records, as the match module will, that the running match was saved before a reload.
+  core.bus().on("troka:persist-match", [&core](const Json&) {
+    core.store().set("troka_test_match_saved_at", std::to_string(core.scheduler().now()));
+  });
+  core.onAction("test-get-key", [&core](const PageEvent& e) {
+    core.showToast("key:" + core.store().get(e.arg("key")).value_or("(absent)"));
+  });
   core.onAction("test-skeleton", [&core](const PageEvent& e) {
     showSkeletonCards(core, "home-widgets", 3, e.arg("type").empty() ? "card" : e.arg("type"));
   });

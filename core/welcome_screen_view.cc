@@ -2,6 +2,7 @@
 
 #include "base/html.h"
 #include "core/core.h"
+#include "core/language_picker.h"
 #include "core/welcome_screen.h"
 
 namespace troka {
@@ -52,6 +53,13 @@ const char* slideIcon(std::string_view name) {
 void WelcomeScreen::render(Html& h) const {
   if (!visible_) return;
   h.open("section", {{"id", "welcome-screen"}, {"class", "welcome-screen"}});
+  const std::string lang(core_.i18n().getLang());
+  h.open("button", {{"id", "welcome-language"}, {"class", "lang-chip"},
+                    {"data-action", "language-open"},
+                    {"aria-label", core_._tkT("lang.title", "Langue")}})
+      .rawHtml(flagSvg(lang))
+      .element("span", {}, lang)
+      .close("button");
   h.open("div", {{"class", "welcome-brand"}})
       .empty("img", {{"src", "assets/images/logo.svg"}, {"alt", ""}, {"class", "welcome-logo"}})
       .element("h1", {{"class", "welcome-title"}}, core_._tkT("x.60405b64", "Bienvenue sur TROKA"))

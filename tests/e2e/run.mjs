@@ -127,6 +127,29 @@ const ok = await runTests([
     if (shots) await p.screenshot({ path: `${shots}/shell-1440.png` });
     await p.context().close();
   }],
+  ['switching to English on the picker saves the running match, reloads in English', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.send('test-set-key', { key: 'zolt_ongoing_match', value: '{"ended":false}' }));
+    await p.click('#welcome-language');
+    await p.waitForSelector('#settings-page-language');
+    assert(await p.locator('#settings-language-current').textContent() === 'Français', 'current language');
+    await p.click('#settings-language-list [data-lang="en"]');
+    const yes = p.locator('#custom-confirm-yes');
+    await yes.waitFor();
+    assert((await p.locator('#custom-confirm-text').textContent()).startsWith('Un match est en cours.'), 'match warning');
+    await Promise.all([p.waitForNavigation(), yes.click()]);
+    await p.waitForSelector('#welcome-login:has-text("Sign in")');
+    assert(await p.evaluate(() => document.documentElement.lang) === 'en', 'document language');
+    await p.evaluate(() => window.troka.send('test-get-key', { key: 'troka_test_match_saved_at' }));
+    const saved = await p.locator('.troka-toast:has-text("key:")').first().textContent();
+    assert(/^key:\d+$/.test(saved), 'running match not saved before the reload: ' + saved);
+    // Back to French (the match still runs: confirm again), for the tests that follow.
+    await p.evaluate(() => window.troka.send('language-choose', { code: 'fr' }));
+    await Promise.all([p.waitForNavigation(), p.click('#custom-confirm-yes')]);
+    await p.waitForSelector('#welcome-login:has-text("Se connecter")', { timeout: 10000 });
+    await p.context().close();
+  }],
   ['the welcome screen fits a phone', async () => {
     const p = await page(server.url, '/', { width: 390, height: 844 });
     await p.waitForSelector('#welcome-screen');
