@@ -13,7 +13,8 @@ extern char** environ;
 namespace troka::shell {
 
 Result<ProcessExit> runProcess(const std::string& program, const std::vector<std::string>& args,
-                               bool captureOutput) {
+                               bool captureOutput, bool captureErrors) {
+  captureOutput = captureOutput || captureErrors;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -27,6 +28,7 @@ Result<ProcessExit> runProcess(const std::string& program, const std::vector<std
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (captureOutput) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  if (captureErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
 
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);

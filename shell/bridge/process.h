@@ -17,9 +17,10 @@ struct ProcessExit {
   bool succeeded() const { return exitCode == 0; }
 };
 
-// Starts `program` (a path) with `args` and waits for its end. kUnavailable with the system's
-// error text when it cannot be started.
+// Starts `program` (a path) with `args` and waits for its end. With `captureErrors`, standard
+// error is captured too, into the same text. kUnavailable with the system's error text when it
+// cannot be started.
 Result<ProcessExit> runProcess(const std::string& program, const std::vector<std::string>& args,
-                               bool captureOutput = false);
+                               bool captureOutput = false, bool captureErrors = false);
 
 }  // namespace troka::shell

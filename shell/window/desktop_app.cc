@@ -163,6 +163,10 @@ void createMainWindow(Shell& shell) {
                                             "user-content-manager", manager, nullptr));
   g_object_unref(context);
   g_object_unref(manager);
+  // The page is documents and forms: software painting keeps GL drivers and their buffers out of
+  // the process, which saves tens of megabytes.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(onLoadChanged), &shell);
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -64,5 +64,14 @@ TEST_F(InvokeTest, FfmpegPathIsAJsonText) {
   EXPECT_TRUE(std::filesystem::exists(path.get<std::string>()));
 }
 
+TEST_F(InvokeTest, WithoutADisplayTheWindowCannotStart) {
+  auto exit = runProcess(TROKA_DESKTOP_BINARY, {}, /*captureOutput=*/true, /*captureErrors=*/true);
+
+  ASSERT_TRUE(exit.ok());
+  EXPECT_EQ(exit->exitCode, 1);
+  EXPECT_NE(exit->output.find("erreur au lancement de TROKA Desktop\n"), std::string::npos)
+      << exit->output;
+}
+
 }  // namespace
 }  // namespace troka::shell

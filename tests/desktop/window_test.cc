@@ -126,6 +126,8 @@ TEST_F(WindowTest, OpensAt1440By900OnTheWelcomeScreen) {
   const double mean =
       std::atof(capture("/usr/bin/convert", {shot, "-format", "%[fx:mean]", "info:"}).c_str());
   EXPECT_LT(mean, 0.5);
+  const std::string hints = capture("/usr/bin/xwininfo", {"-name", "TROKA", "-size"});
+  EXPECT_NE(hints.find("minimum size: 1024 by 700"), std::string::npos) << hints;
   EXPECT_TRUE(fs::exists(dir_ / "data/troka/local-store.sqlite"));
 }
 
