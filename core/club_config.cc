@@ -1,24 +1,26 @@
 #include "core/club_config.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace troka {
 namespace {
 
-OpponentEntry otherOpponent() {
-  OpponentEntry e;
-  e.id = "autre";
-  e.name = "AUTRE...";
-  return e;
-}
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
+// Club ids are lower-case slugs, so ASCII upper-casing is enough here.
+std::string upperAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
+  return text;
 }
 
 }  // namespace
+
+OpponentEntry otherOpponent() {
+  OpponentEntry entry;
+  entry.id = kOtherOpponentId;
+  entry.name = "AUTRE...";
+  return entry;
+}
 
 ClubConfig neutralClubConfig() {
   ClubConfig c;
@@ -29,11 +31,11 @@ ClubConfig neutralClubConfig() {
 ClubConfig fallbackClubConfig(const std::string& clubId) {
   ClubConfig c;
   c.clubId = clubId;
-  c.name = upper(clubId);
+  c.name = upperAscii(clubId);
   c.shortName = c.name.substr(0, 6);
   c.brandName = "TROKA · " + c.name;
   c.coachName = "Coach";
-  c.logo = "assets/logos/default.png";
+  c.logo = kDefaultLogo;
   c.primaryColor = "#3b82f6";
   c.teams = {otherOpponent()};
   setCloudKeys(c);
@@ -47,7 +49,7 @@ void setCloudKeys(ClubConfig& c) {
     c.usersKey.clear();
     return;
   }
-  const std::string team = "clubs/" + c.clubId + "/teams/" + c.teamId;
+  const std::string team = "clubs/" + c.clubId + "/teams/" + trokaGetActiveTeamId(c);
   c.firestoreKey = team + "/app";
   c.archivesKey = team + "/archives";
   c.usersKey = "clubs/" + c.clubId + "/users";
@@ -55,8 +57,11 @@ void setCloudKeys(ClubConfig& c) {
 
 std::string trokaTeamKey(const ClubConfig& config, const std::string& name) {
   const std::string club = config.clubId.empty() ? "zolt" : config.clubId;
-  const std::string team = config.teamId.empty() ? "seniors" : config.teamId;
-  return club + "_" + team + "_" + name;
+  return club + "_" + trokaGetActiveTeamId(config) + "_" + name;
+}
+
+std::string trokaGetActiveTeamId(const ClubConfig& config) {
+  return config.teamId.empty() ? kDefaultTeamId : config.teamId;
 }
 
 }  // namespace troka

@@ -1,0 +1,94 @@
+#include "core/club/club_refresh.h"
+
+#include <algorithm>
+
+#include "base/log.h"
+#include "core/club/club_resolution.h"
+#include "core/host_mode.h"
+
+namespace troka {
+namespace {
+
+// The text of `field` when present and a non-empty string.
+std::optional<std::string> presentText(const Json& document, const char* field) {
+  const auto it = document.find(field);
+  if (it == document.end() || !it->is_string() || it->get<std::string>().empty()) {
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+std::vector<TeamInfo> teamList(const Result<Json>& teams) {
+  std::vector<TeamInfo> list;
+  if (!teams.ok()) {
+    log::warn("club", "teams collection unreadable: " + teams.error().message);
+    return list;
+  }
+  if (!teams->is_array()) return list;
+  for (const Json& team : *teams) {
+    if (!team.is_object()) continue;
+    const std::optional<std::string> id = presentText(team, "id");
+    if (!id) continue;
+    list.push_back(
+        {*id, presentText(team, "name").value_or(*id), presentText(team, "category").value_or("")});
+  }
+  return list;
+}
+
+}  // namespace
+
+bool shouldRefreshClubFromCloud(const std::string& clubId, bool hasCloud) {
+  return hasCloud && !clubId.empty() && clubId != kLanding && clubId != kSelectClub;
+}
+
+ClubRefreshOutcome applyClubRefresh(ClubConfig& config, const std::optional<Json>& clubDocument,
+                                    const Result<Json>& teams, LocalStore& store) {
+  ClubRefreshOutcome out;
+  if (!clubDocument || !clubDocument->is_object()) return out;
+  const Json& doc = *clubDocument;
+  out.documentFound = true;
+
+  if (auto color = presentText(doc, "primaryColor")) {
+    out.colorChanged = *color != config.primaryColor;
+    config.primaryColor = *color;
+  }
+  if (auto name = presentText(doc, "name")) {
+    config.name = *name;
+    config.brandName = "TROKA · " + *name;
+  }
+  if (auto shortName = presentText(doc, "shortName")) config.shortName = *shortName;
+  if (auto coach = presentText(doc, "coachName")) config.coachName = *coach;
+  if (auto logo = presentText(doc, "logo")) {
+    out.logoChanged = *logo != config.logo;
+    config.logo = *logo;
+  }
+  const auto onboarding = doc.find("onboardingComplete");
+  out.onboardingComplete =
+      onboarding != doc.end() && onboarding->is_boolean() && onboarding->get<bool>();
+  config.onboardingComplete = out.onboardingComplete;
+
+  out.TROKA_TEAMS = teamList(teams);
+  const bool configuredExists =
+      std::any_of(out.TROKA_TEAMS.begin(), out.TROKA_TEAMS.end(),
+                  [&](const TeamInfo& team) { return team.id == trokaGetActiveTeamId(config); });
+  if (!out.TROKA_TEAMS.empty() && !configuredExists) {
+    config.teamId = out.TROKA_TEAMS.front().id;
+    setCloudKeys(config);
+    out.teamChanged = true;
+    if (!store.set(activeTeamKey(config.clubId), config.teamId)) {
+      log::warn("club", "active team not stored: store full");
+    }
+  }
+  return out;
+}
+
+bool needsFirstRunRedirect(const FirstRunInput& input) {
+  if (input.onboardingComplete || input.sessionOnboardingDone) return false;
+  if (input.isDemo || input.invitePending) return false;
+  const std::string& path = input.path;
+  const bool setupPage = path == kSetupPage || path == "/setup";
+  const bool teamPage = path == kTeamsPage || path == "/teams";
+  return !setupPage && !teamPage;
+}
+
+}  // namespace troka
