@@ -37,6 +37,15 @@ std::vector<TeamInfo> teamList(const Result<Json>& teams) {
 
 }  // namespace
 
+bool isClubColor(std::string_view color) {
+  if (color.size() < 4 || color.size() > 9 || color[0] != '#') return false;
+  const std::size_t digits = color.size() - 1;
+  if (digits != 3 && digits != 4 && digits != 6 && digits != 8) return false;
+  return std::all_of(color.begin() + 1, color.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
 bool shouldRefreshClubFromCloud(const std::string& clubId, bool hasCloud) {
   return hasCloud && !clubId.empty() && clubId != kLanding && clubId != kSelectClub;
 }
@@ -48,7 +57,7 @@ ClubRefreshOutcome applyClubRefresh(ClubConfig& config, const std::optional<Json
   const Json& doc = *clubDocument;
   out.documentFound = true;
 
-  if (auto color = presentText(doc, "primaryColor")) {
+  if (auto color = presentText(doc, "primaryColor"); color && isClubColor(*color)) {
     out.colorChanged = *color != config.primaryColor;
     config.primaryColor = *color;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -23,6 +24,10 @@ inline constexpr const char* kTeamsPage = "/teams.html";
 // client exists.
 bool shouldRefreshClubFromCloud(const std::string& clubId, bool hasCloud);
 
+// Whether `color` may become the club colour: "#" followed by 3, 4, 6 or 8 hexadecimal digits.
+// The colour ends up in the page's style, so nothing else from a cloud document is accepted.
+bool isClubColor(std::string_view color);
+
 // What the refresh changed, for the core to re-apply.
 struct ClubRefreshOutcome {
   bool documentFound = false;
@@ -36,8 +41,9 @@ struct ClubRefreshOutcome {
 
 // Applies the club document and the teams collection to `config`.
 //   `clubDocument`: the document's fields; nullopt when it does not exist (then nothing changes
-//   and the teams are not looked at). Present fields `primaryColor`, `name` (the brand becomes
-//   "TROKA · " + name), `shortName`, `coachName`, `logo` replace the configuration's.
+//   and the teams are not looked at). Present fields `primaryColor` (when isClubColor), `name`
+//   (the brand becomes "TROKA · " + name), `shortName`, `coachName`, `logo` replace the
+//   configuration's.
 //   `teams`: the collection as an array of {"id", fields…}; an error gives an empty list. Each
 //   team's name defaults to its id, its category to "". A non-empty list that lacks the
 //   configured team makes the first team active: cloud keys rebuilt and the team stored under

@@ -61,6 +61,23 @@ TEST(ClubRefreshTest, MissingDocumentOrFieldsKeepTheBuiltInValues) {
   EXPECT_EQ(config.teamId, "seniors");
 }
 
+TEST(ClubRefreshTest, OnlyAPlainHexColourBecomesTheClubColour) {
+  TestStore store;
+  ClubConfig config = *builtinClub("zolt");
+
+  const ClubRefreshOutcome out =
+      applyClubRefresh(config, Json{{"primaryColor", "red;background:url(https://x.example/t)"}},
+                       teamsOf({}), *store);
+
+  EXPECT_FALSE(out.colorChanged);
+  EXPECT_EQ(config.primaryColor, builtinClub("zolt")->primaryColor);
+  EXPECT_TRUE(isClubColor("#0af"));
+  EXPECT_TRUE(isClubColor("#22C55E"));
+  EXPECT_FALSE(isClubColor("#22c55"));
+  EXPECT_FALSE(isClubColor("22c55e"));
+  EXPECT_FALSE(isClubColor("#22c55g"));
+}
+
 TEST(ClubRefreshTest, AStoredTeamThatNoLongerExistsIsReplacedByTheFirst) {
   TestStore store;
   store->set("troka_zolt_active_team", "u13");

@@ -34,6 +34,12 @@ std::string seasonOfYearMonth(int year, int month) {
   return std::to_string(start) + "-" + std::to_string(start + 1);
 }
 
+std::chrono::year_month_day calendarDate(std::int64_t millis, int utcOffsetMinutes) {
+  const std::chrono::sys_time<std::chrono::milliseconds> instant{
+      std::chrono::milliseconds(millis) + std::chrono::minutes(utcOffsetMinutes)};
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(instant)};
+}
+
 std::string defaultSeason(std::chrono::year_month_day today) {
   return seasonOfYearMonth(static_cast<int>(today.year()),
                            static_cast<int>(static_cast<unsigned>(today.month())));

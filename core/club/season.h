@@ -4,6 +4,7 @@
 // comes in as an argument.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ inline constexpr const char* kUnknownSeason = "Inconnue";
 
 // The season containing year `year`, month `month` (1 to 12).
 std::string seasonOfYearMonth(int year, int month);
+// The calendar date of `millis` since the epoch on a clock `utcOffsetMinutes` ahead of UTC (the
+// page's local time).
+std::chrono::year_month_day calendarDate(std::int64_t millis, int utcOffsetMinutes = 0);
 // The season containing `today` when nothing is stored.
 std::string defaultSeason(std::chrono::year_month_day today);
 // The team's stored "currentSeason" key when present and not empty, else defaultSeason(today).

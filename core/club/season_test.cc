@@ -15,6 +15,14 @@ TEST(SeasonTest, DefaultSeasonTurnsOnTheFirstOfAugust) {
   EXPECT_EQ(defaultSeason(2027y / January / 1), "2026-2027");
 }
 
+TEST(SeasonTest, CalendarDateFollowsThePageClock) {
+  // 2026-07-31T22:30:00Z: still July in UTC, already August in Paris (UTC+2).
+  const std::int64_t instant = 1'785'537'000'000;
+
+  EXPECT_EQ(defaultSeason(calendarDate(instant)), "2025-2026");
+  EXPECT_EQ(defaultSeason(calendarDate(instant, 120)), "2026-2027");
+}
+
 TEST(SeasonTest, StoredCurrentSeasonWins) {
   testing_support::TestStore store;
   ClubConfig config = fallbackClubConfig("lyonbc");
