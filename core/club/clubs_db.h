@@ -54,7 +54,8 @@ class ClubsDirectory {
 // Parses the shipped directory. kInternal when the build data is missing or unreadable.
 Result<std::shared_ptr<const ClubsDirectory>> loadBuiltinClubsDb();
 
-// Loads the directory once per page. Not thread-safe: one loader belongs to one core.
+// Loads the directory once per page. Not thread-safe: one loader belongs to one core, and it
+// must outlive a load it started (the core owns it for the page's life).
 class ClubsDbLoader {
  public:
   using Loaded = Result<std::shared_ptr<const ClubsDirectory>>;
