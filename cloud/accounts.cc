@@ -106,7 +106,8 @@ Accounts::User Accounts::User::fromRecord(const Json& r) {
   return u;
 }
 
-Accounts::Accounts(Engine& engine, TokenSigner& signer, std::string project, std::string outboxDir)
+Accounts::Accounts(Engine& engine, TokenSigner& signer, std::string project, std::string outboxDir,
+                   MailSettings mail)
     : nowMs([] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
@@ -115,7 +116,8 @@ Accounts::Accounts(Engine& engine, TokenSigner& signer, std::string project, std
       engine_(engine),
       signer_(signer),
       project_(std::move(project)),
-      outboxDir_(std::move(outboxDir)) {}
+      outboxDir_(std::move(outboxDir)),
+      mailer_(std::move(mail)) {}
 
 Result<Accounts::User> Accounts::findByUid(const std::string& uid) {
   if (uid.empty() || uid.find('/') != std::string::npos)
@@ -285,6 +287,15 @@ AccountResult Accounts::sendOobCode(const Json& body) {
       out << mail.dump(2) << "\n";
     }
     log::info("auth", "password reset mail queued for " + (*found)->uid);
+    if (mailer_.configured()) {
+      const Status sent = mailer_.send(
+          email, "TROKA : réinitialisation du mot de passe",
+          "Bonjour,\r\n\r\nVoici le code pour choisir un nouveau mot de passe TROKA :\r\n\r\n" +
+              code +
+              "\r\n\r\nIl est valable une heure. Si vous n'avez rien demandé, ignorez ce message.");
+      if (!sent)
+        log::warn("auth", "reset mail for " + (*found)->uid + " not sent: " + sent.error().message);
+    }
   }
   return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}};
 }
@@ -355,6 +366,10 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
     auto r = userFromIdToken(body, user, &claims);
     if (std::holds_alternative<AccountError>(r)) return r;
   }
+  for (const char* flag : {"returnSecureToken", "disableUser"}) {
+    if (body.contains(flag) && !body[flag].is_boolean()) return fail("INVALID_JSON_PAYLOAD");
+  }
+  const bool wantTokens = body.value("returnSecureToken", false);
   const std::string oldEmail = user.email;
   bool credentialsChanged = false;
   if (body.contains("password")) {
@@ -402,7 +417,7 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
           writes.push_back({emailPath(oldEmail), std::nullopt, 0});
         }
         reply = Json::object();
-        if (credentialsChanged || body.value("returnSecureToken", false)) {
+        if (credentialsChanged || wantTokens) {
           reply = tokensFor(user, nowMs() / 1000, writes);
         }
         return writes;

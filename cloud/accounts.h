@@ -9,7 +9,8 @@
 // same INVALID_LOGIN_CREDENTIALS for an unknown address and a wrong password, and a reset request
 // for an unknown address succeeds silently, so neither tells which addresses have accounts.
 // Reset mails go to the outbox: records under the engine's "__mail__/outbox" and, with a data
-// folder, one JSON file each in {dataDir}/outbox.
+// folder, one JSON file each in {dataDir}/outbox; with an SMTP server configured they are also
+// sent (a failure to send is logged and the request still succeeds).
 // Thread-safe.
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "cloud/engine.h"
 #include "cloud/functions.h"
 #include "cloud/login_throttle.h"
+#include "cloud/mailer.h"
 #include "cloud/tokens.h"
 
 namespace troka::cloud {
@@ -34,7 +36,8 @@ using AccountResult = std::variant<Json, AccountError>;
 
 class Accounts {
  public:
-  Accounts(Engine& engine, TokenSigner& signer, std::string project, std::string outboxDir);
+  Accounts(Engine& engine, TokenSigner& signer, std::string project, std::string outboxDir,
+           MailSettings mail = {});
 
   // Each takes the request body and answers the reply body or the error. `caller` is the
   // request's bearer identity (the administrator may name any account by localId).
@@ -73,6 +76,7 @@ class Accounts {
   TokenSigner& signer_;
   std::string project_;
   std::string outboxDir_;
+  Mailer mailer_;
   LoginThrottle throttle_;
 };
 

@@ -16,6 +16,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
     "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
+    "                   [--smtp smtp://host:port] [--mail-from ADDRESS]\n"
     "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
     "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
 
@@ -76,6 +77,12 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--project") {
       if (!(value = next())) return value.error();
       out.options.projectId = *value;
+    } else if (flag == "--smtp") {
+      if (!(value = next())) return value.error();
+      out.options.smtpUrl = *value;
+    } else if (flag == "--mail-from") {
+      if (!(value = next())) return value.error();
+      out.options.mailFrom = *value;
     } else if (flag == "--api-key") {
       if (!(value = next())) return value.error();
       out.options.apiKey = *value;

@@ -2,7 +2,8 @@
 // `troka cloud`: the cloud service alone, on its own port.
 //
 //   troka cloud [--port N] [--host H] [--data DIR | --db postgresql://…] [--project ID]
-//               [--admin-token-file F] [--api-key K]
+//               [--admin-token-file F] [--api-key K] [--threads N]
+//               [--smtp smtp://host:port] [--mail-from ADDRESS]
 //
 // The administrator token comes from the environment variable TROKA_ADMIN_TOKEN or from the file
 // named by --admin-token-file; it is never logged. The database URL may come from

@@ -27,7 +27,8 @@ class Service : public CloudService {
         accounts_(*engine_, *signer_, options_.projectId,
                   options_.dataDir.empty()
                       ? ""
-                      : (std::filesystem::path(options_.dataDir) / "outbox").string()),
+                      : (std::filesystem::path(options_.dataDir) / "outbox").string(),
+                  MailSettings{options_.smtpUrl, options_.mailFrom}),
         hub_(*engine_, documents_,
              [this](const std::string& token) { return verifyToken(token); }) {
     // Tells a caller who the service takes him for: a check for clients and operators.

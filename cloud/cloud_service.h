@@ -33,7 +33,8 @@ struct CloudOptions {
   std::string projectId = "troka";
   std::string adminToken;  // accepted as a bearer token everywhere; empty disables it
   std::string apiKey;      // when set, requests must carry ?key= equal to it
-  std::string smtpUrl;     // reserved: mail goes to the outbox while it is empty
+  std::string smtpUrl;     // smtp(s)://[user:password@]host:port; empty: mail stays in the outbox
+  std::string mailFrom = "noreply@troka.invalid";
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
 };
 

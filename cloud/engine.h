@@ -49,7 +49,8 @@ struct Change {
 using CurrentDocuments = std::map<std::string, std::optional<Document>>;
 // Given the current state of the locked paths and the commit time, returns the writes to apply,
 // or an error that aborts the commit with nothing written. May be called more than once when the
-// engine retries after a conflict, so it must not have side effects.
+// engine retries after a conflict, so it must not have side effects. An exception it throws
+// aborts the commit too (kInvalidArgument for a JSON type error, else kInternal).
 using DecideWrites =
     std::function<Result<std::vector<Mutation>>(const CurrentDocuments&, std::int64_t commitTime)>;
 
@@ -91,6 +92,11 @@ class Engine {
 
 // How many changes the log keeps for resuming listeners.
 inline constexpr std::int64_t kChangeLogRetention = 200000;
+
+// Runs `decide`, turning an exception into an error (engines never let one escape a commit).
+Result<std::vector<Mutation>> decideSafely(const DecideWrites& decide,
+                                           const CurrentDocuments& current,
+                                           std::int64_t commitTime);
 
 // A reserved (service-internal) path: first segment "__x__".
 bool isInternalPath(const std::string& path);

@@ -131,6 +131,22 @@ TEST_P(EngineSuite, CommitsAreAtomicAndLoggedInOrder) {
   EXPECT_FALSE(engine_->get("a/3")->has_value());
 }
 
+TEST_P(EngineSuite, AThrowingDecisionAbortsOnlyItsCommit) {
+  auto thrown = engine_->commit(
+      {"a/1"}, [](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+        throw std::runtime_error("bug in a caller");
+      });
+  ASSERT_FALSE(thrown.ok());
+  EXPECT_EQ(thrown.error().code, ErrorCode::kInternal);
+
+  // The engine still commits afterwards (a stuck writer would hang here).
+  auto next = engine_->commit({"a/2"}, [](const CurrentDocuments&, std::int64_t) {
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{"a/2", Json::object(), 0}});
+  });
+  EXPECT_TRUE(next.ok());
+  EXPECT_FALSE(engine_->get("a/1")->has_value());
+}
+
 TEST_P(EngineSuite, ConcurrentWritersAreSerialised) {
   constexpr int kThreads = 4, kEach = 20;
   std::vector<std::thread> threads;

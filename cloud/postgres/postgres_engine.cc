@@ -311,7 +311,7 @@ class PostgresEngine : public Engine {
       if (!r) return r.error();
       current[path] = (*r)->rows() ? std::optional<Document>(readDocument(**r, 0)) : std::nullopt;
     }
-    auto writes = decide(current, outcome.commitTime);
+    auto writes = decideSafely(decide, current, outcome.commitTime);
     if (!writes) return writes.error();
     const std::string time = std::to_string(outcome.commitTime);
     for (const Mutation& m : *writes) {

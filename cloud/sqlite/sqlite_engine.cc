@@ -392,7 +392,7 @@ class SqliteEngine : public Engine {
     }
     CommitOutcome outcome;
     outcome.commitTime = std::max(nowMicros(), lastCommitTime_ + 1);
-    auto writes = decide(current, outcome.commitTime);
+    auto writes = decideSafely(decide, current, outcome.commitTime);
     if (!writes) return writes.error();
     for (const Mutation& m : *writes) {
       sqlite3_stmt* stmt;

@@ -4,11 +4,43 @@
 //   node tests/cloud/storage_functions_test.mjs <troka-cloud>
 import assert from 'node:assert/strict';
 import { createPublicKey, verify } from 'node:crypto';
+import { createServer } from 'node:net';
 import { startCloud, adminCall } from './start_cloud.mjs';
 
 const binary = process.argv[2];
 if (!binary) throw new Error('usage: storage_functions_test.mjs <troka-cloud>');
-const cloud = await startCloud(binary);
+// A minimal SMTP sink on loopback: accepts every mail and keeps its text.
+const mails = [];
+const smtp = createServer((socket) => {
+  let data = null;
+  socket.write('220 sink\r\n');
+  let buffer = '';
+  socket.on('data', (chunk) => {
+    buffer += chunk;
+    let end;
+    while (data === null && (end = buffer.indexOf('\r\n')) >= 0) {
+      const line = buffer.slice(0, end);
+      buffer = buffer.slice(end + 2);
+      const verb = line.slice(0, 4).toUpperCase();
+      if (verb === 'DATA') { data = ''; socket.write('354 go\r\n'); }
+      else if (verb === 'QUIT') { socket.end('221 bye\r\n'); }
+      else socket.write('250 ok\r\n');
+    }
+    if (data !== null) {
+      data += buffer;
+      buffer = '';
+      const stop = data.indexOf('\r\n.\r\n');
+      if (stop >= 0) {
+        mails.push(data.slice(0, stop));
+        buffer = data.slice(stop + 5);
+        data = null;
+        socket.write('250 queued\r\n');
+      }
+    }
+  });
+});
+await new Promise((resolve) => smtp.listen(0, '127.0.0.1', resolve));
+const cloud = await startCloud(binary, ['--smtp', `smtp://127.0.0.1:${smtp.address().port}`]);
 
 async function signUp(email) {
   const response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=k`, {
@@ -145,6 +177,21 @@ try {
     method: 'POST', body: JSON.stringify({ idToken: alice.idToken, displayName: 'A', returnSecureToken: 'yes' }) });
   assert.equal(response.status, 400);
   assert.equal((await response.json()).error.message, 'INVALID_JSON_PAYLOAD');
+  // A password reset mail goes out through SMTP; its code sets a new password.
+  response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:sendOobCode?key=k`, {
+    method: 'POST', body: JSON.stringify({ requestType: 'PASSWORD_RESET', email: 'bob@club.fr' }) });
+  assert.equal(response.status, 200);
+  assert.equal(mails.length, 1);
+  assert.match(mails[0], /To: bob@club\.fr/);
+  const code = /\r\n\r\n([A-Za-z0-9_-]{20,})\r\n/.exec(mails[0].split('\r\n\r\n').slice(1).join('\r\n\r\n'))?.[1]
+    ?? mails[0].match(/^([A-Za-z0-9_-]{30,})$/m)[1];
+  response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:resetPassword?key=k`, {
+    method: 'POST', body: JSON.stringify({ oobCode: code, newPassword: 'new-secret' }) });
+  assert.equal((await response.json()).email, 'bob@club.fr');
+  response = await fetch(`${cloud.url}/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=k`, {
+    method: 'POST', body: JSON.stringify({ email: 'bob@club.fr', password: 'new-secret', returnSecureToken: true }) });
+  assert.equal(response.status, 200);
+
   // The identity tokens verify against the published keys.
   const { keys } = await (await fetch(`${cloud.url}/securetoken.googleapis.com/v1/jwks`)).json();
   const [header, payload, signature] = alice.idToken.split('.');
@@ -162,4 +209,5 @@ try {
   console.log('cloud storage and functions test: all checks passed');
 } finally {
   await cloud.stop();
+  smtp.close();
 }
