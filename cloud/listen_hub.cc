@@ -17,6 +17,8 @@ namespace {
 
 // Past this many logged changes a resume costs more than a reset snapshot.
 constexpr std::int64_t kMaxResumeChanges = 50000;
+// One socket may hold this many targets: a page listens to a dozen.
+constexpr std::size_t kMaxTargetsPerConnection = 500;
 
 using TargetKey = std::pair<std::uint64_t, std::int64_t>;  // connection id, target id
 
@@ -181,6 +183,9 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     auto fail = [&](const Error& error) {
       connection.socket->send(errorMessage(target.id, error));
     };
+    if (connection.targets.size() >= kMaxTargetsPerConnection) {
+      return fail(makeError(ErrorCode::kResourceExhausted, "Too many targets on one connection."));
+    }
     if (connection.targets.count(target.id))
       return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
     bool collection = false;

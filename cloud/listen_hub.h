@@ -28,7 +28,8 @@
 // current result) when the log no longer reaches back that far or the query has a limit. A
 // client treats "added" and "modified" alike, as an upsert of the document.
 //
-// A target is authorised once, when it is added; changes are then delivered without checking
+// One connection holds at most 500 targets (RESOURCE_EXHAUSTED beyond). A target is authorised
+// once, when it is added; changes are then delivered without checking
 // the rules again for each change and each listener. One hub thread applies the change log in
 // sequence order: each changed document is read once per batch and its message is encoded once
 // for all the targets that receive it.
