@@ -1,10 +1,12 @@
 #include "cloud/cloud_command.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "base/log.h"
 #include "cloud/cloud_service.h"
@@ -19,6 +21,8 @@ constexpr char kUsage[] =
     "                   [--smtp smtp://host:port] [--mail-from ADDRESS]\n"
     "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
     "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
+
+constexpr int kShutdownDeadlineSeconds = 15;
 
 struct Args {
   CloudOptions options;
@@ -152,6 +156,12 @@ int runCloudCommand(const std::vector<std::string>& args) {
   int received = 0;
   sigwait(&stopSignals, &received);
   log::info("cloud", std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+  // A graceful stop has a deadline: a request stuck in a handler must not keep the process alive.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(kShutdownDeadlineSeconds));
+    log::error("cloud", "shutdown did not finish in time; exiting");
+    std::_Exit(1);
+  }).detach();
   (*service)->shutdown();
   server.stop();
   return 0;

@@ -20,9 +20,22 @@ export function freshDatabase(stateFile) {
   return url.toString();
 }
 
+// Services still running when the test process ends (a failed assertion, a CTest time-out) are
+// stopped with it.
+const running = new Set();
+const folders = new Set();
+process.on('exit', () => {
+  for (const child of running) child.kill('SIGKILL');
+  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => process.exit(1));
+}
+
 // `dbUrl` selects PostgreSQL (passed through the environment, not the command line).
 export async function startCloud(binary, extraArgs = [], { data, dbUrl } = {}) {
   const dir = data ?? mkdtempSync(join(tmpdir(), 'troka-cloud-test-'));
+  if (!data) folders.add(dir);
   const adminToken = randomBytes(24).toString('hex');
   const args = ['--port', '0', '--project', 'troka', '--data', dir, ...extraArgs];
   const env = { ...process.env, TROKA_ADMIN_TOKEN: adminToken };
@@ -31,6 +44,8 @@ export async function startCloud(binary, extraArgs = [], { data, dbUrl } = {}) {
     env,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
+  running.add(child);
+  child.on('exit', () => running.delete(child));
   let log = '';
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('cloud did not start:\n' + log)), 20000);
