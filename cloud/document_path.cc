@@ -1,7 +1,5 @@
 #include "cloud/document_path.h"
 
-#include "cloud/engine.h"
-
 namespace troka::cloud {
 namespace {
 
@@ -77,25 +75,6 @@ Result<std::string> relativePath(const std::string& project, const std::string& 
     return name.substr(root.size() + 1);
   }
   return invalid("Resource name '" + name + "' is not in database " + root + ".");
-}
-
-Result<std::vector<Mutation>> decideSafely(const DecideWrites& decide,
-                                           const CurrentDocuments& current,
-                                           std::int64_t commitTime) {
-  try {
-    return decide(current, commitTime);
-  } catch (const Json::exception& e) {
-    return makeError(ErrorCode::kInvalidArgument,
-                     std::string("Invalid JSON payload received. ") + e.what());
-  } catch (const std::exception& e) {
-    return makeError(ErrorCode::kInternal, e.what());
-  }
-}
-
-bool isInternalPath(const std::string& path) {
-  const std::string first = path.substr(0, path.find('/'));
-  return first.size() >= 4 && first.rfind("__", 0) == 0 &&
-         first.compare(first.size() - 2, 2, "__") == 0;
 }
 
 }  // namespace troka::cloud

@@ -1,0 +1,24 @@
+#include "cloud/engine.h"
+
+namespace troka::cloud {
+
+Result<std::vector<Mutation>> decideSafely(const DecideWrites& decide,
+                                           const CurrentDocuments& current,
+                                           std::int64_t commitTime) {
+  try {
+    return decide(current, commitTime);
+  } catch (const Json::exception& e) {
+    return makeError(ErrorCode::kInvalidArgument,
+                     std::string("Invalid JSON payload received. ") + e.what());
+  } catch (const std::exception& e) {
+    return makeError(ErrorCode::kInternal, e.what());
+  }
+}
+
+bool isInternalPath(const std::string& path) {
+  const std::string first = path.substr(0, path.find('/'));
+  return first.size() >= 4 && first.rfind("__", 0) == 0 &&
+         first.compare(first.size() - 2, 2, "__") == 0;
+}
+
+}  // namespace troka::cloud
