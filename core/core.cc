@@ -6,6 +6,9 @@
 #include "base/log.h"
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
+#include "core/club/club_refresh.h"
+#include "core/club/club_resolution.h"
+#include "core/club/key_migrations.h"
 #include "core/dialogs.h"
 #include "core/language_picker.h"
 #include "core/test_actions.h"
@@ -97,9 +100,8 @@ void Core::boot(const PageHello& hello) {
   BootKeys keys;
   keys.activeClubId = store_.get("troka_active_clubId");
   keys.devClub = store_.get("troka_dev_club");
-  flags = detectHost(hello.host, keys, settings_.host, [](const std::string& id) {
-    return id == "zolt" || id == "demo" || id == "demo-review";
-  });
+  flags = detectHost(hello.host, keys, settings_.host,
+                     [this](const std::string& id) { return isKnownClub(store_, id); });
   if (flags.redirect) {
     command("navigate", {{"url", *flags.redirect}, {"replace", true}});
     return;
@@ -114,9 +116,15 @@ void Core::boot(const PageHello& hello) {
 
   overlay_->showSplash();
   // Each boot step is guarded on its own: one failing step never stops the others.
-  const bool selectable = flags.TROKA_CLUB_ID != kSelectClub && flags.TROKA_CLUB_ID != kLanding;
   runGuarded("club", [&] {
-    CLUB_CONFIG = selectable ? fallbackClubConfig(flags.TROKA_CLUB_ID) : neutralClubConfig();
+    ClubResolution resolved = resolveClubConfig(flags, store_);
+    CLUB_CONFIG = std::move(resolved.config);
+    if (resolved.needsClubSelection) flags.TROKA_NEEDS_CLUB_SELECTION = true;
+    runKeyMigrations(store_, CLUB_CONFIG);
+  });
+  bus_.on("troka-club-activated", [this](const Json&) {
+    rememberActivatedClub(store_, CLUB_CONFIG);
+    applyStoredActiveTeam(CLUB_CONFIG, store_);
   });
   bus_.emit("troka:boot", {{"clubId", flags.TROKA_CLUB_ID}});
   runGuarded("sign-in", [&] {
@@ -198,7 +206,12 @@ std::string Core::_tkT(const std::string& key, const std::string& fallback,
 }
 
 void Core::renderRoot(Html& h) {
-  h.open("div", {{"id", "troka-root"}, {"class", "troka-root"}});
+  // The club colour becomes the theme's primary colour; only a plain hex colour reaches the style.
+  const std::string style = isClubColor(CLUB_CONFIG.primaryColor)
+                                ? "--primary: " + CLUB_CONFIG.primaryColor
+                                : std::string();
+  h.open("div", {{"id", "troka-root"}, {"class", "troka-root"},
+                 {"style", style.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(style)}});
   welcome_->render(h);
   shell_->render(h);
   languagePicker_->render(h);

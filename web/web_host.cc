@@ -8,6 +8,8 @@
 #include "base/html.h"
 #include "base/log.h"
 #include "core/boot_overlay.h"
+#include "core/club/builtin_clubs.h"
+#include "core/club/club_branding.h"
 #include "pageAssets.h"
 #include "web/static_files.h"
 
@@ -75,6 +77,7 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     std::string path = req.path.substr(1);
+    if (path == "manifest.json") return respond(manifest(req));
     if (!path.empty() && path != "index.html") {
       if (auto res = serveEmbedded(req, path)) return respond(std::move(*res));
       // A path with an extension that we do not have is a missing file; any other path is an
@@ -98,6 +101,19 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
                                       "; Path=/; Max-Age=63072000; SameSite=Lax; HttpOnly");
     }
     respond(std::move(res));
+  }
+
+  // The installable-application description of the club named by ?club=, else the product's.
+  net::HttpResponse manifest(const net::HttpRequest& req) {
+    const std::string club = req.queryParam("club");
+    ClubConfig config = neutralClubConfig();
+    if (const ClubConfig* builtin = builtinClub(club)) config = *builtin;
+    const std::string origin = "http://" + req.header("host");
+    TROKA_I18N i18n;
+    auto res = net::HttpResponse::text(200, buildWebManifest(config, origin, i18n).dump(),
+                                       "application/manifest+json");
+    res.setHeader("Cache-Control", "public, max-age=3600");
+    return res;
   }
 
   net::WebSocketHandlers acceptSocket(const net::HttpRequest& req,

@@ -289,6 +289,50 @@
     if (video && video._trokaHls) { video._trokaHls.destroy(); video._trokaHls = null; }
   };
 
+  // The desktop shell's update overlay: steps show {version}, progress {percent}, final, remove.
+  // Texts come from the shell; the version was already filtered to letters, digits and . - +.
+  hooks.updateVeil = (args) => {
+    const byId = (id) => document.getElementById(id);
+    if (args.step === 'show') {
+      if (byId('troka-update-veil')) return;
+      const el = (tag, id, text, css) => {
+        const e = document.createElement(tag);
+        if (id) e.id = id;
+        if (text) e.textContent = text;
+        if (css) e.style.cssText = css;
+        return e;
+      };
+      const veil = el('div', 'troka-update-veil', '', 'position:fixed;inset:0;z-index:2147483647;display:flex;align-items:center;justify-content:center;background:rgba(6,12,20,.92);backdrop-filter:blur(6px);-webkit-backdrop-filter:blur(6px);font-family:system-ui,-apple-system,"Segoe UI",sans-serif;color:#e6edf5');
+      const card = el('div', null, '', 'width:min(420px,80vw);text-align:center;padding:32px 28px;border:1px solid rgba(255,255,255,.10);border-radius:18px;background:rgba(13,21,32,.96);box-shadow:0 24px 60px rgba(0,0,0,.55)');
+      card.appendChild(el('div', null, 'Mise à jour TROKA', 'font-size:11px;letter-spacing:.16em;font-weight:800;color:#7c8ea3;text-transform:uppercase'));
+      card.appendChild(el('div', 'troka-update-veil-title', 'Installation de la version ' + String(args.version || ''), 'font-size:19px;font-weight:800;margin-top:10px'));
+      card.appendChild(el('div', 'troka-update-veil-sub', 'Téléchargement en cours…', 'font-size:13px;color:#93a4b8;margin-top:6px'));
+      const track = el('div', null, '', 'height:8px;border-radius:999px;background:rgba(255,255,255,.08);overflow:hidden;margin-top:20px');
+      track.appendChild(el('div', 'troka-update-veil-bar', '', 'height:100%;width:0%;border-radius:999px;background:linear-gradient(90deg,#22c55e,#4ade80);transition:width .25s ease'));
+      card.appendChild(track);
+      card.appendChild(el('div', 'troka-update-veil-pct', '0 %', 'font-size:12px;font-weight:700;color:#7c8ea3;margin-top:10px'));
+      const foot = el('div', null, '', 'font-size:12px;color:#7c8ea3;line-height:1.5;margin-top:18px');
+      foot.append("L'application va redémarrer automatiquement.", document.createElement('br'), 'Ne la ferme pas.');
+      card.appendChild(foot);
+      veil.appendChild(card);
+      for (const type of ['click', 'mousedown', 'keydown', 'wheel', 'touchstart']) {
+        veil.addEventListener(type, (e) => { e.stopPropagation(); e.preventDefault(); }, { capture: true });
+        document.addEventListener(type, (e) => { if (byId('troka-update-veil')) { e.stopPropagation(); e.preventDefault(); } }, { capture: true });
+      }
+      document.body.appendChild(veil);
+    } else if (args.step === 'progress' || args.step === 'final') {
+      const pct = args.step === 'final' ? 100 : Math.max(0, Math.min(100, Number(args.percent) || 0));
+      const bar = byId('troka-update-veil-bar');
+      const text = byId('troka-update-veil-pct');
+      if (bar) bar.style.width = pct + '%';
+      if (text) text.textContent = pct + ' %';
+      if (args.step === 'final') { const sub = byId('troka-update-veil-sub'); if (sub) sub.textContent = 'Redémarrage…'; }
+    } else if (args.step === 'remove') {
+      const veil = byId('troka-update-veil');
+      if (veil) veil.remove();
+    }
+  };
+
   // For tests and the desktop shell: send an action as if an element had been used.
   window.troka = {
     send: (action, args) => sendEvent('click', action, args || {}, null),

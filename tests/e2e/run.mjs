@@ -150,6 +150,27 @@ const ok = await runTests([
     await p.waitForSelector('#welcome-login:has-text("Se connecter")', { timeout: 10000 });
     await p.context().close();
   }],
+  ['the update veil covers the page, shows progress and swallows input', async () => {
+    const p = await page();
+    await splashGone(p);
+    await p.evaluate(() => window.troka.hooks.updateVeil({ step: 'show', version: '2.0.0-rc.1+build.5' }));
+    await p.evaluate(() => window.troka.hooks.updateVeil({ step: 'show', version: 'other' }));  // created once
+    assert(await p.locator('#troka-update-veil').count() === 1, 'one veil');
+    assert(await p.locator('#troka-update-veil-title').textContent() === 'Installation de la version 2.0.0-rc.1+build.5', 'title');
+    await p.evaluate(() => window.troka.hooks.updateVeil({ step: 'progress', percent: 42 }));
+    assert(await p.locator('#troka-update-veil-pct').textContent() === '42 %', 'percent text');
+    assert(await p.$eval('#troka-update-veil-bar', (e) => e.style.width) === '42%', 'bar width');
+    const box = await p.locator('#welcome-create').boundingBox();
+    await p.mouse.click(box.x + box.width / 2, box.y + box.height / 2);  // "Créer mon club" under the veil
+    await p.waitForTimeout(300);
+    await p.keyboard.press('Enter');
+    assert(await p.locator('#custom-alert').isHidden(), 'input reached the page');
+    await p.evaluate(() => window.troka.hooks.updateVeil({ step: 'final' }));
+    assert(await p.locator('#troka-update-veil-sub').textContent() === 'Redémarrage…', 'final state');
+    await p.evaluate(() => window.troka.hooks.updateVeil({ step: 'remove' }));
+    assert(await p.locator('#troka-update-veil').count() === 0, 'veil removed');
+    await p.context().close();
+  }],
   ['the welcome screen fits a phone', async () => {
     const p = await page(server.url, '/', { width: 390, height: 844 });
     await p.waitForSelector('#welcome-screen');
