@@ -108,6 +108,12 @@ void Core::boot(const PageHello& hello) {
   }
   if (flags.storeActiveClub) store_.set("troka_active_clubId", *flags.storeActiveClub);
 
+  runGuarded("address", [&] {
+    const auto switched =
+        applyAddressSwitches(hello.host.path, hello.host.query, store_, authSwitches, scheduler_.now());
+    if (switched.replaceUrl) command("replaceUrl", {{"url", *switched.replaceUrl}});
+  });
+
   runGuarded("i18n", [&] {
     const std::string lang = i18n_.init(store_.get(std::string(TROKA_I18N::STORAGE_KEY)),
                                         hello.host.languages);
@@ -176,6 +182,22 @@ void Core::post(std::function<void()> fn) {
     runGuarded("post", fn);
     flush();
   });
+}
+
+void Core::invokeShell(const std::string& name, Json args,
+                       std::function<void(Result<Json>)> done) {
+  if (!settings_.shellBridge) {
+    done(makeError(ErrorCode::kFailedPrecondition,
+                   _tkT("x.6bf7a3df", "Disponible uniquement dans l'application de bureau.")));
+    return;
+  }
+  settings_.shellBridge->invoke(
+      name, std::move(args), scheduler_,
+      [this, alive = alive_, done = std::move(done)](Result<Json> result) {
+        if (!*alive) return;
+        runGuarded("shell", [&] { done(std::move(result)); });
+        flush();
+      });
 }
 
 void Core::showToast(const std::string& text, const std::string& kind, int ms) {

@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "base/scheduler.h"
+#include "core/address_switches.h"
 #include "core/club_config.h"
 #include "core/event_bus.h"
 #include "core/host_mode.h"
@@ -22,6 +23,7 @@
 #include "core/local_store.h"
 #include "core/page_protocol.h"
 #include "core/page_sink.h"
+#include "core/shell_bridge.h"
 
 namespace troka {
 
@@ -41,6 +43,8 @@ struct CoreSettings {
   // enables the "test-*" page actions the browser tests drive.
   double timerScale = 1.0;
   bool testHooks = false;
+  // The desktop shell's command bridge; null in the browser (not owned).
+  ShellBridge* shellBridge = nullptr;
 };
 
 class Core {
@@ -90,6 +94,10 @@ class Core {
   // Calls `fn` once the page has painted the current markup (two display frames after it).
   void afterPaint(std::function<void()> fn);
 
+  // Runs a command of the desktop shell; `done` runs on the core's executor, followed by a flush.
+  // Without a shell (browser host) it fails at once with a French message.
+  void invokeShell(const std::string& name, Json args, std::function<void(Result<Json>)> done);
+
   // Re-renders and sends what changed. Entry points call it; modules rarely need to.
   void flush();
 
@@ -118,6 +126,8 @@ class Core {
   // A hook run by boot after the modules started: decides between the sign-in screens and the
   // application. The accounts module replaces it; the default shows the welcome screen.
   std::function<void(Core&)> signInDecision;
+  // The sign-in side of the address switches (logout=1, autodemo=1); filled by the accounts module.
+  AuthSwitchHooks authSwitches;
 
  private:
   void boot(const PageHello& hello);

@@ -147,6 +147,49 @@ TEST(PageTest, MalformedFramesAreIgnored) {
   }
 }
 
+// A shell that answers every command later, through the scheduler it is given.
+class FakeShell : public ShellBridge {
+ public:
+  void invoke(const std::string& name, Json args, Scheduler& answerOn,
+              std::function<void(Result<Json>)> done) override {
+    calls.push_back(name);
+    answerOn.post([done, args] { done(Json{{"echo", args}}); });
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(ShellBridgeTest, AnswersComeBackOnTheCoreAndAreRendered) {
+  FakeShell shell;
+  CoreSettings settings;
+  settings.shellBridge = &shell;
+  TestCore t(settings);
+  t.hello();
+  std::optional<Json> answer;
+  t.core->onAction("export", [&](const PageEvent&) {
+    t.core->invokeShell("troka_ffmpeg_path", {{"x", 1}}, [&](Result<Json> r) {
+      answer = *r;
+      t.core->dialogs().customAlert("Export terminé");
+    });
+  });
+  t.click("export");
+  EXPECT_FALSE(answer);  // not before the shell answers
+  t.scheduler.runPending();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["echo"]["x"], 1);
+  EXPECT_EQ(shell.calls, std::vector<std::string>{"troka_ffmpeg_path"});
+  EXPECT_NE(t.html("#troka-root").find("Export terminé"), std::string::npos);  // flushed
+}
+
+TEST(ShellBridgeTest, WithoutShellTheCallFailsInFrench) {
+  TestCore t;
+  t.hello();
+  std::optional<Error> error;
+  t.core->invokeShell("troka_ffmpeg_path", Json::object(), [&](Result<Json> r) { error = r.error(); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, ErrorCode::kFailedPrecondition);
+  EXPECT_EQ(error->message, "Disponible uniquement dans l'application de bureau.");
+}
+
 TEST(SkeletonTest, PlaceholderTypes) {
   EXPECT_EQ(skeletonCardsHtml(2, "unknown"), "");
   const std::string cards = skeletonCardsHtml(4, "card");

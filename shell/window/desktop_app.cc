@@ -14,6 +14,7 @@
 #include "core/sqlite_local_store.h"
 #include "pageAssets.h"
 #include "shell/bridge/clip_commands.h"
+#include "shell/bridge/core_bridge.h"
 #include "shell/update/build_settings.h"
 #include "shell/update/update_flow.h"
 #include "shell/window/glib_scheduler.h"
@@ -36,6 +37,8 @@ struct Shell {
   std::shared_ptr<SqliteLocalDatabase> localDb;
   std::unique_ptr<PageHost> host;
   CommandTable commands;
+  std::unique_ptr<BridgeRunner> runner;  // runs the core's bridge calls off the interface thread
+  std::unique_ptr<CoreBridge> bridge;
   std::unique_ptr<GtkFilePickers> pickers;
   GtkWidget* window = nullptr;  // the window "main"; null once closed
   WebKitWebView* view = nullptr;
@@ -217,6 +220,9 @@ int runDesktop(int argc, char** argv) {
   shell.localDb = *localDb;
   shell.store = shell.localDb->store("desktop");
   shell.coreSettings.version = build::kVersion;
+  shell.runner = std::make_unique<BridgeRunner>(shell.commands);
+  shell.bridge = std::make_unique<CoreBridge>(*shell.runner);
+  shell.coreSettings.shellBridge = shell.bridge.get();
   shell.host = std::make_unique<PageHost>(
       *shell.store, shell.coreSettings, [] { return std::make_unique<GlibScheduler>(); },
       [](const std::string& script) { evaluateInMain(shell, script); });
@@ -229,6 +235,7 @@ int runDesktop(int argc, char** argv) {
   startUpdateCheck(shell);
 
   gtk_main();
+  shell.runner.reset();  // waits for a running command; its answer is dropped with the core
   shell.host.reset();
   return 0;
 }
