@@ -3,6 +3,10 @@
 // Target: under 2 ms per event in the core.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
 
 #include "base/fake_scheduler.h"
 #include "base/log.h"
@@ -62,6 +66,30 @@ void BM_BootToFirstRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BootToFirstRender)->Unit(benchmark::kMicrosecond);
+
+// Heap held by one live page core after its first render (target: under 2 MB). Measured as the
+// allocator's in-use bytes over 100 booted cores, divided by 100.
+void BM_MemoryPerCore(benchmark::State& state) {
+  log::setQuiet(true);
+  FakeScheduler scheduler;
+  auto db = *SqliteLocalDatabase::open(":memory:");
+  auto store = db->store("device");
+  constexpr int kCores = 100;
+  for (auto _ : state) {
+    const auto before = mallinfo2().uordblks;
+    std::vector<std::unique_ptr<Core>> cores;
+    std::vector<std::unique_ptr<CountingSink>> sinks;
+    for (int i = 0; i < kCores; ++i) {
+      cores.push_back(std::make_unique<Core>(scheduler, *store, CoreSettings{}));
+      sinks.push_back(std::make_unique<CountingSink>());
+      cores.back()->attach(sinks.back().get());
+      cores.back()->handleMessage(kHello);
+    }
+    const auto after = mallinfo2().uordblks;
+    state.counters["bytes/core"] = static_cast<double>(after - before) / kCores;
+  }
+}
+BENCHMARK(BM_MemoryPerCore)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace troka
