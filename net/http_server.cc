@@ -52,6 +52,13 @@ struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
 
 namespace {
 
+// Errors the server answers itself, in the error shape the cloud APIs use, so a client of those
+// APIs can read them like any other refusal.
+HttpResponse serverError(int status, const char* statusName, const char* message) {
+  return HttpResponse::json(
+      status, {{"error", {{"code", status}, {"message", message}, {"status", statusName}}}});
+}
+
 HttpRequest toRequest(const http::request<http::string_body>& req, const std::string& remote) {
   HttpRequest out;
   out.method = std::string(req.method_string());
@@ -191,8 +198,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return shutdown();
     }
     if (ec == http::error::body_limit) {
-      auto res = HttpResponse::text(413, "Requête trop volumineuse.");
-      return write(std::move(res), false);
+      return write(serverError(413, "INVALID_ARGUMENT", "Requête trop volumineuse."), false);
     }
     if (ec) return shutdown();
 
@@ -201,7 +207,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (websocket::is_upgrade(req)) {
       auto it = server_->sockets.find(info.path);
       if (it == server_->sockets.end()) {
-        return write(HttpResponse::text(404, "Introuvable."), false);
+        return write(serverError(404, "NOT_FOUND", "Introuvable."), false);
       }
       stream_.expires_never();
       auto ws = std::make_shared<WsSession>(stream_.release_socket());
@@ -211,7 +217,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     const bool keepAlive = req.keep_alive();
     const Route* route = server_->findRoute(info.method, info.path);
-    if (!route) return write(HttpResponse::text(404, "Introuvable."), keepAlive);
+    if (!route) return write(serverError(404, "NOT_FOUND", "Introuvable."), keepAlive);
 
     auto self = shared_from_this();
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -226,8 +232,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       route->handler(info, respond);
     } catch (const std::exception& e) {
       log::error("http", std::string("handler for ") + info.path + " failed: " + e.what());
-      respond(HttpResponse::json(500, {{"error", {{"code", 500}, {"message", "INTERNAL"},
-                                                  {"status", "INTERNAL"}}}}));
+      respond(serverError(500, "INTERNAL", "Erreur interne."));
     }
   }
 
