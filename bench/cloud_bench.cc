@@ -55,6 +55,16 @@ Json sampleFields(int i) {
           {"notes", {{"stringValue", std::string(200, 'n')}}}};
 }
 
+// One commit writing match document m<i>, as a client sends it.
+std::string commitBody(int i) {
+  return Json{{"writes",
+               Json::array({{{"update",
+                              {{"name", documentName("troka", "clubs/c/teams/t/app/history/"
+                                                              "matches/m" + std::to_string(i))},
+                               {"fields", sampleFields(i)}}}}})}}
+      .dump();
+}
+
 void RawSqliteInsert(benchmark::State& state) {
   const fs::path folder = freshFolder("raw");
   sqlite3* db = nullptr;
@@ -94,14 +104,7 @@ void ServiceCommit(benchmark::State& state) {
   admin.admin = true;
   int i = 0;
   for (auto _ : state) {
-    const std::string body =
-        Json{{"writes",
-              Json::array(
-                  {{{"update",
-                     {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" +
-                                                         std::to_string(i))},
-                      {"fields", sampleFields(i)}}}}})}}
-            .dump();
+    const std::string body = commitBody(i);
     ++i;
     auto result = documents.commit(admin, Json::parse(body));
     if (!result) state.SkipWithError(result.error().message.c_str());
@@ -201,14 +204,7 @@ void HttpCommit(benchmark::State& state) {
   for (auto _ : state) {
     if (!client) client = new LoopbackClient(gHttp->port);
     const int i = gNextDocument++;
-    const std::string body =
-        Json{{"writes",
-              Json::array(
-                  {{{"update",
-                     {{"name", documentName("troka", "clubs/c/teams/t/app/history/matches/m" +
-                                                         std::to_string(i))},
-                      {"fields", sampleFields(i)}}}}})}}
-            .dump();
+    const std::string body = commitBody(i);
     if (client->post("/v1/projects/troka/databases/(default)/documents:commit", gHttp->token,
                      body) != 200) {
       state.SkipWithError("commit failed");

@@ -86,7 +86,11 @@ class Engine {
   virtual void onChanges(std::function<void()> callback) = 0;
 
   // A cheap round trip to the database, for the health endpoint.
-  virtual Status ping() = 0;
+  virtual Status ping() {
+    auto sequence = lastSequence();
+    if (!sequence) return sequence.error();
+    return Status::Ok();
+  }
   virtual void close() = 0;
 };
 

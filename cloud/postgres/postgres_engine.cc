@@ -206,12 +206,6 @@ class PostgresEngine : public Engine {
     callback_ = std::move(callback);
   }
 
-  Status ping() override {
-    auto r = lastSequence();
-    if (!r) return r.error();
-    return Status::Ok();
-  }
-
   void close() override {
     {
       std::lock_guard lock(callbackMutex_);

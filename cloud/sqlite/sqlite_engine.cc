@@ -254,12 +254,6 @@ class SqliteEngine : public Engine {
     callback_ = std::move(callback);
   }
 
-  Status ping() override {
-    auto r = lastSequence();
-    if (!r) return r.error();
-    return Status::Ok();
-  }
-
   void close() override {
     std::lock_guard lock(callbackMutex_);
     callback_ = nullptr;
