@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ class Core {
   bool TROKA_LOGIN_BUSY = false;
   bool fanMode = false;  // the fan screen owns the page (followers of a live match)
   ClubConfig CLUB_CONFIG;
+  // The signed-in account: "admin", "coach", "player", "demo", or empty when signed out; the
+  // jersey number of the roster player the account is linked to, when there is one.
+  std::string currentUserRole;
+  std::optional<int> loggedInPlayerId;
   bool booted() const { return booted_; }
 
   BootOverlay& overlay() { return *overlay_; }
