@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "cloud/document_path.h"
 #include "cloud/tokens.h"
 #include "cloud/value.h"
+#include "cloud/writes.h"
 
 namespace troka::cloud {
 namespace {
@@ -28,164 +30,6 @@ Error invalid(const std::string& message) {
   return makeError(ErrorCode::kInvalidArgument, message);
 }
 Error denied() { return makeError(ErrorCode::kPermissionDenied, kDenied); }
-
-Status checkKnownFields(const Json& body, std::initializer_list<const char*> known) {
-  if (!body.is_object()) return invalid("Invalid JSON payload received. Expected an object.");
-  for (const auto& [key, value] : body.items()) {
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
-      return invalid("Invalid JSON payload received. Unknown name \"" + key + "\".");
-    }
-  }
-  return Status::Ok();
-}
-
-Result<Precondition> readPrecondition(const Json& json) {
-  Precondition p;
-  if (json.is_null()) return p;
-  if (!json.is_object()) return invalid("currentDocument must be an object.");
-  for (const auto& [key, value] : json.items()) {
-    if (key == "exists") {
-      if (!value.is_boolean()) return invalid("currentDocument.exists must be true or false.");
-      p.exists = value.get<bool>();
-    } else if (key == "updateTime") {
-      auto t = value.is_string() ? parseTimestamp(value.get<std::string>()) : std::nullopt;
-      if (!t) return invalid("currentDocument.updateTime must be a timestamp.");
-      p.updateTime = *t;
-    } else {
-      return invalid("Unknown name \"" + key + "\" in currentDocument.");
-    }
-  }
-  return p;
-}
-
-struct FieldTransform {
-  std::vector<std::string> field;
-  std::string kind;  // setToServerValue, increment, maximum, minimum, appendMissingElements,
-                     // removeAllFromArray
-  Json operand;
-};
-
-Result<std::vector<FieldTransform>> readTransforms(const Json& list) {
-  std::vector<FieldTransform> out;
-  if (list.is_null()) return out;
-  if (!list.is_array()) return invalid("fieldTransforms must be a list.");
-  for (const Json& item : list) {
-    if (!item.is_object() || !item.contains("fieldPath") || item.size() != 2) {
-      return invalid("A field transform needs a fieldPath and one transformation.");
-    }
-    FieldTransform t;
-    auto field = parseFieldPath(item.value("fieldPath", ""));
-    if (!field) return field.error();
-    t.field = std::move(*field);
-    for (const auto& [key, value] : item.items()) {
-      if (key == "fieldPath") continue;
-      t.kind = key;
-      if (key == "setToServerValue") {
-        if (value != "REQUEST_TIME") return invalid("Unknown server value " + value.dump() + ".");
-      } else if (key == "increment" || key == "maximum" || key == "minimum") {
-        auto v = normalizeValue(value, t.kind);
-        if (!v || !(v->contains("integerValue") || v->contains("doubleValue"))) {
-          return invalid(key + " needs a number.");
-        }
-        t.operand = *v;
-      } else if (key == "appendMissingElements" || key == "removeAllFromArray") {
-        auto v = normalizeValue({{"arrayValue", value}}, t.kind);
-        if (!v) return v.error();
-        t.operand = (*v)["arrayValue"].value("values", Json::array());
-      } else {
-        return invalid("Unknown field transform '" + key + "'.");
-      }
-    }
-    out.push_back(std::move(t));
-  }
-  return out;
-}
-
-bool isNumber(const Json* v) {
-  return v && (v->contains("integerValue") || v->contains("doubleValue"));
-}
-
-double toDouble(const Json& v) {
-  if (v.contains("integerValue"))
-    return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
-  if (v["doubleValue"].is_number()) return v["doubleValue"].get<double>();
-  return NAN;
-}
-
-Json applyTransform(const FieldTransform& t, const Json* current, std::int64_t commitTime) {
-  if (t.kind == "setToServerValue") return {{"timestampValue", formatTimestamp(commitTime)}};
-  if (t.kind == "increment") {
-    if (!isNumber(current)) return t.operand;
-    if (current->contains("integerValue") && t.operand.contains("integerValue")) {
-      const std::int64_t a = std::stoll((*current)["integerValue"].get<std::string>());
-      const std::int64_t b = std::stoll(t.operand["integerValue"].get<std::string>());
-      std::int64_t sum;
-      if (__builtin_add_overflow(a, b, &sum)) {
-        sum = b > 0 ? std::numeric_limits<std::int64_t>::max()
-                    : std::numeric_limits<std::int64_t>::min();
-      }
-      return {{"integerValue", std::to_string(sum)}};
-    }
-    return {{"doubleValue", toDouble(*current) + toDouble(t.operand)}};
-  }
-  if (t.kind == "maximum" || t.kind == "minimum") {
-    if (!isNumber(current)) return t.operand;
-    const int c = compareValues(*current, t.operand);
-    const bool keep = t.kind == "maximum" ? c >= 0 : c <= 0;
-    return keep ? *current : t.operand;
-  }
-  Json values = Json::array();
-  if (current && current->contains("arrayValue"))
-    values = (*current)["arrayValue"].value("values", Json::array());
-  if (t.kind == "appendMissingElements") {
-    for (const Json& item : t.operand) {
-      if (std::none_of(values.begin(), values.end(),
-                       [&](const Json& v) { return valuesEqual(v, item); })) {
-        values.push_back(item);
-      }
-    }
-  } else {
-    Json kept = Json::array();
-    for (const Json& v : values) {
-      if (std::none_of(t.operand.begin(), t.operand.end(),
-                       [&](const Json& item) { return valuesEqual(v, item); })) {
-        kept.push_back(v);
-      }
-    }
-    values = std::move(kept);
-  }
-  Json out = {{"arrayValue", Json::object()}};
-  if (!values.empty()) out["arrayValue"]["values"] = std::move(values);
-  return out;
-}
-
-// One write of a commit, checked before anything is read.
-struct PlannedWrite {
-  enum class Kind { kUpdate, kDelete, kTransform, kVerify } kind = Kind::kUpdate;
-  std::string path;
-  Json fields;
-  std::optional<std::vector<std::vector<std::string>>> mask;
-  std::vector<FieldTransform> transforms;
-  Precondition precondition;
-};
-
-Status checkPrecondition(const Precondition& p, const std::optional<Document>& doc,
-                         const std::string& name, PlannedWrite::Kind kind) {
-  if (p.exists) {
-    if (*p.exists && !doc) {
-      return makeError(ErrorCode::kNotFound, kind == PlannedWrite::Kind::kUpdate
-                                                 ? "No document to update: " + name
-                                                 : "Document " + name + " not found.");
-    }
-    if (!*p.exists && doc)
-      return makeError(ErrorCode::kAlreadyExists, "Document already exists: " + name);
-  }
-  if (p.updateTime && (!doc || doc->updateTime != *p.updateTime)) {
-    return makeError(ErrorCode::kFailedPrecondition,
-                     "The document " + name + " was changed since the given update time.");
-  }
-  return Status::Ok();
-}
 
 Operation operationFor(bool existed, bool exists) {
   if (!exists) return Operation::kDelete;
@@ -476,7 +320,8 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
   return out;
 }
 
-Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
+Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
+                                     const std::string& writeId) {
   if (auto s = checkKnownFields(body, {"writes", "transaction"}); !s) return s.error();
   const Json writes = body.value("writes", Json::array());
   if (!writes.is_array()) return invalid("writes must be a list.");
@@ -485,78 +330,10 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
   std::vector<PlannedWrite> planned;
   std::set<std::string> pathSet;
   for (const Json& w : writes) {
-    if (auto s = checkKnownFields(w, {"update", "delete", "transform", "verify", "updateMask",
-                                      "updateTransforms", "currentDocument"});
-        !s) {
-      return s.error();
-    }
-    PlannedWrite p;
-    int kinds = 0;
-    if (w.contains("update")) {
-      ++kinds;
-      p.kind = PlannedWrite::Kind::kUpdate;
-      const Json& doc = w["update"];
-      if (auto s = checkKnownFields(doc, {"name", "fields", "createTime", "updateTime"}); !s)
-        return s.error();
-      auto path = pathOfName(doc.value("name", Json()));
-      if (!path) return path.error();
-      p.path = *path;
-      auto fields = normalizeFields(doc.value("fields", Json::object()), "");
-      if (!fields) return fields.error();
-      p.fields = std::move(*fields);
-      if (w.contains("updateMask")) {
-        const Json& mask = w["updateMask"];
-        if (auto s = checkKnownFields(mask, {"fieldPaths"}); !s) return s.error();
-        std::vector<std::vector<std::string>> paths;
-        for (const Json& fp : mask.value("fieldPaths", Json::array())) {
-          if (!fp.is_string()) return invalid("updateMask.fieldPaths must be text.");
-          auto parsed = parseFieldPath(fp.get<std::string>());
-          if (!parsed) return parsed.error();
-          paths.push_back(std::move(*parsed));
-        }
-        p.mask = std::move(paths);
-      }
-      auto transforms = readTransforms(w.value("updateTransforms", Json()));
-      if (!transforms) return transforms.error();
-      p.transforms = std::move(*transforms);
-    }
-    if (w.contains("delete")) {
-      ++kinds;
-      p.kind = PlannedWrite::Kind::kDelete;
-      auto path = pathOfName(w["delete"]);
-      if (!path) return path.error();
-      p.path = *path;
-    }
-    if (w.contains("verify")) {
-      ++kinds;
-      p.kind = PlannedWrite::Kind::kVerify;
-      auto path = pathOfName(w["verify"]);
-      if (!path) return path.error();
-      p.path = *path;
-    }
-    if (w.contains("transform")) {
-      ++kinds;
-      p.kind = PlannedWrite::Kind::kTransform;
-      const Json& t = w["transform"];
-      if (auto s = checkKnownFields(t, {"document", "fieldTransforms"}); !s) return s.error();
-      auto path = pathOfName(t.value("document", Json()));
-      if (!path) return path.error();
-      p.path = *path;
-      auto transforms = readTransforms(t.value("fieldTransforms", Json()));
-      if (!transforms) return transforms.error();
-      p.transforms = std::move(*transforms);
-    }
-    if (kinds != 1)
-      return invalid("A write must have exactly one of update, delete, transform, verify.");
-    if (p.kind != PlannedWrite::Kind::kUpdate &&
-        (w.contains("updateMask") || w.contains("updateTransforms"))) {
-      return invalid("updateMask and updateTransforms apply to update writes only.");
-    }
-    auto precondition = readPrecondition(w.value("currentDocument", Json()));
-    if (!precondition) return precondition.error();
-    p.precondition = *precondition;
-    pathSet.insert(p.path);
-    planned.push_back(std::move(p));
+    auto p = parseWrite(w, [this](const Json& name) { return pathOfName(name); });
+    if (!p) return p.error();
+    pathSet.insert(p->path);
+    planned.push_back(std::move(*p));
   }
 
   std::map<std::string, std::int64_t> transactionReads;
@@ -568,7 +345,20 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
     for (const auto& [path, version] : transactionReads) pathSet.insert(path);
   }
 
+  std::string receiptPath;
+  if (!writeId.empty()) {
+    const bool wellFormed =
+        writeId.size() >= 8 && writeId.size() <= 64 &&
+        std::all_of(writeId.begin(), writeId.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+    if (!wellFormed) return invalid("The write id must be 8 to 64 letters, digits, '-' or '_'.");
+    receiptPath = "__write_receipts__/" + (caller.uid.empty() ? std::string("anonymous") : caller.uid) +
+                  "_" + writeId;
+    pathSet.insert(receiptPath);
+  }
+
   Json writeResults;
+  std::optional<Json> replayed;  // the answer of the commit this one repeats
   auto lookup = [this](const std::string& c, const std::string& u) { return memberFacts(c, u); };
   auto decide = [&](const CurrentDocuments& current,
                     std::int64_t commitTime) -> Result<std::vector<Mutation>> {
@@ -579,53 +369,23 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
                          "Transaction contention: a document read has changed.");
       }
     }
+    replayed.reset();
+    if (!receiptPath.empty()) {
+      if (const auto& receipt = current.at(receiptPath)) {
+        replayed = receipt->fields.value("answer", Json::object());
+        return std::vector<Mutation>{};
+      }
+    }
     std::map<std::string, std::optional<Document>> working(current.begin(), current.end());
     std::set<std::string> written;
     writeResults = Json::array();
     for (const PlannedWrite& w : planned) {
       std::optional<Document>& doc = working[w.path];
       const std::string name = documentName(project_, w.path);
-      if (auto s = checkPrecondition(w.precondition, doc, name, w.kind); !s) return s.error();
-      Json result = {{"updateTime", formatTimestamp(commitTime)}};
-      if (w.kind == PlannedWrite::Kind::kVerify) {
-        writeResults.push_back(std::move(result));
-        continue;
-      }
-      written.insert(w.path);
-      if (w.kind == PlannedWrite::Kind::kDelete) {
-        doc.reset();
-        writeResults.push_back(std::move(result));
-        continue;
-      }
-      Json fields = Json::object();
-      if (w.kind == PlannedWrite::Kind::kTransform || w.mask) {
-        if (doc) fields = doc->fields;
-      }
-      if (w.kind == PlannedWrite::Kind::kUpdate) {
-        if (w.mask) {
-          for (const auto& fp : *w.mask) {
-            if (const Json* v = fieldAt(w.fields, fp)) {
-              setFieldAt(fields, fp, *v);
-            } else {
-              removeFieldAt(fields, fp);
-            }
-          }
-        } else {
-          fields = w.fields;
-        }
-      }
-      if (!w.transforms.empty()) {
-        Json transformResults = Json::array();
-        for (const FieldTransform& t : w.transforms) {
-          Json value = applyTransform(t, fieldAt(fields, t.field), commitTime);
-          setFieldAt(fields, t.field, value);
-          transformResults.push_back(std::move(value));
-        }
-        result["transformResults"] = std::move(transformResults);
-      }
-      const std::int64_t createTime = doc ? doc->createTime : commitTime;
-      doc = Document{w.path, std::move(fields), createTime, commitTime};
-      writeResults.push_back(std::move(result));
+      auto result = applyWrite(w, doc, commitTime, name);
+      if (!result) return result.error();
+      if (w.kind != PlannedWrite::Kind::kVerify) written.insert(w.path);
+      writeResults.push_back(std::move(*result));
     }
     std::vector<Mutation> mutations;
     for (const std::string& path : written) {
@@ -645,10 +405,16 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body) {
         mutations.push_back({path, std::nullopt, 0});
       }
     }
+    if (!receiptPath.empty()) {
+      Json answer = {{"commitTime", formatTimestamp(commitTime)}};
+      if (!writeResults.empty()) answer["writeResults"] = writeResults;
+      mutations.push_back({receiptPath, Json{{"answer", std::move(answer)}}, commitTime});
+    }
     return mutations;
   };
   auto outcome = engine_.commit(std::vector<std::string>(pathSet.begin(), pathSet.end()), decide);
   if (!outcome) return outcome.error();
+  if (replayed) return *replayed;
   Json out = {{"commitTime", formatTimestamp(outcome->commitTime)}};
   if (!writeResults.empty()) out["writeResults"] = std::move(writeResults);
   return out;
@@ -760,9 +526,9 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
       std::int64_t n = 0;
       for (const Document& doc : *docs) {
         const Json* v = fieldAt(doc.fields, *field);
-        if (!isNumber(v)) continue;
+        if (!isNumberValue(v)) continue;
         ++n;
-        total += toDouble(*v);
+        total += numberAsDouble(*v);
         if (v->contains("integerValue")) {
           integerTotal += std::stoll((*v)["integerValue"].get<std::string>());
         } else {

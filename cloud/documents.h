@@ -23,14 +23,9 @@
 #include "cloud/functions.h"
 #include "cloud/query.h"
 #include "cloud/rules.h"
+#include "cloud/writes.h"
 
 namespace troka::cloud {
-
-// A precondition in the API's currentDocument form.
-struct Precondition {
-  std::optional<bool> exists;
-  std::optional<std::int64_t> updateTime;
-};
 
 class DocumentService {
  public:
@@ -46,7 +41,10 @@ class DocumentService {
   // POST :batchGet → [{found|missing, readTime}, …] in the order asked.
   Result<Json> batchGet(const Caller& caller, const Json& body);
   // POST :commit → {writeResults, commitTime}. All writes or none.
-  Result<Json> commit(const Caller& caller, const Json& body);
+  // A `writeId` (8 to 64 letters, digits, '-' or '_') makes the commit idempotent: a commit
+  // repeating the id of one already applied for the same caller applies nothing and answers the
+  // first one's result, so a client that lost the answer can send again safely.
+  Result<Json> commit(const Caller& caller, const Json& body, const std::string& writeId = "");
   // POST :runQuery under `parent` ("" for the root) → [{document, readTime}, …] or [{readTime}].
   Result<Json> runQuery(const Caller& caller, const std::string& parent, const Json& body);
   // POST :runAggregationQuery (count, sum, avg) → [{result: {aggregateFields}, readTime}].

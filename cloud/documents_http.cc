@@ -55,7 +55,8 @@ Result<Json> handle(DocumentService& documents, const Caller& caller,
     if (verb == "runAggregationQuery") return documents.runAggregationQuery(caller, path, *body);
     if (!path.empty()) return makeError(ErrorCode::kNotFound, "Unknown method :" + verb + " here.");
     if (verb == "batchGet") return documents.batchGet(caller, *body);
-    if (verb == "commit") return documents.commit(caller, *body);
+    if (verb == "commit")
+      return documents.commit(caller, *body, request.header("x-troka-write-id"));
     if (verb == "beginTransaction") return documents.beginTransaction(caller, *body);
     if (verb == "rollback") return documents.rollback(caller, *body);
     return makeError(ErrorCode::kNotFound, "Unknown method :" + verb + ".");

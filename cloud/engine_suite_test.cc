@@ -226,6 +226,24 @@ TEST_P(EngineSuite, WritesHonourPreconditionsAndMasks) {
   EXPECT_TRUE(documents_->deleteDocument(admin(), "t/never", {}).ok());
 }
 
+TEST_P(EngineSuite, ARepeatedWriteIdAppliesOnce) {
+  Json inc = {{"transform",
+               {{"document", name("t/counter")},
+                {"fieldTransforms", Json::array({{{"fieldPath", "n"}, {"increment", integer(1)}}})}}}};
+  Json body = {{"writes", Json::array({inc})}};
+  auto first = documents_->commit(admin(), body, "w-0001-abcdef");
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  auto again = documents_->commit(admin(), body, "w-0001-abcdef");  // the answer was lost: resend
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, *first);
+  ASSERT_TRUE(documents_->commit(admin(), body, "w-0002-abcdef").ok());
+  EXPECT_EQ((*documents_->getDocument(admin(), "t/counter"))["fields"]["n"], integer(2));
+
+  auto bad = documents_->commit(admin(), body, "a/b");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().code, ErrorCode::kInvalidArgument);
+}
+
 TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
   ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(1)}})})).ok());
   auto begun = documents_->beginTransaction(admin(), Json::object());

@@ -410,4 +410,15 @@ void removeFieldAt(Json& fields, const std::vector<std::string>& path) {
   level->erase(path.back());
 }
 
+bool isNumberValue(const Json* v) {
+  return v && (v->contains("integerValue") || v->contains("doubleValue"));
+}
+
+double numberAsDouble(const Json& v) {
+  if (v.contains("integerValue"))
+    return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
+  if (v["doubleValue"].is_number()) return v["doubleValue"].get<double>();
+  return NAN;
+}
+
 }  // namespace troka::cloud

@@ -29,6 +29,10 @@ int comparePaths(const std::string& a, const std::string& b);
 // Query equality: like compareValues() == 0, except NaN never equals anything.
 bool valuesEqual(const Json& a, const Json& b);
 
+// Whether `v` is an integerValue or a doubleValue, and its value as a double.
+bool isNumberValue(const Json* v);
+double numberAsDouble(const Json& v);
+
 // Time in microseconds since the Unix epoch <-> "2024-05-01T10:00:00.123456Z".
 std::string formatTimestamp(std::int64_t micros);
 std::optional<std::int64_t> parseTimestamp(const std::string& text);
