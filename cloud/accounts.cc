@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "cloud/documents.h"
+#include "cloud/email_address.h"
 #include "cloud/value.h"
 
 namespace troka::cloud {
@@ -25,15 +26,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-bool validEmail(const std::string& email) {
-  if (email.size() > 254 || email.find_first_of(" \t\r\n/") != std::string::npos) return false;
-  const std::size_t at = email.find('@');
-  if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
-    return false;
-  const std::string domain = email.substr(at + 1);
-  return domain.find('.') != std::string::npos && domain.front() != '.' && domain.back() != '.';
 }
 
 std::string userPath(const std::string& uid) { return "__auth__/users/" + uid; }

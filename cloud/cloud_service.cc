@@ -5,10 +5,12 @@
 #include "base/log.h"
 #include "cloud/accounts.h"
 #include "cloud/accounts_http.h"
+#include "cloud/demo_seed.h"
 #include "cloud/documents.h"
 #include "cloud/documents_http.h"
 #include "cloud/engine.h"
 #include "cloud/functions_http.h"
+#include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
 #include "cloud/storage.h"
 #include "cloud/storage_http.h"
@@ -36,6 +38,10 @@ class Service : public CloudService {
       if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Sign in first.");
       return Json{{"uid", caller.uid}, {"email", caller.email}, {"admin", caller.admin}};
     });
+    registerInviteFunctions(functions_, *engine_,
+                            [this](const std::string& club, const std::string& uid) {
+                              return documents_.memberFacts(club, uid);
+                            });
     if (!options_.dataDir.empty()) {
       storage_ = std::make_unique<Storage>(
           *engine_, (std::filesystem::path(options_.dataDir) / "storage").string(),
@@ -89,6 +95,10 @@ class Service : public CloudService {
   }
 
   FunctionRegistry& functions() override { return functions_; }
+
+  Status seedDemonstration(const DemoSettings& settings) {
+    return cloud::seedDemonstration(*engine_, accounts_, settings);
+  }
 
   void shutdown() override {
     hub_.stop();
@@ -146,8 +156,14 @@ Result<std::unique_ptr<CloudService>> CloudService::open(const CloudOptions& opt
   auto signer = TokenSigner::open(**engine, options.projectId);
   if (!signer) return signer.error();
   if (options.adminToken.empty()) log::info("cloud", "no administrator token configured");
-  return std::unique_ptr<CloudService>(
-      std::make_unique<Service>(options, std::move(*engine), std::move(*signer)));
+  auto service = std::make_unique<Service>(options, std::move(*engine), std::move(*signer));
+  if (options.demo) {
+    if (Status seeded = service->seedDemonstration(*options.demo); !seeded) {
+      service->shutdown();
+      return makeError(seeded.error().code, "démonstration : " + seeded.error().message);
+    }
+  }
+  return std::unique_ptr<CloudService>(std::move(service));
 }
 
 }  // namespace troka::cloud

@@ -14,7 +14,8 @@
 //   /functions/{name}                                     server functions (see functions.h)
 // Embedding (troka serve): open() with a data folder, registerRoutes() on the host's server
 // before it listens, run the server, and call shutdown() before stopping it (ends the listen
-// sockets and the hub thread). A server function "whoami" is registered from the start.
+// sockets and the hub thread). The server functions "whoami" and those of invitations
+// (invite_functions.h) are registered from the start.
 // Thread-safe: requests are served concurrently on the server's threads.
 
 #include <memory>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "cloud/demo_data.h"
 #include "cloud/functions.h"
 #include "net/http_server.h"
 
@@ -36,6 +38,8 @@ struct CloudOptions {
   std::string smtpUrl;     // smtp(s)://[user:password@]host:port; empty: mail stays in the outbox
   std::string mailFrom = "noreply@troka.invalid";
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
+  // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
+  std::optional<DemoSettings> demo;
 };
 
 class CloudService {

@@ -159,7 +159,6 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
     return true;
   }
 
-  if (s[0] == "clubs" && s.size() == 4 && s[2] == "invites" && op == Operation::kGet) return true;
   if (caller.uid.empty()) return false;
 
   if (s[0] == "user_clubs" && s.size() == 4 && s[2] == "clubs") {

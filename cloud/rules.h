@@ -1,9 +1,10 @@
 #pragma once
 // Who may read and write which document. The member document clubs/{clubId}/users/{uid} decides:
 //   - the operator's administrator token may do everything;
-//   - anyone, signed in or not, may read live_broadcasts/{key} and fetch one invitation by its
-//     token (clubs/{c}/invites/{token}: the token is the secret; listing invitations is for
-//     admins);
+//   - anyone, signed in or not, may read live_broadcasts/{key};
+//   - invitations (clubs/{c}/invites/*) are read and written by club admins only: the invited
+//     person, who has no account yet, checks a link through the checkInvite function
+//     (invite_functions.h), which tells no more than the sign-up form needs;
 //   - a club admin (top-level role "admin", a membership with role "admin", or listed in the club
 //     document's adminUids/adminUid) manages the club: club document, teams, members, invitations,
 //     archives;
@@ -16,7 +17,8 @@
 //     announcement (his answer to a convocation) without touching its other fields;
 //   - on his own member document a member may change only profile fields, never role,
 //     memberships, teamIds, clubId, clubKey, playerId or identityUid;
-//   - the demonstration role "demo" reads like a player and writes nothing;
+//   - the demonstration role "demo" reads like a player and writes nothing, in the demonstration
+//     clubs as anywhere else (its password is shared with every visitor of the demonstration);
 //   - a user reads his own club index user_clubs/{uid}/clubs/*; club admins write its entries;
 //   - live_broadcasts/{key} is written by staff of the team named in the document;
 //   - nobody reads or writes another club, and everything not listed is refused.

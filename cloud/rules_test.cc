@@ -84,16 +84,24 @@ TEST(RulesTest, WhoMayDoWhat) {
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/7", U, true},
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/8", U, false},
       {"pla", "clubs/c1/teams/t1/app/push_subscriptions/subs/s1", C, true},
-      // The demonstration account reads and writes nothing.
+      // The demonstration account reads and writes nothing, not even what a player may write.
       {"dem", "clubs/c1/teams/t1/app/roster", G, true},
       {"dem", "clubs/c1/teams/t1/app/roster", U, false},
+      {"dem", "clubs/c1/teams/t1/app/messages/chat/x1", C, false},
+      {"dem", "clubs/c1/teams/t1/app/push_subscriptions/subs/s1", C, false},
+      {"dem", "clubs/c1/users/dem", U, false},
+      {"dem", "clubs/c1", U, false},
+      {"dem", "user_clubs/dem/clubs/c1", C, false},
       // Members and invitations.
       {"pla", "clubs/c1/users/coa", G, true},
       {"pla", "clubs/c1/users/coa", U, false},
       {"adm", "clubs/c1/users/pla", U, true},
       {"pla", "clubs/c1/users/pla", C, false},
-      {"", "clubs/c1/invites/tok123", G, true},
+      // Invitations are the admins' (the invited person goes through checkInvite).
+      {"", "clubs/c1/invites/tok123", G, false},
+      {"pla", "clubs/c1/invites/tok123", G, false},
       {"", "clubs/c1/invites", L, false},
+      {"adm", "clubs/c1/invites/tok123", G, true},
       {"coa", "clubs/c1/invites/tok123", C, false},
       {"adm", "clubs/c1/invites", L, true},
       // Club index and broadcasts.

@@ -1,0 +1,87 @@
+#include "cloud/club_create.h"
+
+#include <filesystem>
+
+#include "cloud/invite_functions.h"
+#include "cloud/invites.h"
+
+namespace troka::cloud {
+
+Result<CreatedClub> createClub(Engine& engine, const NewClub& request,
+                               const std::set<std::string>& reservedIds, std::int64_t nowMicros) {
+  auto club = checkNewClub(request, reservedIds);
+  if (!club) return club.error();
+  const std::vector<PlainDocument> documents = newClubDocuments(*club);
+  CreatedClub created{*club, newInviteToken(), ""};
+  const Json invite = {{"email", club->adminEmail}, {"role", "admin"}, {"used", false}};
+  const Json inviteFields = storedInviteFields(invite, nowMicros, "");
+  created.expiresAt = inviteFields["expiresAt"]["timestampValue"];
+  const std::string invite_path = invitePath(club->clubId, created.token);
+
+  std::vector<std::string> paths = {invite_path};
+  for (const PlainDocument& d : documents) paths.push_back(d.path);
+  auto committed = engine.commit(
+      paths, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        if (current.at(documents.front().path)) {
+          return makeError(ErrorCode::kAlreadyExists,
+                           "Le club « " + club->clubId +
+                               " » existe déjà. Choisissez un autre identifiant, ou invitez un "
+                               "administrateur depuis l'application.");
+        }
+        std::vector<Mutation> writes;
+        for (const PlainDocument& d : documents) writes.push_back({d.path, toWireFields(d.fields), 0});
+        writes.push_back({invite_path, inviteFields, 0});
+        return writes;
+      });
+  if (!committed) return committed.error();
+  return created;
+}
+
+std::string invitationLink(const std::string& baseUrl, const std::string& token,
+                           const std::string& clubId) {
+  const char separator = baseUrl.find('?') == std::string::npos ? '?' : '&';
+  return baseUrl + separator + "invite=" + token + "&club=" + clubId;
+}
+
+int runClubCreate(const ClubCommandOptions& options, std::ostream& out, std::ostream& err) {
+  // Check before opening (and maybe creating) a store.
+  if (auto checked = checkNewClub(options.club, options.reservedIds); !checked) {
+    err << checked.error().message << "\n";
+    return 1;
+  }
+  Result<std::unique_ptr<Engine>> engine = makeError(ErrorCode::kInternal, "");
+  if (!options.databaseUrl.empty()) {
+    engine = openPostgresEngine(options.databaseUrl);
+  } else {
+    const std::filesystem::path store = std::filesystem::path(options.dataDir) / "cloud";
+    std::error_code ec;
+    std::filesystem::create_directories(store, ec);
+    if (ec) {
+      err << "Impossible de créer le dossier " << store.string() << " : " << ec.message() << "\n";
+      return 1;
+    }
+    engine = openSqliteEngine(store.string());
+  }
+  if (!engine) {
+    err << "Base de données inaccessible : " << engine.error().message << "\n";
+    return 1;
+  }
+  auto created = createClub(**engine, options.club, options.reservedIds, systemMicros());
+  (*engine)->close();
+  if (!created) {
+    err << created.error().message << "\n";
+    return 1;
+  }
+  const NewClub& club = created->club;
+  out << "Club « " << club.name << " » créé (identifiant " << club.clubId << "), équipe « "
+      << club.teamName << " » (" << club.teamId << ").\n"
+      << "Invitation administrateur pour " << club.adminEmail << ", à usage unique, valable "
+      << "jusqu'au " << created->expiresAt.substr(0, 10) << " (UTC) :\n"
+      << "  Lien  : " << invitationLink(options.baseUrl, created->token, club.clubId) << "\n"
+      << "  Jeton : " << created->token << "\n"
+      << "Ouvrez le lien, créez le compte avec cette adresse e-mail : il sera administrateur du "
+         "club.\n";
+  return 0;
+}
+
+}  // namespace troka::cloud
