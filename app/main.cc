@@ -12,8 +12,10 @@
 
 #include "app/flags.h"
 #include "base/log.h"
+#include "cloud/club_create.h"
 #include "cloud/cloud_command.h"
 #include "cloud/cloud_service.h"
+#include "core/club/builtin_clubs.h"
 #include "core/sqlite_local_store.h"
 #include "net/http_server.h"
 #include "web/web_host.h"
@@ -24,11 +26,72 @@ namespace {
 constexpr const char* kUsage =
     "Utilisation :\n"
     "  troka serve [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
+    "              [--demo-email demo@troka.app] [--demo-password demo-troka]\n"
     "      TROKA complet sur cette machine (service cloud et application web).\n"
+    "      Les clubs de démonstration et leur compte démo sont créés au premier démarrage ;\n"
+    "      le compte se règle aussi par TROKA_DEMO_EMAIL et TROKA_DEMO_PASSWORD (préférez\n"
+    "      la variable au drapeau pour le mot de passe : elle n'apparaît pas dans la liste\n"
+    "      des processus). Valeurs par défaut : celles entre crochets.\n"
     "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
     "      l'application web seule.\n"
     "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…]\n"
-    "      le service cloud seul.\n";
+    "      le service cloud seul.\n"
+    "  troka club create --id CLUB --name NOM --admin-email ADRESSE\n"
+    "              [--team seniors] [--team-name Seniors] [--data DOSSIER | --db postgresql://…]\n"
+    "              [--base-url http://127.0.0.1:8080/]\n"
+    "      crée un club, sa première équipe et une invitation à usage unique pour son\n"
+    "      administrateur ; affiche le lien d'invitation et son jeton. Écrit directement dans\n"
+    "      le dossier de données de troka serve (même pendant qu'il tourne), ou dans la base\n"
+    "      PostgreSQL de --db (ou de TROKA_DATABASE_URL sans --data).\n";
+
+// The built-in demonstration clubs, as records for the cloud service's seeding.
+std::vector<Json> demoClubRecords() {
+  std::vector<Json> records;
+  for (const auto& [id, club] : TROKA_CLUBS()) {
+    if (club.isDemo) records.push_back(clubConfigToJson(club));
+  }
+  return records;
+}
+
+// A setting: the flag, else the environment variable, else the default.
+std::string setting(const Flags& flags, const std::string& flag, const char* env,
+                    const std::string& fallback) {
+  if (flags.has(flag)) return flags.get(flag);
+  if (const char* value = std::getenv(env); value && *value) return value;
+  return fallback;
+}
+
+int runClub(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "create") {
+    std::cerr << "Sous-commande attendue : troka club create …\n" << kUsage;
+    return 2;
+  }
+  std::string error;
+  auto flags = Flags::parse({args.begin() + 1, args.end()},
+                            {"id", "name", "admin-email", "team", "team-name", "data", "db",
+                             "base-url"},
+                            {"help"}, &error);
+  if (!flags || flags->has("help")) {
+    if (flags) {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << error << "\n" << kUsage;
+    return 2;
+  }
+  cloud::ClubCommandOptions options;
+  options.club.clubId = flags->get("id");
+  options.club.name = flags->get("name");
+  options.club.adminEmail = flags->get("admin-email");
+  options.club.teamId = flags->get("team", options.club.teamId);
+  options.club.teamName = flags->get("team-name", options.club.teamName);
+  options.dataDir = flags->get("data", defaultDataDir());
+  options.databaseUrl =
+      flags->has("data") ? flags->get("db") : setting(*flags, "db", "TROKA_DATABASE_URL", "");
+  options.baseUrl = flags->get("base-url", options.baseUrl);
+  for (const Json& club : demoClubRecords()) options.reservedIds.insert(club.value("clubId", ""));
+  return cloud::runClubCreate(options, std::cout, std::cerr);
+}
 
 // Blocks SIGINT and SIGTERM in every thread started after this call, so that only `waitForStop`
 // receives them.
@@ -49,11 +112,17 @@ void waitForStop(const sigset_t& set) {
 
 int runHost(const std::vector<std::string>& args, bool withCloud) {
   std::string error;
-  auto flags = Flags::parse(args, {"host", "port", "data", "timer-scale", "club-creation-url"},
-                            {"test-hooks"}, &error);
+  auto flags = Flags::parse(args,
+                            {"host", "port", "data", "timer-scale", "club-creation-url",
+                             "demo-email", "demo-password"},
+                            {"test-hooks", "help"}, &error);
   if (!flags) {
     std::cerr << error << "\n" << kUsage;
     return 2;
+  }
+  if (flags->has("help")) {
+    std::cout << kUsage;
+    return 0;
   }
   const std::string host = flags->get("host", "127.0.0.1");
   const int port = std::atoi(flags->get("port", "8080").c_str());
@@ -79,6 +148,10 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
     cloud::CloudOptions options;
     options.dataDir = dataDir + "/cloud";
     if (const char* token = std::getenv("TROKA_ADMIN_TOKEN")) options.adminToken = token;
+    options.demo = cloud::DemoSettings{
+        setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail),
+        setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword),
+        demoClubRecords()};
     std::filesystem::create_directories(options.dataDir, ec);
     auto opened = cloud::CloudService::open(options);
     if (!opened) {
@@ -125,6 +198,7 @@ int main(int argc, char** argv) {
   if (command == "serve") return troka::app::runHost(args, true);
   if (command == "web") return troka::app::runHost(args, false);
   if (command == "cloud") return troka::cloud::runCloudCommand(args);
+  if (command == "club") return troka::app::runClub(args);
   if (command == "--version" || command == "version") {
     std::cout << "troka 0.1.0\n";
     return 0;
