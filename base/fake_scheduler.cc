@@ -17,11 +17,38 @@ TimerId FakeScheduler::every(Millis period, std::function<void()> fn) {
 
 void FakeScheduler::cancel(TimerId id) { timers_.erase(id); }
 
+void FakeScheduler::post(std::function<void()> fn) {
+  {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(fn));
+  }
+  arrived_.notify_all();
+}
+
 void FakeScheduler::runPending() {
-  while (!posted_.empty()) {
-    auto batch = std::move(posted_);
-    posted_.clear();
+  for (;;) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_.empty()) return;
+      batch.swap(posted_);
+    }
     for (auto& fn : batch) fn();
+  }
+}
+
+bool FakeScheduler::runUntil(const std::function<bool()>& done,
+                             std::chrono::milliseconds realTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + realTimeout;
+  for (;;) {
+    runPending();
+    if (done()) return true;
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) {
+      lock.unlock();
+      runPending();
+      return done();
+    }
   }
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // A scheduler whose clock only moves when a test says so. `advance` fires due timers in time
 // order, each seeing `now()` equal to its due time; posted work runs at the next `runPending`
-// or `advance`. Single-threaded.
+// or `advance`. Driven from one test thread; `post` may also come from other threads (network
+// answers), which `runUntil` waits for.
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -20,12 +24,16 @@ class FakeScheduler : public Scheduler {
   TimerId every(Millis period, std::function<void()> fn) override;
   void cancel(TimerId id) override;
   std::int64_t now() const override { return now_; }
-  void post(std::function<void()> fn) override { posted_.push_back(std::move(fn)); }
+  void post(std::function<void()> fn) override;
 
   // Moves the clock forward, running posted work and every timer that falls due on the way.
   void advance(Millis by);
   // Runs posted work (and work it posts) without moving the clock.
   void runPending();
+  // Runs posted work as it arrives, without moving the clock, until `done()` holds or
+  // `realTimeout` of real time has passed. Returns done().
+  bool runUntil(const std::function<bool()>& done,
+                std::chrono::milliseconds realTimeout = std::chrono::seconds(10));
   // Number of timers still armed.
   std::size_t pendingTimers() const { return timers_.size(); }
 
@@ -38,6 +46,8 @@ class FakeScheduler : public Scheduler {
   TimerId nextId_ = 1;
   std::int64_t now_;
   std::map<TimerId, Timer> timers_;
+  std::mutex mutex_;  // guards posted_
+  std::condition_variable arrived_;
   std::vector<std::function<void()>> posted_;
 };
 

@@ -29,6 +29,8 @@ const char* errorCodeName(ErrorCode code);
 struct Error {
   ErrorCode code = ErrorCode::kInternal;
   std::string message;
+  // A finer machine-readable reason a caller may branch on ("auth/wrong-password").
+  std::string reason = {};
 
   bool isTimeout() const { return code == ErrorCode::kTimeout; }
 };

@@ -32,7 +32,9 @@ Json toWireFields(const Json& plainObject) {
 
 Json fromWire(const Json& value) {
   if (!value.is_object() || value.empty()) return nullptr;
-  const auto& [kind, inner] = *value.items().begin();
+  const auto first = value.begin();
+  const std::string& kind = first.key();
+  const Json& inner = first.value();
   if (kind == "integerValue") {
     try {
       return inner.is_string() ? Json(std::stoll(inner.get<std::string>())) : inner;

@@ -1,0 +1,134 @@
+// File storage and server functions.
+#include "core/cloud/client_errors.h"
+#include "core/cloud/cloud_client.h"
+#include "core/cloud/cloud_mailbox.h"
+#include "net/http_client.h"
+
+namespace troka {
+
+namespace {
+
+std::string encodeObjectPath(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string decodePercent(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const std::string hex = text.substr(i + 1, 2);
+      char* end = nullptr;
+      const long value = std::strtol(hex.c_str(), &end, 16);
+      if (end == hex.c_str() + 2) {
+        out += static_cast<char>(value);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+constexpr auto kUploadTimeout = std::chrono::minutes(30);
+constexpr auto kFunctionTimeout = std::chrono::seconds(60);
+
+}  // namespace
+
+void CloudClient::upload(const std::string& path, std::string bytes,
+                         const std::string& contentType, std::function<void(double)> progress,
+                         std::function<void(Result<std::string>)> done) {
+  net::ClientRequest request{"POST", url("/v0/b/" + endpoint_.bucket +
+                                         "/o?name=" + encodeObjectPath(path))};
+  request.headers.emplace_back("Content-Type",
+                               contentType.empty() ? "application/octet-stream" : contentType);
+  request.body = std::move(bytes);
+  request.timeout = kUploadTimeout;
+  if (progress) {
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<CloudMailbox> box = mailbox_;
+    // Called on the network thread for every chunk; handed back to the executor.
+    request.onUploadProgress = [alive, box, progress](std::uint64_t sent, std::uint64_t total) {
+      const double fraction = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
+      if (auto mailbox = box.lock()) {
+        mailbox->post([alive, progress, fraction] {
+          if (auto a = alive.lock(); a && *a) progress(fraction);
+        });
+      }
+    };
+  }
+  authorizedHttp(std::move(request), [this, path, done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    if (r->status != 200) return done(httpError(*r));
+    Json meta = Json::parse(r->body, nullptr, false);
+    const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
+    done(endpoint_.baseUrl + "/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path) +
+         "?alt=media&token=" + token.substr(0, token.find(',')));
+  });
+}
+
+void CloudClient::downloadUrl(const std::string& path,
+                              std::function<void(Result<std::string>)> done) {
+  net::ClientRequest request{"GET",
+                             url("/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path))};
+  authorizedHttp(std::move(request), [this, path, done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    if (r->status != 200) return done(httpError(*r));
+    Json meta = Json::parse(r->body, nullptr, false);
+    const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
+    done(endpoint_.baseUrl + "/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path) +
+         "?alt=media&token=" + token.substr(0, token.find(',')));
+  });
+}
+
+void CloudClient::deleteFile(const std::string& pathOrUrl, Done done) {
+  std::string path = pathOrUrl;
+  const auto marker = pathOrUrl.find("/o/");
+  if (pathOrUrl.rfind("http", 0) == 0 && marker != std::string::npos) {
+    path = decodePercent(pathOrUrl.substr(marker + 3, pathOrUrl.find('?', marker) - marker - 3));
+  }
+  net::ClientRequest request{"DELETE",
+                             url("/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path))};
+  authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    if (r->status != 200 && r->status != 204) return done(httpError(*r));
+    done(Status::Ok());
+  });
+}
+
+void CloudClient::callFunction(const std::string& name, Json body,
+                               std::function<void(Result<Json>)> done) {
+  net::ClientRequest request{"POST", endpoint_.functionsUrl + "/" + name};
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.body = body.dump();
+  request.timeout = kFunctionTimeout;
+  authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    if (r->status < 200 || r->status >= 300) return done(httpError(*r));
+    if (r->body.empty()) return done(Json::object());
+    Json reply = Json::parse(r->body, nullptr, false);
+    if (reply.is_discarded()) return done(Json(r->body));
+    done(std::move(reply));
+  });
+}
+
+void CloudClient::callCallable(const std::string& name, Json data,
+                               std::function<void(Result<Json>)> done) {
+  callFunction(name, Json{{"data", std::move(data)}}, [done](Result<Json> reply) {
+    if (!reply) return done(reply.error());
+    done(reply->is_object() ? reply->value("result", Json()) : Json());
+  });
+}
+
+}  // namespace troka
