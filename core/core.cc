@@ -11,7 +11,11 @@
 #include "core/club/key_migrations.h"
 #include "core/dialogs.h"
 #include "core/language_picker.h"
+#include "core/nav/navigation.h"
+#include "core/nav/palette.h"
+#include "core/settings/settings_home.h"
 #include "core/test_actions.h"
+#include "core/themes/themes.h"
 #include "core/welcome_screen.h"
 
 namespace troka {
@@ -34,6 +38,10 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   welcome_ = std::make_unique<WelcomeScreen>(*this);
   shell_ = std::make_unique<AppShell>(*this);
   languagePicker_ = std::make_unique<LanguagePicker>(*this);
+  themes_ = std::make_unique<Themes>(*this);
+  nav_ = std::make_unique<Navigation>(*this);
+  palette_ = std::make_unique<CommandPalette>(*this);
+  settingsHome_ = std::make_unique<SettingsHome>(*this);
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;
@@ -228,15 +236,19 @@ std::string Core::_tkT(const std::string& key, const std::string& fallback,
 }
 
 void Core::renderRoot(Html& h) {
-  // The club colour becomes the theme's primary colour; only a plain hex colour reaches the style.
-  const std::string style = isClubColor(CLUB_CONFIG.primaryColor)
-                                ? "--primary: " + CLUB_CONFIG.primaryColor
-                                : std::string();
-  h.open("div", {{"id", "troka-root"}, {"class", "troka-root"},
+  // The theme class, the court appearance and the club accent (only a plain hex colour reaches
+  // the style) sit on the root, so every view inherits them.
+  const std::string themeClass = themes_->rootClass();
+  const std::string& style = themes_->rootStyle();
+  h.open("div", {{"id", "troka-root"},
+                 {"class", themeClass.empty() ? "troka-root" : "troka-root " + themeClass},
+                 {"data-court", themes_->court()},
                  {"style", style.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(style)}});
   welcome_->render(h);
   shell_->render(h);
+  settingsHome_->render(h);
   languagePicker_->render(h);
+  palette_->render(h);
   h.element("div", {{"id", "view-spinner"}, {"class", spinner_ ? "view-spinner visible" : "view-spinner"},
                     {"aria-hidden", "true"}}, "");
   dialogs_->render(h);

@@ -32,7 +32,11 @@ class AppShell;
 class BootOverlay;
 class Dialogs;
 class Html;
+class CommandPalette;
 class LanguagePicker;
+class Navigation;
+class SettingsHome;
+class Themes;
 class WelcomeScreen;
 
 struct CoreSettings {
@@ -123,6 +127,12 @@ class Core {
   WelcomeScreen& welcome() { return *welcome_; }
   AppShell& shell() { return *shell_; }
   LanguagePicker& languagePicker() { return *languagePicker_; }
+  Themes& themes() { return *themes_; }
+  const Themes& themes() const { return *themes_; }
+  Navigation& nav() { return *nav_; }
+  const Navigation& nav() const { return *nav_; }
+  CommandPalette& palette() { return *palette_; }
+  SettingsHome& settingsHome() { return *settingsHome_; }
 
   // The view-transition spinner ("view-spinner").
   void showSpinner();
@@ -165,6 +175,10 @@ class Core {
   std::unique_ptr<WelcomeScreen> welcome_;
   std::unique_ptr<AppShell> shell_;
   std::unique_ptr<LanguagePicker> languagePicker_;
+  std::unique_ptr<Themes> themes_;
+  std::unique_ptr<Navigation> nav_;
+  std::unique_ptr<CommandPalette> palette_;
+  std::unique_ptr<SettingsHome> settingsHome_;
 };
 
 }  // namespace troka

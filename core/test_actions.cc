@@ -39,6 +39,12 @@ void registerTestActions(Core& core) {
     core.welcome().hide();
     core.shell().showApp();
   });
+  // Stands in for the sign-in until accounts exist: the role and the linked player number.
+  core.onAction("test-set-role", [&core](const PageEvent& e) {
+    core.currentUserRole = e.arg("role");
+    const std::string player = e.arg("player");
+    core.loggedInPlayerId = player.empty() ? std::nullopt : std::optional<int>(std::stoi(player));
+  });
   core.onAction("test-set-key", [&core](const PageEvent& e) {
     core.store().set(e.arg("key"), e.arg("value"));
   });

@@ -135,6 +135,8 @@
     switch (name) {
       case 'reload': location.reload(); break;
       case 'lang': if (/^[a-z]{2}$/.test(args.code || '')) document.documentElement.lang = args.code; break;
+      case 'title': document.title = String(args.text || 'TROKA'); break;
+      case 'theme': applyTheme(args); break;
       case 'navigate':
         if (!SAFE_URL.test(args.url || '')) return;
         if (args.newTab) window.open(args.url, '_blank', 'noopener');
@@ -176,6 +178,20 @@
         else console.warn('[client] hook inconnu', args.name);
         break;
       default: console.warn('[client] commande inconnue', name);
+    }
+  }
+
+  // The theme also dresses the document itself (page background, toasts outside the root).
+  function applyTheme(args) {
+    const root = document.documentElement;
+    for (const c of Array.from(root.classList)) if (c.startsWith('theme-')) root.classList.remove(c);
+    if (/^theme-[a-z]+$/.test(args.theme || '')) root.classList.add(args.theme);
+    root.dataset.theme = args.light ? 'light' : 'dark';
+    if (/^[a-z]+$/.test(args.court || '')) root.dataset.court = args.court;
+    const meta = document.querySelector('meta[name="theme-color"]');
+    if (meta) {
+      const bg = getComputedStyle(root).getPropertyValue('--bg').trim();
+      if (bg) meta.setAttribute('content', bg);
     }
   }
 
@@ -232,7 +248,57 @@
   document.addEventListener('input', fieldEvent('input'));
   document.addEventListener('change', fieldEvent('change'));
 
+  // --- keyboard ---
+  // Shortcuts are declared on elements: data-shortcut="mod+k" runs the element's action (mod is
+  // Ctrl, or Cmd on a Mac); while an element with data-keymap is on the page, its keys (a JSON map
+  // key → [action, args]) go to the core instead of the page. The last such element wins.
+  function comboOf(e) {
+    return ((e.ctrlKey || e.metaKey) ? 'mod+' : '') + (e.key.length === 1 ? e.key.toLowerCase() : e.key);
+  }
+  document.addEventListener('keydown', (e) => {
+    if (e.isComposing || !e.key) return;
+    const combo = comboOf(e);
+    for (const el of document.querySelectorAll('[data-shortcut]')) {
+      if (el.disabled || !el.dataset.shortcut.split(' ').includes(combo)) continue;
+      e.preventDefault();
+      sendEvent('key', el.dataset.action, argsOf(el), null);
+      return;
+    }
+    const maps = document.querySelectorAll('[data-keymap]');
+    if (!maps.length) return;
+    let map = {};
+    try { map = JSON.parse(maps[maps.length - 1].dataset.keymap) || {}; } catch (err) { return; }
+    const entry = map[e.key];
+    if (!Array.isArray(entry) || typeof entry[0] !== 'string') return;
+    e.preventDefault();
+    sendEvent('key', entry[0], entry[1] || {}, null);
+  });
+
+  // --- pointer ---
+  // data-hover-action: sent when the pointer really moves onto the element; content scrolling or
+  // re-rendering under a still pointer sends nothing.
+  let lastHover = null;
+  let lastPointer = '';
+  document.addEventListener('mousemove', (e) => {
+    const at = e.clientX + ',' + e.clientY;
+    if (at === lastPointer) return;
+    lastPointer = at;
+    const el = e.target.closest && e.target.closest('[data-hover-action]');
+    if (!el) { lastHover = null; return; }
+    const key = el.dataset.hoverAction + '|' + (el.dataset.args || '');
+    if (key === lastHover) return;
+    lastHover = key;
+    sendEvent('hover', el.dataset.hoverAction, argsOf(el), null);
+  });
+
   // --- hooks ---
+  hooks.scrollIntoView = (args) => {
+    requestAnimationFrame(() => {
+      const el = document.querySelector(args.selector);
+      if (el) el.scrollIntoView({ block: 'nearest' });
+    });
+  };
+
   const scrollTimers = new WeakMap();
   document.addEventListener('scroll', (e) => {
     const el = e.target;

@@ -2,6 +2,7 @@
 //   node tests/e2e/run.mjs --troka build/app/troka [--screenshots DIR]
 import { mkdirSync } from 'node:fs';
 import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
+import { navTests } from './nav.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -180,6 +181,7 @@ const ok = await runTests([
     if (shots) await p.screenshot({ path: `${shots}/welcome-390.png` });
     await p.context().close();
   }],
+  ...navTests({ page, splashGone, shots }),
 ]);
 
 await browser.close();

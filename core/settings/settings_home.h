@@ -1,0 +1,48 @@
+#pragma once
+// The settings: their home inside the "more-view" view and the pages opened from it (theme, court,
+// account, data, about; the language page has its own module). Pages show over the application,
+// one at a time, like the language page.
+
+#include <string>
+
+namespace troka {
+
+class Core;
+class Html;
+struct ViewEntry;
+
+class SettingsHome {
+ public:
+  explicit SettingsHome(Core& core);
+
+  // Opens page `page` ("theme", "court", "account", "data", "about", "language"); unknown names
+  // change nothing.
+  void openPage(const std::string& page);
+  void closePage();
+  const std::string& openPageId() const { return page_; }
+
+  // The settings home, as the content of "more-view".
+  void renderHome(Html& html, const ViewEntry& entry) const;
+  // The open page, if any.
+  void render(Html& html) const;
+
+ private:
+  void renderThemePage(Html& h) const;
+  void renderCourtPage(Html& h) const;
+  void renderAccountPage(Html& h) const;
+  void renderDataPage(Html& h) const;
+  void renderAboutPage(Html& h) const;
+  void openCard(Html& h, const char* id, const std::string& title) const;
+  void closeCard(Html& h) const;
+
+  Core& core_;
+  std::string page_;
+};
+
+// The display name of a theme id ("theme-ocean" → "Océan") and of a court appearance.
+std::string themeLabel(const Core& core, const std::string& themeId);
+std::string courtLabel(const Core& core, const std::string& court);
+// The display name of a role ("" → "Non connecté").
+std::string roleLabel(const Core& core, const std::string& role);
+
+}  // namespace troka

@@ -1,0 +1,98 @@
+#include "core/themes/accent.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace troka::themes {
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+double channelLuminance(int value) {
+  const double c = value / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(Rgb c) {
+  return 0.2126 * channelLuminance(c.r) + 0.7152 * channelLuminance(c.g) +
+         0.0722 * channelLuminance(c.b);
+}
+
+Rgb mix(Rgb from, Rgb to, double k) {
+  const auto channel = [k](int a, int b) {
+    return static_cast<int>(std::lround(a + (b - a) * k));
+  };
+  return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b)};
+}
+
+}  // namespace
+
+std::optional<Rgb> parseHexColor(std::string_view text) {
+  if (text.empty() || text[0] != '#') return std::nullopt;
+  text.remove_prefix(1);
+  if (text.size() != 3 && text.size() != 6) return std::nullopt;
+  int digits[6];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    digits[i] = hexDigit(text[i]);
+    if (digits[i] < 0) return std::nullopt;
+  }
+  if (text.size() == 3) {
+    return Rgb{digits[0] * 17, digits[1] * 17, digits[2] * 17};
+  }
+  return Rgb{digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]};
+}
+
+std::string toHex(Rgb color) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", color.r, color.g, color.b);
+  return out;
+}
+
+double contrastRatio(Rgb a, Rgb b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb readableAccent(Rgb club, bool lightTheme) {
+  const Rgb background = lightTheme ? kLightBackground : kDarkBackground;
+  if (contrastRatio(club, background) >= kMinAccentContrast) return club;
+  const Rgb target = lightTheme ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  // Black on the light background and white on the dark one are both far above the threshold,
+  // so the full mix is always readable and the search only narrows towards the club colour.
+  double low = 0;
+  double high = 1;
+  for (int step = 0; step < kAccentSearchSteps; ++step) {
+    const double middle = (low + high) / 2;
+    if (contrastRatio(mix(club, target, middle), background) >= kMinAccentContrast) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return mix(club, target, high);
+}
+
+std::string textOnAccent(Rgb accent) {
+  const double brightness = 0.299 * accent.r + 0.587 * accent.g + 0.114 * accent.b;
+  return brightness > 150 ? "#0d1520" : "#ffffff";
+}
+
+std::string accentOverrideStyle(std::string_view clubColor, bool lightTheme) {
+  const auto club = parseHexColor(clubColor);
+  if (!club) return {};
+  const Rgb accent = readableAccent(*club, lightTheme);
+  const std::string hex = toHex(accent);
+  const std::string soft = "rgba(" + std::to_string(accent.r) + ", " + std::to_string(accent.g) +
+                           ", " + std::to_string(accent.b) + ", 0.15)";
+  const std::string ink = textOnAccent(accent);
+  return "--accent: " + hex + "; --accent-soft: " + soft + "; --primary: " + hex +
+         "; --on-accent: " + ink + "; --primary-contrast: " + ink;
+}
+
+}  // namespace troka::themes
