@@ -12,9 +12,9 @@
 
 #include "app/flags.h"
 #include "base/log.h"
-#include "cloud/club_create.h"
 #include "cloud/cloud_command.h"
 #include "cloud/cloud_service.h"
+#include "cloud/club_create.h"
 #include "core/club/builtin_clubs.h"
 #include "core/sqlite_local_store.h"
 #include "net/http_server.h"
@@ -67,10 +67,10 @@ int runClub(const std::vector<std::string>& args) {
     return 2;
   }
   std::string error;
-  auto flags = Flags::parse({args.begin() + 1, args.end()},
-                            {"id", "name", "admin-email", "team", "team-name", "data", "db",
-                             "base-url"},
-                            {"help"}, &error);
+  auto flags =
+      Flags::parse({args.begin() + 1, args.end()},
+                   {"id", "name", "admin-email", "team", "team-name", "data", "db", "base-url"},
+                   {"help"}, &error);
   if (!flags || flags->has("help")) {
     if (flags) {
       std::cout << kUsage;
@@ -112,10 +112,10 @@ void waitForStop(const sigset_t& set) {
 
 int runHost(const std::vector<std::string>& args, bool withCloud) {
   std::string error;
-  auto flags = Flags::parse(args,
-                            {"host", "port", "data", "timer-scale", "club-creation-url",
-                             "demo-email", "demo-password"},
-                            {"test-hooks", "help"}, &error);
+  auto flags = Flags::parse(
+      args,
+      {"host", "port", "data", "timer-scale", "club-creation-url", "demo-email", "demo-password"},
+      {"test-hooks", "help"}, &error);
   if (!flags) {
     std::cerr << error << "\n" << kUsage;
     return 2;

@@ -29,7 +29,8 @@ Result<CreatedClub> createClub(Engine& engine, const NewClub& request,
                                "administrateur depuis l'application.");
         }
         std::vector<Mutation> writes;
-        for (const PlainDocument& d : documents) writes.push_back({d.path, toWireFields(d.fields), 0});
+        for (const PlainDocument& d : documents)
+          writes.push_back({d.path, toWireFields(d.fields), 0});
         writes.push_back({invite_path, inviteFields, 0});
         return writes;
       });

@@ -12,13 +12,14 @@ Json player(const Json& seed, std::size_t index, const std::string& uuid) {
   const std::string name = seed.value("name", "");
   const std::size_t space = name.find(' ');
   const std::size_t slot = index % 5;
-  Json p = {{"id", seed.value("id", 0)},
-            {"name", name},
-            {"uid", "p_" + uuid},
-            {"position", kPositions[slot]},
-            {"age", std::to_string(19 + (index * 7) % 14)},
-            {"height", std::to_string(kHeights[slot] + static_cast<int>(index % 3) * 2)},
-            {"weight", std::to_string(78 + static_cast<int>(slot) * 6 + static_cast<int>(index % 4))}};
+  Json p = {
+      {"id", seed.value("id", 0)},
+      {"name", name},
+      {"uid", "p_" + uuid},
+      {"position", kPositions[slot]},
+      {"age", std::to_string(19 + (index * 7) % 14)},
+      {"height", std::to_string(kHeights[slot] + static_cast<int>(index % 3) * 2)},
+      {"weight", std::to_string(78 + static_cast<int>(slot) * 6 + static_cast<int>(index % 4))}};
   if (space != std::string::npos) {
     p["firstName"] = name.substr(0, space);
     p["lastName"] = name.substr(space + 1);
@@ -29,7 +30,7 @@ Json player(const Json& seed, std::size_t index, const std::string& uuid) {
 }  // namespace
 
 std::vector<PlainDocument> demoClubDocuments(const Json& club, std::int64_t nowMs,
-                                            const std::function<std::string()>& newUuid) {
+                                             const std::function<std::string()>& newUuid) {
   const std::string clubId = club.value("clubId", "");
   const std::string root = "clubs/" + clubId;
   const std::string team = root + "/teams/" + kDemoTeamId;
@@ -55,7 +56,7 @@ std::vector<PlainDocument> demoClubDocuments(const Json& club, std::int64_t nowM
 }
 
 std::vector<PlainDocument> demoMemberDocuments(const std::string& clubId, const std::string& uid,
-                                              const std::string& email) {
+                                               const std::string& email) {
   return {
       {"clubs/" + clubId + "/users/" + uid,
        {{"role", "demo"},

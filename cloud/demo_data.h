@@ -32,10 +32,10 @@ struct DemoSettings {
 // The club's own documents, from its built-in record (clubId, name, shortName, brandName,
 // coachName, primaryColor, logo, defaultRoster). `newUuid` gives the players' stable identities.
 std::vector<PlainDocument> demoClubDocuments(const Json& clubRecord, std::int64_t nowMs,
-                                            const std::function<std::string()>& newUuid);
+                                             const std::function<std::string()>& newUuid);
 
 // The demonstration account's member document and club index entry in `clubId`.
 std::vector<PlainDocument> demoMemberDocuments(const std::string& clubId, const std::string& uid,
-                                              const std::string& email);
+                                               const std::string& email);
 
 }  // namespace troka::cloud

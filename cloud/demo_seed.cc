@@ -33,8 +33,7 @@ std::string randomUuid() {
 }
 
 std::string accountError(const AccountResult& result) {
-  return std::holds_alternative<AccountError>(result) ? std::get<AccountError>(result).message
-                                                      : "";
+  return std::holds_alternative<AccountError>(result) ? std::get<AccountError>(result).message : "";
 }
 
 // The uid of the account of `email`, or "" when there is none.
@@ -52,8 +51,9 @@ Result<std::string> ensureAccount(Accounts& accounts, const DemoSettings& settin
   auto uid = findAccount(accounts, settings.email);
   if (!uid) return uid.error();
   if (uid->empty()) {
-    const AccountResult created = accounts.signUp(
-        {{"email", settings.email}, {"password", settings.password}, {"displayName", "Compte démo"}});
+    const AccountResult created = accounts.signUp({{"email", settings.email},
+                                                   {"password", settings.password},
+                                                   {"displayName", "Compte démo"}});
     if (std::holds_alternative<Json>(created)) {
       log::info("demo", "compte de démonstration créé : " + settings.email);
       return std::get<Json>(created).value("localId", "");
@@ -62,8 +62,8 @@ Result<std::string> ensureAccount(Accounts& accounts, const DemoSettings& settin
       return makeError(ErrorCode::kInternal, "compte démo : " + accountError(created));
     return findAccount(accounts, settings.email);
   }
-  const AccountResult signedIn = accounts.signInWithPassword(
-      {{"email", settings.email}, {"password", settings.password}});
+  const AccountResult signedIn =
+      accounts.signInWithPassword({{"email", settings.email}, {"password", settings.password}});
   if (!std::holds_alternative<Json>(signedIn)) {
     const AccountResult updated =
         accounts.update(operatorCaller(), {{"localId", *uid}, {"password", settings.password}});

@@ -49,8 +49,8 @@ Result<Json> checkInvite(Engine& engine, const Json& body, std::int64_t now) {
     case InviteState::kValid:
       break;
   }
-  return Json{{"status", "valid"}, {"email", fields.value("email", "")},
-              {"role", invitedRole(fields)}};
+  return Json{
+      {"status", "valid"}, {"email", fields.value("email", "")}, {"role", invitedRole(fields)}};
 }
 
 Result<Json> acceptInvite(Engine& engine, const Caller& caller, const Json& body,
@@ -97,7 +97,8 @@ Result<Json> acceptInvite(Engine& engine, const Caller& caller, const Json& body
           return makeError(ErrorCode::kAlreadyExists, "Ce compte est déjà membre de ce club.");
         }
         role = invitedRole(fields);
-        Json memberFields = toWireFields(memberFromInvite(fields, clubId, lowerEmail(caller.email)));
+        Json memberFields =
+            toWireFields(memberFromInvite(fields, clubId, lowerEmail(caller.email)));
         memberFields["joinedAt"] = timestampField(commitTime);
         Json indexFields = toWireFields({{"role", role}});
         indexFields["joinedAt"] = timestampField(commitTime);
@@ -124,12 +125,10 @@ Result<Json> inviteMember(Engine& engine, const MemberLookup& lookup, const Call
     const MemberFacts facts = lookup(clubId, caller.uid);
     const std::string team = invite->value("teamId", "");
     const bool coachOfTeam = !team.empty() && facts.teamRole(team) == "coach";
-    const bool allowed =
-        facts.role != "demo" &&
-        (facts.clubAdmin() || ((*invite)["role"] == "player" && coachOfTeam));
+    const bool allowed = facts.role != "demo" &&
+                         (facts.clubAdmin() || ((*invite)["role"] == "player" && coachOfTeam));
     if (!allowed) {
-      return makeError(ErrorCode::kPermissionDenied,
-                       "Action réservée à l'administrateur du club.");
+      return makeError(ErrorCode::kPermissionDenied, "Action réservée à l'administrateur du club.");
     }
   }
   const std::string token = newInviteToken();
@@ -176,14 +175,13 @@ void registerInviteFunctions(FunctionRegistry& registry, Engine& engine, MemberL
   registry.registerFunction("checkInvite", [&engine, now](const Caller&, const Json& body) {
     return checkInvite(engine, body, now());
   });
-  registry.registerFunction("acceptInvite",
-                            [&engine, now](const Caller& caller, const Json& body) {
-                              return acceptInvite(engine, caller, body, now());
-                            });
-  registry.registerFunction("inviteMember", [&engine, lookup, now](const Caller& caller,
-                                                                    const Json& body) {
-    return inviteMember(engine, lookup, caller, body, now());
+  registry.registerFunction("acceptInvite", [&engine, now](const Caller& caller, const Json& body) {
+    return acceptInvite(engine, caller, body, now());
   });
+  registry.registerFunction("inviteMember",
+                            [&engine, lookup, now](const Caller& caller, const Json& body) {
+                              return inviteMember(engine, lookup, caller, body, now());
+                            });
 }
 
 }  // namespace troka::cloud

@@ -15,15 +15,17 @@
 //       not already a member, creates clubs/{clubId}/users/{uid} with the invited role (and
 //       linked player), the club index user_clubs/{uid}/clubs/{clubId} {role, joinedAt}, and
 //       marks the invitation used (usedBy, usedAt). Errors:
-//         not signed in          UNAUTHENTICATED     "Connectez-vous pour accepter l'invitation."
-//         no club id             INVALID_ARGUMENT    "Club introuvable. Rouvrez le lien d'invitation."
-//         no such invitation     NOT_FOUND           "Lien invalide ou déjà utilisé."
-//         already used           ALREADY_EXISTS      "Lien invalide ou déjà utilisé."
-//         expired                FAILED_PRECONDITION "Cette invitation a expiré."
-//         club document missing  NOT_FOUND           "Club introuvable. Rouvrez le lien d'invitation."
-//         another address        PERMISSION_DENIED   "Cette invitation est destinée à une autre adresse e-mail."
-//         already a member       ALREADY_EXISTS      "Ce compte est déjà membre de ce club."
-//         unknown role stored    FAILED_PRECONDITION "Invitation invalide. Demandez-en une nouvelle…"
+//         not signed in    UNAUTHENTICATED      "Connectez-vous pour accepter l'invitation."
+//         no club id       INVALID_ARGUMENT     "Club introuvable. Rouvrez le lien d'invitation."
+//         no invitation    NOT_FOUND            "Lien invalide ou déjà utilisé."
+//         already used     ALREADY_EXISTS       "Lien invalide ou déjà utilisé."
+//         expired          FAILED_PRECONDITION  "Cette invitation a expiré."
+//         no club document NOT_FOUND            "Club introuvable. Rouvrez le lien d'invitation."
+//         another address  PERMISSION_DENIED    "Cette invitation est destinée à une autre
+//                                                adresse e-mail."
+//         already a member ALREADY_EXISTS       "Ce compte est déjà membre de ce club."
+//         unknown role     FAILED_PRECONDITION  "Invitation invalide. Demandez-en une nouvelle
+//                                                à l'administrateur du club."
 //   inviteMember {clubId, email, role, firstName, lastName, birthDate, name, player: playerId,
 //                 ffbbLicense, height, position, teamId; coach: teamIds, subRole; admin: clubRole}
 //     → {ok: true, clubId, token, expiresAt}. Club admins invite any role; a coach invites players

@@ -13,7 +13,8 @@ constexpr std::int64_t kMicrosPerDay = 24LL * 3600 * 1000000;
 
 // Midnight UTC at the end of the given day, or nullopt for a day that does not exist.
 std::optional<std::int64_t> endOfDay(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+    return std::nullopt;
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
@@ -97,7 +98,8 @@ Result<Json> invitationFromRequest(const Json& request) {
       invite["playerId"] = playerId;
     }
     for (const char* key : {"teamId", "ffbbLicense", "height", "position"}) {
-      if (request.contains(key) && !idText(request[key]).empty()) invite[key] = idText(request[key]);
+      if (request.contains(key) && !idText(request[key]).empty())
+        invite[key] = idText(request[key]);
     }
   } else if (role == "coach") {
     Json teams = Json::array();

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "base/log.h"
-#include "cloud/club_create.h"
 #include "cloud/cloud_service.h"
+#include "cloud/club_create.h"
 #include "cloud/document_path.h"
 #include "cloud/invite_functions.h"
 #include "cloud/wire_values.h"
@@ -45,7 +45,8 @@ class InvitesServiceTest : public testing::Test {
  protected:
   void SetUp() override {
     log::setQuiet(true);
-    folder_ = fs::temp_directory_path() / ("troka-invites-" + std::to_string(std::random_device()()));
+    folder_ =
+        fs::temp_directory_path() / ("troka-invites-" + std::to_string(std::random_device()()));
     demo_.email = "demo@troka.test";
     demo_.password = "demo-pass-1";
     demo_.clubs = {demoClub()};
@@ -104,9 +105,9 @@ class InvitesServiceTest : public testing::Test {
 
   // Signs up `email` and answers its identity token.
   std::string signUp(const std::string& email, const std::string& password = "secret-pass") {
-    const Reply r = call("POST", "/identitytoolkit.googleapis.com/v1/accounts:signUp",
-                         {{"email", email}, {"password", password}, {"returnSecureToken", true}},
-                         "");
+    const Reply r =
+        call("POST", "/identitytoolkit.googleapis.com/v1/accounts:signUp",
+             {{"email", email}, {"password", password}, {"returnSecureToken", true}}, "");
     EXPECT_EQ(r.status, 200) << r.body.dump();
     return r.body.value("idToken", "");
   }
@@ -131,8 +132,8 @@ class InvitesServiceTest : public testing::Test {
   }
   // The plain fields of `path`, or null when it does not exist.
   Json read(const std::string& path, const std::string& token = kOperator) {
-    const Reply r = call("GET", "/v1/projects/troka/databases/(default)/documents/" + path,
-                         nullptr, token);
+    const Reply r =
+        call("GET", "/v1/projects/troka/databases/(default)/documents/" + path, nullptr, token);
     if (r.status != 200) return nullptr;
     return fromWireFields(r.body.value("fields", Json::object()));
   }
@@ -275,9 +276,12 @@ TEST_F(InvitesServiceTest, RolesDecideWhatMembersMayWrite) {
     request["clubId"] = "c1";
     return function("inviteMember", request, who);
   };
-  const Reply forPlayer =
-      inviteAs(boss, {{"email", "pla@club.fr"}, {"role", "player"}, {"playerId", 7},
-                      {"teamId", "seniors"}, {"firstName", "Léa"}, {"lastName", "Martin"}});
+  const Reply forPlayer = inviteAs(boss, {{"email", "pla@club.fr"},
+                                          {"role", "player"},
+                                          {"playerId", 7},
+                                          {"teamId", "seniors"},
+                                          {"firstName", "Léa"},
+                                          {"lastName", "Martin"}});
   ASSERT_EQ(forPlayer.status, 200) << forPlayer.body.dump();
   const Reply forCoach = inviteAs(
       boss, {{"email", "coa@club.fr"}, {"role", "coach"}, {"teamIds", Json::array({"seniors"})}});
@@ -292,7 +296,7 @@ TEST_F(InvitesServiceTest, RolesDecideWhatMembersMayWrite) {
 
   // The roster: everyone of the team reads it, staff write it, a player may not.
   const std::vector<Json> roster = {write("clubs/c1/teams/seniors/app/roster",
-                             {{"players", {{{"id", 7}, {"name", "Léa Martin"}}}}})};
+                                          {{"players", {{{"id", 7}, {"name", "Léa Martin"}}}}})};
   EXPECT_FALSE(read("clubs/c1/teams/seniors/app/roster", player).is_null());
   const Reply refused = commit(roster, player);
   EXPECT_EQ(refused.status, 403);
@@ -327,7 +331,8 @@ TEST_F(InvitesServiceTest, DemonstrationIsSeededOnceAndOnlyRead) {
   EXPECT_EQ(roster["players"][2]["lastName"], "Lefèvre");
 
   // The shared account writes nothing, in its club or elsewhere.
-  const std::vector<Json> rosterWrite = {write("clubs/demo-x/teams/seniors/app/roster", {{"players", Json::array()}})};
+  const std::vector<Json> rosterWrite = {
+      write("clubs/demo-x/teams/seniors/app/roster", {{"players", Json::array()}})};
   EXPECT_EQ(commit(rosterWrite, demo).status, 403);
   EXPECT_EQ(commit({write("clubs/c1/teams/seniors/app/roster", {{"players", Json::array()}})}, demo)
                 .status,
@@ -369,8 +374,8 @@ TEST_F(InvitesServiceTest, ClubCreateCommandThenAcceptTheLink) {
   const std::string marker = "Jeton : ";
   const std::size_t at = printed.find(marker);
   ASSERT_NE(at, std::string::npos) << printed;
-  const std::string token = printed.substr(at + marker.size(), printed.find('\n', at) - at -
-                                                                   marker.size());
+  const std::string token =
+      printed.substr(at + marker.size(), printed.find('\n', at) - at - marker.size());
   EXPECT_NE(printed.find("http://club.test/?invite=" + token + "&club=bc-lyon"), std::string::npos)
       << printed;
 
@@ -398,14 +403,15 @@ TEST_F(InvitesServiceTest, ClubCreateCommandThenAcceptTheLink) {
   EXPECT_EQ(function("acceptInvite", {{"clubId", "bc-lyon"}, {"inviteToken", token}}, other).status,
             403);
   const std::string boss = signUp("boss@bc-lyon.fr");
-  const Reply joined = function("acceptInvite", {{"clubId", "bc-lyon"}, {"inviteToken", token}}, boss);
+  const Reply joined =
+      function("acceptInvite", {{"clubId", "bc-lyon"}, {"inviteToken", token}}, boss);
   ASSERT_EQ(joined.status, 200) << joined.body.dump();
   EXPECT_EQ(joined.body["role"], "admin");
   // The new administrator runs his club.
-  EXPECT_EQ(commit({write("clubs/bc-lyon", {{"name", "BC Lyon"}, {"onboardingComplete", true}})},
-                   boss)
-                .status,
-            200);
+  EXPECT_EQ(
+      commit({write("clubs/bc-lyon", {{"name", "BC Lyon"}, {"onboardingComplete", true}})}, boss)
+          .status,
+      200);
 }
 
 }  // namespace

@@ -17,18 +17,18 @@ TEST(InvitesTest, ExpiryForms) {
       {"2026-03-10T11:59:59Z", InviteState::kExpired},  // timestamp (wire timestamps read back so)
       {"2026-03-10T12:00:01.5Z", InviteState::kValid},
       {"2026-03-10T13:30:00+02:00", InviteState::kExpired},
-      {"2026-03-10T12:30:00", InviteState::kValid},     // no zone: UTC
-      {"2026-03-09", InviteState::kExpired},            // date text: valid through that day
+      {"2026-03-10T12:30:00", InviteState::kValid},  // no zone: UTC
+      {"2026-03-09", InviteState::kExpired},         // date text: valid through that day
       {"2026-03-10", InviteState::kValid},
       {"2020-01-01", InviteState::kExpired},
-      {"09/03/2026", InviteState::kExpired},            // day first, as the team records
+      {"09/03/2026", InviteState::kExpired},  // day first, as the team records
       {"10/03/2026", InviteState::kValid},
-      {"31/02/2026", InviteState::kExpired},            // no such day: unreadable
-      {"bientôt", InviteState::kExpired},                // unreadable counts as expired
+      {"31/02/2026", InviteState::kExpired},  // no such day: unreadable
+      {"bientôt", InviteState::kExpired},     // unreadable counts as expired
       {Json::object(), InviteState::kExpired},
-      {kNow / 1000 + 1, InviteState::kValid},           // milliseconds
+      {kNow / 1000 + 1, InviteState::kValid},  // milliseconds
       {kNow / 1000 - 1, InviteState::kExpired},
-      {nullptr, InviteState::kValid},                   // no expiry
+      {nullptr, InviteState::kValid},  // no expiry
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.expiresAt.dump());
@@ -86,16 +86,17 @@ TEST(InvitesTest, MemberDocumentByRole) {
                                         {"teamId", "u17"},
                                         {"ffbbLicense", "VT123"}},
                                        "c1", "lea@club.fr");
-  EXPECT_EQ(player, Json({{"role", "player"},
-                          {"email", "lea@club.fr"},
-                          {"clubId", "c1"},
-                          {"firstName", "Léa"},
-                          {"lastName", "Martin"},
-                          {"name", "Léa Martin"},
-                          {"displayName", "Léa Martin"},
-                          {"memberships", {{{"teamId", "u17"}, {"role", "player"}, {"playerId", "7"}}}},
-                          {"licenseNumber", "VT123"},
-                          {"ffbbLicense", "VT123"}}));
+  EXPECT_EQ(player,
+            Json({{"role", "player"},
+                  {"email", "lea@club.fr"},
+                  {"clubId", "c1"},
+                  {"firstName", "Léa"},
+                  {"lastName", "Martin"},
+                  {"name", "Léa Martin"},
+                  {"displayName", "Léa Martin"},
+                  {"memberships", {{{"teamId", "u17"}, {"role", "player"}, {"playerId", "7"}}}},
+                  {"licenseNumber", "VT123"},
+                  {"ffbbLicense", "VT123"}}));
   // Without a team the link stays at the top level.
   EXPECT_EQ(memberFromInvite({{"role", "player"}, {"playerId", "9"}}, "c1", "x@y.fr")["playerId"],
             "9");
@@ -103,8 +104,9 @@ TEST(InvitesTest, MemberDocumentByRole) {
   EXPECT_EQ(coach["role"], "coach");
   EXPECT_EQ(coach["memberships"], Json::parse(R"([{"teamId":"u17","role":"coach"},
                                                   {"teamId":"seniors","role":"coach"}])"));
-  EXPECT_EQ(memberFromInvite({{"role", "admin"}, {"clubRole", "president"}}, "c1", "a@y.fr"),
-            Json({{"role", "admin"}, {"email", "a@y.fr"}, {"clubId", "c1"}, {"clubRole", "president"}}));
+  EXPECT_EQ(
+      memberFromInvite({{"role", "admin"}, {"clubRole", "president"}}, "c1", "a@y.fr"),
+      Json({{"role", "admin"}, {"email", "a@y.fr"}, {"clubId", "c1"}, {"clubRole", "president"}}));
 }
 
 }  // namespace

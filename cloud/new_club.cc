@@ -15,11 +15,11 @@ std::string lower(std::string text) {
 }
 
 std::string trim(const std::string& text) {
-  const auto begin = std::find_if_not(text.begin(), text.end(),
-                                      [](unsigned char c) { return std::isspace(c); });
-  const auto end = std::find_if_not(text.rbegin(), text.rend(),
-                                    [](unsigned char c) { return std::isspace(c); })
-                       .base();
+  const auto begin =
+      std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+  const auto end = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) {
+                     return std::isspace(c);
+                   }).base();
   return begin < end ? std::string(begin, end) : std::string();
 }
 
@@ -53,7 +53,8 @@ Result<NewClub> checkNewClub(NewClub club, const std::set<std::string>& reserved
                    " » est réservé à la démonstration. Choisissez-en un autre.");
   }
   if (club.name.empty()) return refused("Le nom du club est requis (--name).");
-  if (club.name.size() > 100) return refused("Le nom du club est trop long (100 caractères au plus).");
+  if (club.name.size() > 100)
+    return refused("Le nom du club est trop long (100 caractères au plus).");
   if (club.adminEmail.empty())
     return refused("L'adresse e-mail de l'administrateur est requise (--admin-email).");
   if (!validEmail(club.adminEmail))

@@ -8,8 +8,9 @@ Json toWire(const Json& plain) {
   if (plain.is_null()) return {{"nullValue", nullptr}};
   if (plain.is_boolean()) return {{"booleanValue", plain.get<bool>()}};
   if (plain.is_number_integer()) {
-    return {{"integerValue", plain.is_number_unsigned() ? std::to_string(plain.get<std::uint64_t>())
-                                                        : std::to_string(plain.get<std::int64_t>())}};
+    return {{"integerValue", plain.is_number_unsigned()
+                                 ? std::to_string(plain.get<std::uint64_t>())
+                                 : std::to_string(plain.get<std::int64_t>())}};
   }
   if (plain.is_number()) return {{"doubleValue", plain.get<double>()}};
   if (plain.is_string()) return {{"stringValue", plain.get<std::string>()}};
