@@ -1,5 +1,6 @@
 #include "core/nav/palette.h"
 
+#include "core/app_shell.h"
 #include "core/club/store_helpers.h"
 #include "core/core.h"
 #include "core/nav/navigation.h"
@@ -55,6 +56,8 @@ void CommandPalette::addStoredEntries(std::vector<nav::PaletteEntry>& out) const
 }
 
 void CommandPalette::openCmdK() {
+  // The team's data is searchable only inside the application, never over the sign-in screens.
+  if (!core_.shell().booted()) return;
   entries_.clear();
   for (const Source& source : sources_) source(entries_);
   open_ = true;

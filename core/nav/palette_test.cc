@@ -130,5 +130,12 @@ TEST(PaletteTest, KeysMoveRunAndClose) {
   EXPECT_FALSE(f.palette().isOpen());
 }
 
+TEST(PaletteTest, StaysClosedOverTheSignInScreens) {
+  TestCore t;
+  t.hello();
+  t.click("cmdk-open");
+  EXPECT_FALSE(t.core->palette().isOpen());
+}
+
 }  // namespace
 }  // namespace troka

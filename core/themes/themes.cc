@@ -8,6 +8,8 @@ namespace troka {
 
 Themes::Themes(Core& core) : core_(core) {
   core.bus().on("troka:boot", [this](const Json&) { start(); });
+  // The club's colour may arrive or change once its cloud document is read.
+  core.bus().on("troka-club-activated", [this](const Json&) { applyAccentSource(true); });
   core.onAction("theme-toggle", [this](const PageEvent&) { toggleTheme(); });
   core.onAction("theme-set", [this](const PageEvent& e) {
     setTheme(e.arg("theme").empty() ? e.arg("value") : e.arg("theme"));
