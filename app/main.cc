@@ -32,8 +32,8 @@ constexpr const char* kUsage =
     "      le compte se règle aussi par TROKA_DEMO_EMAIL et TROKA_DEMO_PASSWORD (préférez\n"
     "      la variable au drapeau pour le mot de passe : elle n'apparaît pas dans la liste\n"
     "      des processus). Valeurs par défaut : celles entre crochets.\n"
-    "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
-    "      l'application web seule.\n"
+    "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER] [--cloud http://HÔTE:PORT]\n"
+    "      l'application web seule, synchronisée avec le service cloud de --cloud.\n"
     "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…]\n"
     "      le service cloud seul.\n"
     "  troka club create --id CLUB --name NOM --admin-email ADRESSE\n"
@@ -114,7 +114,8 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   std::string error;
   auto flags = Flags::parse(
       args,
-      {"host", "port", "data", "timer-scale", "club-creation-url", "demo-email", "demo-password"},
+      {"host", "port", "data", "timer-scale", "club-creation-url", "demo-email", "demo-password",
+       "cloud"},
       {"test-hooks", "help"}, &error);
   if (!flags) {
     std::cerr << error << "\n" << kUsage;
@@ -163,6 +164,7 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   }
 
   web::WebHostOptions options;
+  options.cloudCacheDir = dataDir + "/device-caches";
   options.core.testHooks = flags->has("test-hooks");
   options.core.clubCreationUrl = flags->get("club-creation-url");
   if (flags->has("timer-scale")) options.core.timerScale = std::atof(flags->get("timer-scale").c_str());
@@ -173,6 +175,16 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   if (!bound) {
     std::cerr << bound.error().message << "\n";
     return 1;
+  }
+  // Page cores reach the cloud service over loopback (troka serve), or the one given (troka web).
+  if (withCloud) {
+    const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
+    const std::string loopHost = anyAddress ? "127.0.0.1"
+                                 : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                       : host;
+    webHost.setCloudUrl("http://" + loopHost + ":" + std::to_string(*bound));
+  } else {
+    webHost.setCloudUrl(flags->get("cloud", ""));
   }
   server.start(2);
   const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;

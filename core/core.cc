@@ -6,8 +6,12 @@
 #include "base/log.h"
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
+#include "core/cloud/cloud_client.h"
+#include "core/sync/live_match_queue.h"
+#include "core/sync/team_sync.h"
 #include "core/club/club_refresh.h"
 #include "core/club/club_resolution.h"
+#include "core/club/season.h"
 #include "core/club/key_migrations.h"
 #include "core/dialogs.h"
 #include "core/language_picker.h"
@@ -38,6 +42,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   welcome_ = std::make_unique<WelcomeScreen>(*this);
   shell_ = std::make_unique<AppShell>(*this);
   languagePicker_ = std::make_unique<LanguagePicker>(*this);
+  sync_ = std::make_unique<TeamSync>(*this);
   themes_ = std::make_unique<Themes>(*this);
   nav_ = std::make_unique<Navigation>(*this);
   palette_ = std::make_unique<CommandPalette>(*this);
@@ -116,6 +121,8 @@ void Core::boot(const PageHello& hello) {
   }
   if (flags.storeActiveClub) store_.set("troka_active_clubId", *flags.storeActiveClub);
 
+  runGuarded("cloud", [&] { startCloud(); });
+
   runGuarded("address", [&] {
     const auto switched =
         applyAddressSwitches(hello.host.path, hello.host.query, store_, authSwitches, scheduler_.now());
@@ -140,10 +147,32 @@ void Core::boot(const PageHello& hello) {
     rememberActivatedClub(store_, CLUB_CONFIG);
     applyStoredActiveTeam(CLUB_CONFIG, store_);
   });
+  runGuarded("sync", [&] {
+    CURRENT_SEASON = getCurrentSeason(store_, CLUB_CONFIG, calendarDate(scheduler_.now()));
+    sync_->start();
+    sync_->liveQueue().start();
+  });
   bus_.emit("troka:boot", {{"clubId", flags.TROKA_CLUB_ID}});
   runGuarded("sign-in", [&] {
     if (signInDecision) signInDecision(*this);
   });
+}
+
+void Core::startCloud() {
+  if (settings_.cloudUrl.empty()) {
+    persistenceStatus = "unimplemented";
+    return;
+  }
+  CloudEndpoint endpoint;
+  endpoint.baseUrl = settings_.cloudUrl;
+  endpoint.projectId = settings_.cloudProject;
+  endpoint.apiKey = settings_.cloudApiKey;
+  auto client = std::make_unique<CloudClient>(scheduler_, endpoint, settings_.cloudCacheFile,
+                                              [this](std::function<void()> fn) { post(std::move(fn)); });
+  const PersistenceStatus persistence = client->persistence();
+  persistenceStatus = persistence.enabled ? "on" : persistence.reason;
+  if (!persistence.enabled) log::warn("cloud", "persistance hors ligne : " + persistence.reason);
+  cloud_ = std::move(client);
 }
 
 void Core::runGuarded(const char* what, const std::function<void()>& fn) {
@@ -251,6 +280,7 @@ void Core::renderRoot(Html& h) {
   palette_->render(h);
   h.element("div", {{"id", "view-spinner"}, {"class", spinner_ ? "view-spinner visible" : "view-spinner"},
                     {"aria-hidden", "true"}}, "");
+  sync_->render(h);
   dialogs_->render(h);
   h.close("div");
 }

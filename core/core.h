@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ namespace troka {
 class AppShell;
 class BootOverlay;
 class Dialogs;
+class Cloud;
 class Html;
 class CommandPalette;
 class LanguagePicker;
+class TeamSync;
 class Navigation;
 class SettingsHome;
 class Themes;
@@ -48,6 +51,12 @@ struct CoreSettings {
   // enables the "test-*" page actions the browser tests drive.
   double timerScale = 1.0;
   bool testHooks = false;
+  // The cloud service this core syncs with ("" for none: the team data stays on this device),
+  // and the file of this device's offline cache ("" keeps it in memory).
+  std::string cloudUrl;
+  std::string cloudProject = "troka";
+  std::string cloudApiKey;
+  std::string cloudCacheFile;
   // The desktop shell's command bridge; null in the browser (not owned).
   ShellBridge* shellBridge = nullptr;
 };
@@ -120,6 +129,20 @@ class Core {
   // jersey number of the roster player the account is linked to, when there is one.
   std::string currentUserRole;
   std::optional<int> loggedInPlayerId;
+  // Whether the cloud's offline cache is in use: "on", else why not.
+  std::string persistenceStatus;
+  // The team's lists, mirrored from the cloud and the local store.
+  Json baseRoster = Json::array();
+  Json upcomingMatches = Json::array();
+  Json trainingsData = Json::array();
+  Json unavailabilitiesData = Json::array();
+  Json savedPlays = Json::array();
+  Json cachedArchives = Json::object();  // archive key → season history, roster, standings…
+  std::string CURRENT_SEASON;
+  // Calendar matches deleted here whose deletion the server has not confirmed yet.
+  std::set<std::string> calPendingDeletes;
+  // A match is being scored on this page.
+  bool matchRunning = false;
   bool booted() const { return booted_; }
 
   BootOverlay& overlay() { return *overlay_; }
@@ -127,6 +150,9 @@ class Core {
   WelcomeScreen& welcome() { return *welcome_; }
   AppShell& shell() { return *shell_; }
   LanguagePicker& languagePicker() { return *languagePicker_; }
+  // The cloud client, null when this core runs without a cloud.
+  Cloud* cloud() const { return cloud_.get(); }
+  TeamSync& sync() { return *sync_; }
   Themes& themes() { return *themes_; }
   const Themes& themes() const { return *themes_; }
   Navigation& nav() { return *nav_; }
@@ -151,6 +177,7 @@ class Core {
   void sendRaw(Json message);
   std::string translated(std::string html) const;
   void runGuarded(const char* what, const std::function<void()>& fn);
+  void startCloud();
 
   Scheduler& scheduler_;
   LocalStore& store_;
@@ -175,6 +202,8 @@ class Core {
   std::unique_ptr<WelcomeScreen> welcome_;
   std::unique_ptr<AppShell> shell_;
   std::unique_ptr<LanguagePicker> languagePicker_;
+  std::unique_ptr<Cloud> cloud_;   // before sync_: the sync module stops its listeners first
+  std::unique_ptr<TeamSync> sync_;
   std::unique_ptr<Themes> themes_;
   std::unique_ptr<Navigation> nav_;
   std::unique_ptr<CommandPalette> palette_;

@@ -161,9 +161,13 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
       page = slot;
     }
     auto sink = std::make_shared<SocketSink>(std::move(socket));
-    page->scheduler->post([page, connection, sink, self = shared_from_this()] {
+    page->scheduler->post([page, connection, sink, device, self = shared_from_this()] {
       if (!page->core) {
-        page->core = std::make_unique<Core>(*page->scheduler, *page->store, self->options.core);
+        CoreSettings settings = self->options.core;
+        // A device known by its cookie keeps its cloud cache; a cookieless page's lasts the page.
+        if (!self->options.cloudCacheDir.empty() && isDeviceId(device))
+          settings.cloudCacheFile = self->options.cloudCacheDir + "/" + device + ".sqlite";
+        page->core = std::make_unique<Core>(*page->scheduler, *page->store, std::move(settings));
       }
       page->scheduler->cancel(page->graceTimer);
       page->graceTimer = 0;
@@ -216,6 +220,11 @@ void WebHost::registerRoutes() {
                                        std::shared_ptr<net::WebSocketConnection> socket) {
     return impl->acceptSocket(req, std::move(socket));
   });
+}
+
+void WebHost::setCloudUrl(std::string url) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.core.cloudUrl = std::move(url);
 }
 
 std::size_t WebHost::liveCores() const {

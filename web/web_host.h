@@ -20,6 +20,8 @@ struct WebHostOptions {
   CoreSettings core;
   std::chrono::seconds grace{60};
   std::size_t storeQuotaBytes = SqliteLocalDatabase::kDefaultQuota;
+  // Folder of the devices' cloud caches, one file per device ("" keeps them in memory).
+  std::string cloudCacheDir;
 };
 
 class WebHost {
@@ -30,6 +32,9 @@ class WebHost {
 
   // Adds "/" (files, entry page) and "/ws" to the server.
   void registerRoutes();
+  // The cloud service the page cores sync with; set before pages connect (the address may only
+  // be known once the server listens).
+  void setCloudUrl(std::string url);
   // Number of page cores alive (connected or in their grace period).
   std::size_t liveCores() const;
 

@@ -151,7 +151,8 @@ class Cloud {
   virtual ListenerId onNetworkChange(std::function<void(bool online)> callback) = 0;
   virtual std::size_t pendingWriteCount() const = 0;
   virtual PersistenceStatus persistence() const = 0;
-  // Forgets the local cache and every pending write (a forced reset), then reopens empty.
+  // Forgets every cached document (a forced reset). Writes not yet sent are kept: they still go
+  // out, nothing recorded is lost.
   virtual Status clearPersistence() = 0;
 
   // --- accounts ---

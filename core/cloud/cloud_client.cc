@@ -573,14 +573,6 @@ void CloudClient::reject(std::int64_t batchId, const Error& error) {
 }
 
 Status CloudClient::clearPersistence() {
-  for (auto& batch : queue_) {
-    for (auto& callback : batch.callbacks) {
-      later([callback] {
-        callback(makeError(ErrorCode::kAborted, "Cache local effacé avant l'envoi."));
-      });
-    }
-  }
-  queue_.clear();
   auto status = cache_->clear();
   for (auto& [id, l] : listeners_) {
     l.hasServerPaths = false;

@@ -228,7 +228,7 @@ void OfflineCache::putAccount(const std::optional<Json>& account) {
 }
 
 Status OfflineCache::clear() {
-  if (!exec("DELETE FROM docs; DELETE FROM query_results; DELETE FROM batches; DELETE FROM account;"))
+  if (!exec("DELETE FROM docs; DELETE FROM query_results;"))
     return makeError(ErrorCode::kInternal, sqlite3_errmsg(db_));
   return Status::Ok();
 }

@@ -58,7 +58,7 @@ class OfflineCache {
   std::optional<Json> account() const;
   void putAccount(const std::optional<Json>& account);
 
-  // Empties every table.
+  // Forgets the documents and query results; the queued writes and the account stay.
   Status clear();
 
  private:

@@ -220,6 +220,9 @@ int runDesktop(int argc, char** argv) {
   shell.localDb = *localDb;
   shell.store = shell.localDb->store("desktop");
   shell.coreSettings.version = build::kVersion;
+  // The club's cloud service (TROKA_CLOUD_URL); its offline cache lives beside the local store.
+  if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL")) shell.coreSettings.cloudUrl = cloudUrl;
+  shell.coreSettings.cloudCacheFile = dataDir + "/cloud-cache.sqlite";
   shell.runner = std::make_unique<BridgeRunner>(shell.commands);
   shell.bridge = std::make_unique<CoreBridge>(*shell.runner);
   shell.coreSettings.shellBridge = shell.bridge.get();

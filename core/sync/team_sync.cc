@@ -1,0 +1,642 @@
+#include "core/sync/team_sync.h"
+
+#include <algorithm>
+
+#include "base/html.h"
+#include "base/log.h"
+#include "core/club/store_helpers.h"
+#include "core/core.h"
+#include "core/sync/live_match_queue.h"
+
+namespace troka {
+
+namespace {
+
+constexpr Millis kReadiness{4500};
+constexpr Millis kWriteTimeout{5000};
+constexpr Millis kRetryDelay{700};
+constexpr int kRecentMatches = 30;
+
+struct ToastStyle {
+  const char* key;
+  const char* text;
+  const char* colour;
+  int hideMs;  // 0: stays
+};
+
+const std::map<std::string, ToastStyle>& toastStyles() {
+  static const std::map<std::string, ToastStyle> kStyles = {
+      {"saving", {"x.cc8ad3ae", "Synchronisation…", "#3b82f6", 0}},
+      {"saved", {"x.949ea55c", "Sauvegardé", "#22c55e", 2000}},
+      {"offline", {"x.485de718", "Hors ligne — données locales", "#f97316", 0}},
+      {"back-online", {"x.12cc5d55", "Connexion rétablie — sync…", "#3b82f6", 0}},
+      {"synced", {"x.65199244", "En ligne — synchronisé", "#22c55e", 3000}},
+      {"error", {"x.5afaee91", "Erreur de sauvegarde", "#ef4444", 4000}},
+  };
+  return kStyles;
+}
+
+// Runs `task` and answers once: its status, or kTimeout after `ms` (a late answer is dropped).
+void withWriteTimeout(Core& core, std::function<void(Done)> task, Millis ms, Done done) {
+  struct State {
+    bool finished = false;
+    TimerId timer = 0;
+  };
+  auto state = std::make_shared<State>();
+  state->timer = core.after(ms, [state, done] {
+    if (state->finished) return;
+    state->finished = true;
+    done(makeError(ErrorCode::kTimeout, "TIMEOUT"));
+  });
+  task([state, done, &core](Status status) {
+    if (state->finished) return;
+    state->finished = true;
+    core.cancel(state->timer);
+    done(std::move(status));
+  });
+}
+
+std::string matchId(const Json& match) {
+  const Json& id = match.is_object() ? match.value("id", Json()) : Json();
+  if (id.is_string()) return id.get<std::string>();
+  if (id.is_number()) return id.dump();
+  return "";
+}
+
+double matchOrder(const Json& match) {
+  const Json& id = match.is_object() ? match.value("id", Json()) : Json();
+  if (id.is_number()) return id.get<double>();
+  if (id.is_string()) {
+    try {
+      return std::stod(id.get<std::string>());
+    } catch (...) {
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TeamSync::TeamSync(Core& core) : core_(core), liveQueue_(std::make_unique<LiveMatchQueue>(core)) {}
+
+TeamSync::~TeamSync() {
+  unsubscribeAllListeners();
+  if (stopSettings_) stopSettings_();
+  if (networkListener_ && core_.cloud()) core_.cloud()->stopListening(networkListener_);
+}
+
+// --- references -------------------------------------------------------------------------------
+
+FSP TeamSync::fsp() const { return FSP{core_.CLUB_CONFIG.clubId, core_.CLUB_CONFIG.teamId}; }
+
+CloudRef TeamSync::teamRef(const std::string& name) const {
+  const std::string& root = core_.CLUB_CONFIG.firestoreKey;
+  if (root.empty() || !core_.cloud()) return CloudRef();
+  return CloudRef(core_.cloud(), name.empty() ? root : root + "/" + name);
+}
+
+CloudRef TeamSync::archivesRef(const std::string& seasonId) const {
+  const std::string& root = core_.CLUB_CONFIG.archivesKey;
+  if (root.empty() || !core_.cloud()) return CloudRef();
+  return CloudRef(core_.cloud(), seasonId.empty() ? root : root + "/" + seasonId);
+}
+
+CloudRef TeamSync::usersRef() const {
+  const std::string& root = core_.CLUB_CONFIG.usersKey;
+  if (root.empty() || !core_.cloud()) return CloudRef();
+  return CloudRef(core_.cloud(), root);
+}
+
+// --- helpers ----------------------------------------------------------------------------------
+
+bool TeamSync::isStaff() const {
+  return core_.currentUserRole == "coach" || core_.currentUserRole == "admin";
+}
+
+bool TeamSync::matchRunning() const {
+  const std::string& club = core_.CLUB_CONFIG.clubId;
+  if (!club.empty() && core_.store().get(club + "_ongoing_match")) return true;
+  return core_.matchRunning;
+}
+
+void TeamSync::storeTeamJson(const std::string& name, const Json& value) {
+  if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
+                  trokaTeamKey(core_.CLUB_CONFIG, name), value.dump())) {
+    log::warn("sync", "stockage local plein : " + name + " non enregistré");
+  }
+}
+
+// --- start of synchronisation -------------------------------------------------------------------
+
+void TeamSync::loadFromCloud(std::function<void()> done) {
+  unsubscribeAllListeners();
+  ++run_;
+  rosterUsable_ = historyUsable_ = timedOut_ = initialActionsRun_ = false;
+  errors_.clear();
+  recentMatches_.clear();
+  seasonMatches_.clear();
+  if (done) readyWaiters_.push_back(std::move(done));
+  if (teamRef().inert()) {
+    // No club or no cloud: nothing will come; the application goes on with its local data.
+    rosterUsable_ = historyUsable_ = true;
+    checkReady();
+    return;
+  }
+  loadArchivesIntoCache();
+  listenConfig();
+  listenPlaybook();
+  listenCalendar();
+  listenTrainings();
+  listenUnavailabilities();
+  listenRoster();
+  listenHistory();
+  listenSeasonHistory();
+  const std::uint64_t run = run_;
+  readinessTimer_ = core_.after(kReadiness, [this, run] {
+    readinessTimer_ = 0;
+    if (run != run_) return;
+    timedOut_ = true;
+    checkReady();
+  });
+}
+
+void TeamSync::unsubscribeAllListeners() {
+  for (auto& stop : stops_) stop();
+  stops_.clear();
+  for (auto* stop : {&stopRoster_, &stopHistory_, &stopSeasonHistory_}) {
+    if (*stop) (*stop)();
+    *stop = nullptr;
+  }
+  if (readinessTimer_) {
+    core_.cancel(readinessTimer_);
+    readinessTimer_ = 0;
+  }
+}
+
+void TeamSync::listenConfig() {
+  stops_.push_back(teamRef("config").listen({}, [this](const DocSnapshot& snap) {
+    if (!snap.exists) return;
+    const Json season = snap.data.value("currentSeason", Json());
+    if (!season.is_string() || season.get<std::string>().empty() ||
+        season.get<std::string>() == core_.CURRENT_SEASON) {
+      return;
+    }
+    core_.CURRENT_SEASON = season.get<std::string>();
+    trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
+               trokaTeamKey(core_.CLUB_CONFIG, "currentSeason"), core_.CURRENT_SEASON);
+    core_.bus().emit("troka:season-changed", {{"season", core_.CURRENT_SEASON}});
+    listenSeasonHistory();
+  }));
+}
+
+void TeamSync::listenPlaybook() {
+  stops_.push_back(teamRef("playbook").listen({}, [this](const DocSnapshot& snap) {
+    if (!snap.exists || !snap.data.value("plays", Json()).is_array()) return;
+    Json plays = Json::array();
+    for (const Json& play : snap.data["plays"])
+      plays.push_back(hooks.decodePlay ? hooks.decodePlay(play) : play);
+    core_.savedPlays = plays;
+    storeTeamJson("playbook", plays);
+    core_.bus().emit("troka:playbook-changed");
+  }));
+}
+
+void TeamSync::listenCalendar() {
+  stops_.push_back(teamRef("calendar").listen({}, [this](const DocSnapshot& snap) {
+    if (!snap.exists) return;
+    Json matches = Json::array();
+    // A match whose deletion the server has not confirmed yet stays deleted.
+    for (const Json& match : snap.data.value("matches", Json::array())) {
+      if (!core_.calPendingDeletes.count(matchId(match))) matches.push_back(match);
+    }
+    core_.upcomingMatches = matches;
+    storeTeamJson("calendar", matches);
+    core_.bus().emit("troka:calendar-changed");
+  }));
+}
+
+void TeamSync::listenTrainings() {
+  stops_.push_back(teamRef("trainings").listen({}, [this](const DocSnapshot& snap) {
+    if (!snap.exists) return;
+    core_.trainingsData = snap.data.value("sessions", Json::array());
+    storeTeamJson("trainings", core_.trainingsData);
+    core_.bus().emit("troka:trainings-changed");
+  }));
+}
+
+void TeamSync::listenUnavailabilities() {
+  stops_.push_back(teamRef("unavailabilities").listen({}, [this](const DocSnapshot& snap) {
+    Json items = snap.exists ? snap.data.value("items", Json::array()) : Json::array();
+    if (!items.is_array()) items = Json::array();
+    core_.unavailabilitiesData = items;
+    storeTeamJson("unavailabilities", items);
+    core_.bus().emit("troka:unavailabilities-changed");
+  }));
+}
+
+// --- roster -----------------------------------------------------------------------------------
+
+void TeamSync::listenRoster() {
+  if (stopRoster_) stopRoster_();
+  stopRoster_ = teamRef("roster").listen(
+      {true}, [this](const DocSnapshot& snap) { onRosterSnapshot(snap); },
+      [this](const Error& error) { onListenerError("roster", error); });
+}
+
+void TeamSync::onRosterSnapshot(const DocSnapshot& snap) {
+  const bool hasPlayers = snap.exists && snap.data.value("players", Json()).is_array();
+  if (snap.exists) {
+    if (rosterSnapshotIsStale(snap.fromCache, snap.hasPendingWrites, rosterConfirmedRev_,
+                              rosterLocalRev_)) {
+      return;
+    }
+    if (!snap.fromCache) rosterConfirmedRev_ = rosterLocalRev_;
+    if (hasPlayers) {
+      Json players = snap.data["players"];
+      if (hooks.normalisePosition) {
+        for (Json& p : players) {
+          if (p.is_object() && p.value("position", Json()).is_string()) {
+            const std::string code = hooks.normalisePosition(p["position"].get<std::string>());
+            if (code != p["position"]) p["position"] = code;
+          }
+        }
+      }
+      core_.baseRoster = players;
+      const bool missingUid = std::any_of(players.begin(), players.end(), [](const Json& p) {
+        return p.is_object() && p.value("uid", "").empty();
+      });
+      if (isStaff() && !snap.hasPendingWrites && missingUid && hooks.ensureRosterUids &&
+          core_.cloud()) {
+        const std::string path = teamRef("roster").path();
+        auto ensure = hooks.ensureRosterUids;
+        core_.cloud()->runTransaction(
+            [path, ensure](Transaction& tx, Done finish) {
+              tx.get(path, [&tx, path, ensure, finish](Result<DocSnapshot> doc) {
+                if (!doc) return finish(doc.error());
+                Json players = doc->data.value("players", Json::array());
+                if (!players.is_array() || !ensure(players)) return finish(Status::Ok());
+                tx.write(Write::set(path, {{"players", players}}, true));
+                finish(Status::Ok());
+              });
+            },
+            [](Status s) {
+              if (!s) log::warn("sync", "identités du roster non écrites : " + s.error().message);
+            });
+      }
+      storeTeamJson("roster", players);
+      if (core_.loggedInPlayerId) {
+        for (const Json& p : players) {
+          if (p.is_object() && p.value("id", Json()) == *core_.loggedInPlayerId) {
+            core_.store().set(core_.CLUB_CONFIG.clubId + "_my_player_name", p.value("name", ""));
+            core_.bus().emit("troka:my-player-name");
+          }
+        }
+      }
+      core_.bus().emit("troka:roster-changed");
+    }
+  }
+  if (!(snap.fromCache && !hasPlayers)) markUsable("roster", hasPlayers);
+}
+
+// --- history ----------------------------------------------------------------------------------
+
+void TeamSync::listenHistory() {
+  if (stopHistory_) stopHistory_();
+  QuerySpec recent{"", {}, {{"id", true}}, kRecentMatches};
+  stopHistory_ = teamRef("history").child("matches").listenAll(
+      recent, {true}, [this](const QuerySnapshot& snap) { onHistorySnapshot(snap, false); },
+      [this](const Error& error) { onListenerError("history", error); });
+}
+
+void TeamSync::listenSeasonHistory() {
+  if (stopSeasonHistory_) stopSeasonHistory_();
+  stopSeasonHistory_ = nullptr;
+  seasonMatches_.clear();
+  const std::string season = core_.CURRENT_SEASON;
+  seasonListened_ = season;
+  if (season.empty() || teamRef().inert()) return;
+  QuerySpec wholeSeason{"", {{"season", "==", season}}, {}, -1};
+  stopSeasonHistory_ = teamRef("history").child("matches").listenAll(
+      wholeSeason, {}, [this](const QuerySnapshot& snap) { onHistorySnapshot(snap, true); },
+      [](const Error& error) {
+        log::warn("sync", "historique de la saison indisponible : " + error.message);
+      });
+}
+
+void TeamSync::onHistorySnapshot(const QuerySnapshot& snap, bool seasonListener) {
+  std::vector<Json> matches;
+  for (const DocSnapshot& doc : snap.docs) {
+    Json match = doc.data;
+    if (isStaff() && hooks.stampMatchUids && match.value("stats", Json()).is_array()) {
+      Json stats = match["stats"];
+      if (hooks.stampMatchUids(stats, core_.baseRoster)) {
+        match["stats"] = stats;
+        if (core_.cloud()) core_.cloud()->commit({Write::update(doc.path, {{"stats", stats}})}, nullptr);
+      }
+    }
+    matches.push_back(std::move(match));
+  }
+  (seasonListener ? seasonMatches_ : recentMatches_) = std::move(matches);
+  storeHistory();
+  if (!seasonListener && !(snap.fromCache && snap.docs.empty())) markUsable("history", !snap.docs.empty());
+}
+
+void TeamSync::storeHistory() {
+  std::map<std::string, Json> byId;
+  for (const auto* list : {&recentMatches_, &seasonMatches_})
+    for (const Json& m : *list) byId[matchId(m)] = m;
+  std::vector<Json> all;
+  for (auto& [id, m] : byId) all.push_back(std::move(m));
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Json& a, const Json& b) { return matchOrder(a) > matchOrder(b); });
+  storeTeamJson("history", Json(all));
+  core_.bus().emit("troka:history-changed");
+}
+
+// --- readiness and errors -----------------------------------------------------------------------
+
+void TeamSync::onListenerError(const std::string& which, const Error& error) {
+  ErrorState& state = errors_[which];
+  const bool authError =
+      error.code == ErrorCode::kPermissionDenied || error.code == ErrorCode::kUnauthenticated;
+  Cloud* cloud = core_.cloud();
+  if (authError && cloud && cloud->currentUser() && state.retries > 0) {
+    --state.retries;
+    // Often the rules have not seen the fresh sign-in yet: a new token, then listen again.
+    auto& stop = which == "roster" ? stopRoster_ : stopHistory_;
+    if (stop) stop();
+    stop = nullptr;
+    const std::uint64_t run = run_;
+    cloud->getIdToken(true, [this, which, run](Result<std::string>) {
+      core_.after(kRetryDelay, [this, which, run] {
+        if (run != run_) return;
+        if (which == "roster") listenRoster(); else listenHistory();
+      });
+    });
+    return;
+  }
+  log::warn("sync", "écoute " + which + " : " + error.message);
+  timedOut_ = true;
+  markUsable(which, false);
+}
+
+void TeamSync::markUsable(const std::string& which, bool withData) {
+  (which == "roster" ? rosterUsable_ : historyUsable_) = true;
+  if (timedOut_ && withData && !initialActionsRun_) runInitialActions();
+  checkReady();
+}
+
+void TeamSync::checkReady() {
+  const bool ready = (rosterUsable_ && historyUsable_) || timedOut_;
+  if (rosterUsable_ && historyUsable_ && !initialActionsRun_) runInitialActions();
+  if (!ready) return;
+  if (readinessTimer_) {
+    core_.cancel(readinessTimer_);
+    readinessTimer_ = 0;
+  }
+  auto waiters = std::move(readyWaiters_);
+  readyWaiters_.clear();
+  for (auto& waiter : waiters) waiter();
+}
+
+void TeamSync::runInitialActions() {
+  initialActionsRun_ = true;
+  core_.bus().emit("cloud:initial-data-ready");
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+void TeamSync::persistRoster(std::function<void(SaveResult)> done) {
+  const int rev = ++rosterLocalRev_;
+  storeTeamJson("roster", core_.baseRoster);
+  Cloud* cloud = core_.cloud();
+  CloudRef ref = teamRef("roster");
+  if (!cloud || ref.inert()) {
+    if (done) done({false, true, ""});
+    return;
+  }
+  showSyncToast("saving");
+  Json doc = {{"players", core_.baseRoster}, {"updatedAt", core_.scheduler().now()}};
+  withWriteTimeout(
+      core_, [ref, doc](Done finish) { ref.set(doc, finish); }, kWriteTimeout,
+      [this, rev, done, cloud](Status status) {
+        if (status) {
+          rosterConfirmedRev_ = std::max(rosterConfirmedRev_, rev);
+          const bool offline = !cloud->online();
+          showSyncToast(offline ? "offline" : "saved");
+          if (done) done({true, offline, ""});
+          return;
+        }
+        const bool offline = status.error().isTimeout() || !cloud->online();
+        showSyncToast(offline ? "offline" : "error");
+        if (done) done({false, offline, status.error().message});
+      });
+}
+
+std::string TeamSync::rosterSaveMessage(const SaveResult& result, const std::string& okText) const {
+  if (result.ok) return okText;
+  if (result.offline) {
+    return core_._tkT("x.1f232a05",
+                      "Enregistré sur cet appareil. La synchronisation partira au retour du réseau.");
+  }
+  return core_._tkT("x.6c9efde5",
+                    "Échec de l'enregistrement dans le cloud. Vos modifications sont gardées sur cet "
+                    "appareil — vérifiez votre connexion avant de fermer l'app.");
+}
+
+void TeamSync::saveList(const std::string& name, Json data, std::function<void(Status)> done) {
+  CloudRef ref = teamRef(name);
+  Cloud* cloud = core_.cloud();
+  if (!cloud || ref.inert()) {
+    if (done) done(Status::Ok());
+    return;
+  }
+  showSyncToast("saving");
+  withWriteTimeout(
+      core_, [ref, data](Done finish) { ref.set(data, finish); }, kWriteTimeout,
+      [this, done, cloud, name](Status status) {
+        if (status) {
+          showSyncToast(cloud->online() ? "saved" : "offline");
+        } else if (status.error().isTimeout() || !cloud->online()) {
+          // Still queued on this device: it goes out when the network returns.
+          showSyncToast("offline");
+          core_.showToast(core_._tkT("x.1f232a05",
+                                     "Enregistré sur cet appareil. La synchronisation partira "
+                                     "au retour du réseau."),
+                          "warning");
+        } else {
+          log::warn("sync", name + " : " + status.error().message);
+          showSyncToast("error");
+        }
+        if (done) done(status);
+      });
+}
+
+void TeamSync::saveToCloud(std::function<void(Status)> done) {
+  saveList("calendar", {{"matches", core_.upcomingMatches}}, std::move(done));
+}
+
+void TeamSync::saveTrainingsToCloud(std::function<void(Status)> done) {
+  storeTeamJson("trainings", core_.trainingsData);
+  saveList("trainings", {{"sessions", core_.trainingsData}}, std::move(done));
+}
+
+// --- reads ------------------------------------------------------------------------------------
+
+void TeamSync::trokaDocGet(const CloudRef& ref, std::function<void(Result<DocSnapshot>)> done) {
+  if (ref.path().empty() && !ref.inert()) {
+    done(makeError(ErrorCode::kInvalidArgument, "référence invalide"));
+    return;
+  }
+  auto second = [ref, done](const DocSnapshot& cached) {
+    ref.get([cached, done](Result<DocSnapshot> server) { done(server ? *server : cached); },
+            Source::kServer);
+  };
+  ref.get([ref, done, second](Result<DocSnapshot> first) {
+    if (!first) {
+      ref.get(done);  // once more, then give up
+      return;
+    }
+    if (!first->exists && first->fromCache) return second(*first);
+    done(*first);
+  });
+}
+
+void TeamSync::loadArchivesIntoCache(std::function<void()> done) {
+  if (!core_.cachedArchives.empty() || archivesLoading_ || archivesRef().inert()) {
+    if (done) done();
+    return;
+  }
+  archivesLoading_ = true;
+  archivesRef().getAll([this, done](Result<QuerySnapshot> snap) {
+    archivesLoading_ = false;
+    if (snap) {
+      for (const DocSnapshot& doc : snap->docs) {
+        const Json& d = doc.data;
+        auto list = [&](const char* key) {
+          const Json v = d.value(key, Json());
+          return v.is_array() ? v : Json::array();
+        };
+        core_.cachedArchives[doc.id()] = {
+            {"history", list("history")},         {"roster", list("roster")},
+            {"standings", list("standings")},     {"trainings", list("trainings")},
+            {"standingsFull", d.value("standingsFull", Json())},
+            {"seasonName", d.value("seasonName", Json(doc.id()))}};
+      }
+      core_.bus().emit("troka:archives-ready");
+    }
+    if (done) done();
+  });
+}
+
+// --- network messages ---------------------------------------------------------------------------
+
+void TeamSync::showSyncToast(const std::string& state) {
+  auto it = toastStyles().find(state);
+  if (it == toastStyles().end()) return;
+  if (toastTimer_) core_.cancel(toastTimer_);
+  toastTimer_ = 0;
+  toastState_ = state;
+  if (it->second.hideMs > 0) {
+    toastTimer_ = core_.after(Millis(it->second.hideMs), [this] {
+      toastTimer_ = 0;
+      toastState_.clear();
+    });
+  }
+}
+
+void TeamSync::start() {
+  Cloud* cloud = core_.cloud();
+  if (!cloud) return;
+  const std::string& club = core_.CLUB_CONFIG.clubId;
+  const bool firstVisit = !club.empty() && !core_.store().get(club + "_app_version") &&
+                          !core_.store().get(trokaTeamKey(core_.CLUB_CONFIG, "roster")) &&
+                          !core_.store().get(club + "_user_role") && !core_.flags.TROKA_IS_BUNDLED &&
+                          !core_.fanMode && !matchRunning();
+  // A device's first visit starts from a clean cache, unless it still holds writes to send.
+  if (firstVisit && cloud->pendingWriteCount() == 0 && cloud->persistence().enabled) {
+    if (auto s = cloud->clearPersistence(); !s)
+      log::warn("sync", "nettoyage du cache impossible : " + s.error().message);
+  }
+  networkListener_ = cloud->onNetworkChange([this](bool online) {
+    if (syncedTimer_) core_.cancel(syncedTimer_);
+    syncedTimer_ = 0;
+    if (!online) {
+      showSyncToast("offline");
+      return;
+    }
+    showSyncToast("back-online");
+    syncedTimer_ = core_.after(Millis(2500), [this] {
+      syncedTimer_ = 0;
+      if (core_.cloud() && core_.cloud()->online()) showSyncToast("synced");
+    });
+  });
+  core_.after(Millis(1500), [this] {
+    if (core_.cloud() && !core_.cloud()->online() && toastState_.empty()) showSyncToast("offline");
+  });
+  listenTeamSettings();
+}
+
+void TeamSync::listenTeamSettings() {
+  if (stopSettings_) stopSettings_();
+  stopSettings_ = teamRef("app_settings").listen(
+      {}, [this](const DocSnapshot& snap) { onTeamSettings(snap); });
+}
+
+void TeamSync::onTeamSettings(const DocSnapshot& snap) {
+  if (!snap.exists) return;
+  const Json& d = snap.data;
+  if (d.value("hiddenPlayerTabs", Json()).is_array()) {
+    storeTeamJson("hiddenPlayerTabs", d["hiddenPlayerTabs"]);
+    core_.bus().emit("troka:hidden-tabs-changed");
+  }
+  if (d.contains("playerStatsSeeTeam")) {
+    core_.store().set(trokaTeamKey(core_.CLUB_CONFIG, "playerStatsSeeTeam"),
+                      d["playerStatsSeeTeam"] == true ? "1" : "0");
+    core_.bus().emit("troka:stats-scope-changed");
+  }
+  const Json version = d.value("force_update_version", Json());
+  if (version.is_null() || (version.is_string() && version.get<std::string>().empty())) return;
+  const std::string wanted = version.is_string() ? version.get<std::string>() : version.dump();
+  const std::string versionKey = core_.CLUB_CONFIG.clubId + "_app_version";
+  if (core_.store().get(versionKey) == wanted || core_.fanMode || matchRunning()) return;
+  // Forced reset: drop the team's mirrors and the cloud cache, then start again.
+  for (const char* name : {"history", "roster", "playbook", "calendar"})
+    core_.store().remove(trokaTeamKey(core_.CLUB_CONFIG, name));
+  core_.store().set(versionKey, wanted);
+  unsubscribeAllListeners();
+  if (core_.cloud()) {
+    if (auto s = core_.cloud()->clearPersistence(); !s)
+      log::warn("sync", "cache non effacé : " + s.error().message);
+  }
+  log::info("sync", "réinitialisation forcée vers la version " + wanted);
+  core_.command("reload");
+}
+
+void TeamSync::render(Html& h) const {
+  auto it = toastStyles().find(toastState_);
+  if (it != toastStyles().end()) {
+    const ToastStyle& s = it->second;
+    h.open("div", {{"id", "sync-toast"},
+                   {"class", "sync-toast visible sync-" + toastState_},
+                   {"role", "status"},
+                   {"style", std::string("position:fixed;top:14px;left:50%;transform:translateX(-50%);"
+                                         "z-index:9000;padding:8px 14px;border-radius:999px;"
+                                         "font-size:13px;font-weight:600;color:#fff;"
+                                         "display:flex;gap:8px;align-items:center;"
+                                         "box-shadow:0 4px 14px rgba(0,0,0,.3);background:") +
+                                 s.colour}});
+    if (toastState_ == "saving") {
+      h.element("span", {{"class", "sync-toast-spin"},
+                         {"style", "width:12px;height:12px;border:2px solid rgba(255,255,255,.4);"
+                                   "border-top-color:#fff;border-radius:50%;"
+                                   "animation:troka-spin 0.8s linear infinite"}},
+                "");
+    }
+    h.element("span", {{"class", "sync-toast-text"}}, core_._tkT(s.key, s.text));
+    h.close("div");
+  }
+  liveQueue_->render(h);
+}
+
+}  // namespace troka
