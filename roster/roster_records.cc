@@ -1,0 +1,116 @@
+#include "roster/roster_records.h"
+
+#include <algorithm>
+
+#include "stats/identity/identity.h"
+
+namespace troka::roster {
+namespace {
+
+std::string trim(const std::string& text) {
+  constexpr const char* kSpace = " \t\r\n\f\v";
+  const std::size_t begin = text.find_first_not_of(kSpace);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
+}
+
+std::optional<int> numberOfEntry(const Json& p) {
+  return p.is_object() ? identity::numberOf(p.value("id", Json())) : std::nullopt;
+}
+
+void setOrErase(Json& record, const char* field, const std::string& value) {
+  if (value.empty()) record.erase(field);
+  else record[field] = value;
+}
+
+}  // namespace
+
+std::optional<int> parseNumber(const std::string& text) {
+  const std::string t = trim(text);
+  if (t.empty() || t.size() > 6) return std::nullopt;
+  return identity::numberOf(Json(t));
+}
+
+std::string fullName(const std::string& firstName, const std::string& lastName) {
+  const std::string first = trim(firstName), last = trim(lastName);
+  if (first.empty()) return last;
+  if (last.empty()) return first;
+  return first + " " + last;
+}
+
+Json* findPlayer(Json& roster, int id) {
+  if (!roster.is_array()) return nullptr;
+  for (Json& p : roster)
+    if (numberOfEntry(p) == id) return &p;
+  return nullptr;
+}
+
+const Json* findPlayer(const Json& roster, int id) {
+  return findPlayer(const_cast<Json&>(roster), id);
+}
+
+Outcome addPlayer(Json& roster, const AddForm& form, const std::string& uid) {
+  const auto number = parseNumber(form.number);
+  const std::string first = trim(form.firstName), last = trim(form.lastName);
+  if (!number || *number > 99 || last.empty()) return Outcome::kInvalid;
+  if (!roster.is_array()) roster = Json::array();
+  if (findPlayer(roster, *number)) return Outcome::kNumberTaken;
+  Json player = {{"id", *number}, {"name", fullName(first, last)}, {"lastName", last}, {"uid", uid}};
+  if (!first.empty()) player["firstName"] = first;
+  roster.push_back(std::move(player));
+  return Outcome::kOk;
+}
+
+NameParts nameParts(const Json& player) {
+  NameParts parts{trim(player.value("firstName", "")), trim(player.value("lastName", ""))};
+  if (!parts.firstName.empty() || !parts.lastName.empty()) return parts;
+  const std::string name = trim(player.value("name", ""));
+  const std::size_t space = name.find(' ');
+  if (space == std::string::npos) return {"", name};
+  return {name.substr(0, space), trim(name.substr(space + 1))};
+}
+
+EditResult editPlayer(Json& roster, int id, const EditForm& form) {
+  EditResult result;
+  result.oldNumber = id;
+  Json* player = findPlayer(roster, id);
+  if (!player) {
+    result.outcome = Outcome::kNotFound;
+    return result;
+  }
+  const auto number = parseNumber(form.number);
+  const std::string first = trim(form.firstName), last = trim(form.lastName);
+  const std::string name = fullName(first, last);
+  if (!number || name.empty()) {
+    result.outcome = Outcome::kInvalid;
+    return result;
+  }
+  result.newNumber = *number;
+  if (*number != id && findPlayer(roster, *number)) {
+    result.outcome = Outcome::kNumberTaken;
+    return result;
+  }
+  Json& p = *player;
+  p["id"] = *number;
+  p["name"] = name;
+  setOrErase(p, "firstName", first);
+  setOrErase(p, "lastName", last);
+  p["position"] = form.position;
+  p["age"] = trim(form.age);
+  p["height"] = trim(form.height);
+  p["weight"] = trim(form.weight);
+  setOrErase(p, "licenseNumber", trim(form.licenseNumber));
+  return result;
+}
+
+bool deletePlayer(Json& roster, int id) {
+  if (!roster.is_array()) return false;
+  const auto before = roster.size();
+  for (auto it = roster.begin(); it != roster.end();) {
+    if (numberOfEntry(*it) == id) it = roster.erase(it);
+    else ++it;
+  }
+  return roster.size() != before;
+}
+
+}  // namespace troka::roster
