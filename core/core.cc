@@ -7,6 +7,7 @@
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
 #include "core/cloud/cloud_client.h"
+#include "core/sync/club_refresh_runner.h"
 #include "core/sync/live_match_queue.h"
 #include "core/sync/team_sync.h"
 #include "core/club/club_refresh.h"
@@ -151,6 +152,7 @@ void Core::boot(const PageHello& hello) {
     CURRENT_SEASON = getCurrentSeason(store_, CLUB_CONFIG, calendarDate(scheduler_.now()));
     sync_->start();
     sync_->liveQueue().start();
+    startClubRefresh(*this);
   });
   bus_.emit("troka:boot", {{"clubId", flags.TROKA_CLUB_ID}});
   runGuarded("sign-in", [&] {

@@ -57,6 +57,8 @@ struct CoreSettings {
   std::string cloudProject = "troka";
   std::string cloudApiKey;
   std::string cloudCacheFile;
+  // The club's first-run set-up page is served, so a club whose set-up is not done goes there.
+  bool setupPageAvailable = false;
   // The desktop shell's command bridge; null in the browser (not owned).
   ShellBridge* shellBridge = nullptr;
 };
@@ -125,6 +127,7 @@ class Core {
   bool TROKA_LOGIN_BUSY = false;
   bool fanMode = false;  // the fan screen owns the page (followers of a live match)
   ClubConfig CLUB_CONFIG;
+  std::vector<TeamInfo> TROKA_TEAMS;  // the club's teams, from the cloud
   // The signed-in account: "admin", "coach", "player", "demo", or empty when signed out; the
   // jersey number of the roster player the account is linked to, when there is one.
   std::string currentUserRole;

@@ -5,6 +5,7 @@
 #include "core/club/store_helpers.h"
 #include "core/cloud/cloud_test_service.h"
 #include "core/core_test_support.h"
+#include "core/sync/club_refresh_runner.h"
 #include "core/sync/live_match_queue.h"
 
 namespace troka {
@@ -212,6 +213,23 @@ TEST_F(TeamSyncTest, AForcedResetWaitsForTheRunningMatch) {
   bool reloaded = false;
   for (const Json& m : page_.sent("cmd")) reloaded = reloaded || m["name"] == "reload";
   EXPECT_TRUE(reloaded);
+}
+
+TEST_F(TeamSyncTest, TheClubDocumentAndTeamsRefreshTheConfiguration) {
+  const std::string prefix = "projects/troka/databases/(default)/documents/clubs/c1";
+  Json writes = Json::array(
+      {{{"update", {{"name", prefix}, {"fields", {{"name", {{"stringValue", "Étoile Basket"}}},
+                                                  {"primaryColor", {{"stringValue", "#ff0000"}}},
+                                                  {"onboardingComplete", {{"booleanValue", false}}}}}}}},
+       {{"update", {{"name", prefix + "/teams/u18"}, {"fields", {{"name", {{"stringValue", "U18"}}}}}}}}});
+  cloud_.admin("POST", cloud_.docsPath() + ":commit", {{"writes", writes}});
+  refreshClubFromCloud(core());
+  ASSERT_TRUE(page_.scheduler.runUntil([&] { return !core().TROKA_TEAMS.empty(); }));
+  EXPECT_EQ(core().CLUB_CONFIG.name, "Étoile Basket");
+  EXPECT_EQ(core().CLUB_CONFIG.primaryColor, "#ff0000");
+  EXPECT_EQ(core().TROKA_TEAMS[0].name, "U18");
+  EXPECT_EQ(core().CLUB_CONFIG.teamId, "u18");  // t1 is not among the club's teams
+  for (const Json& m : page_.sent("cmd")) EXPECT_NE(m["name"], "navigate");  // no set-up page yet
 }
 
 TEST(TeamSyncInertTest, WithoutAClubEveryReferenceIsInert) {
