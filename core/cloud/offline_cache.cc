@@ -71,6 +71,8 @@ std::unique_ptr<OfflineCache> OfflineCache::open(const std::string& file) {
       return cache->db_ ? sqlite3_errmsg(cache->db_) : "ouverture impossible";
     }
     sqlite3_busy_timeout(cache->db_, 2000);
+    // One cache per page core: keep its page cache small (512 KiB), the file does the rest.
+    cache->exec("PRAGMA cache_size=-512");
     if (where != ":memory:") {
       chmod(where.c_str(), 0600);  // it holds the account's refresh token
       if (!cache->exec("PRAGMA journal_mode=WAL") || !cache->exec("PRAGMA synchronous=FULL"))
