@@ -11,6 +11,16 @@ const std::string kAnyId = std::string("\x01*");
 
 const std::set<std::string> kProtectedMemberFields = {
     "role", "memberships", "teamIds", "clubId", "clubKey", "playerId", "identityUid"};
+// The player fields the roster mirrors onto a member document. A member never sets his own
+// (position, licence and height come from his coach's roster); staff of his team write them.
+const std::set<std::string> kRosterMirrorFields = {"position", "height", "ffbbLicense",
+                                                   "licenseNumber"};
+// What staff of a member's team may change on his document: the mirrored fields, his names, and
+// his link to the roster (the number he wears; his identity only while he has none — replacing
+// an identity link is the administrator's).
+const std::set<std::string> kStaffMemberFields = {"firstName", "lastName",      "displayName",
+                                                  "position",  "height",        "ffbbLicense",
+                                                  "licenseNumber", "playerId",  "identityUid"};
 const std::set<std::string> kServerOnlyTeamDocuments = {"milestones_sent", "match_reminders_sent"};
 const std::set<std::string> kPlayerRecordDocuments = {"player_wellness", "summer_checkins",
                                                       "player_load"};
@@ -66,6 +76,29 @@ bool changesOnly(const Json* before, const Json* after, const std::set<std::stri
 }
 
 bool isRead(Operation op) { return op == Operation::kGet || op == Operation::kList; }
+
+bool fieldChanged(const Json* before, const Json* after, const std::string& field) {
+  const bool inB = before && before->contains(field), inA = after && after->contains(field);
+  return inB != inA || (inB && (*before)[field] != (*after)[field]);
+}
+
+// A coach (or team admin) updating the roster fields of a member of one of his teams.
+bool staffMirrorUpdate(const MemberFacts& caller, const std::string& memberUid,
+                       const AccessRequest& request) {
+  if (!request.before || !changesOnly(request.before, request.after, kStaffMemberFields)) return false;
+  if (!stringField(request.before, "identityUid").empty() &&
+      fieldChanged(request.before, request.after, "identityUid"))
+    return false;
+  const MemberFacts target = MemberFacts::fromDocuments(memberUid, request.before, nullptr);
+  for (const MemberFacts::Membership& m : caller.memberships) {
+    if ((m.role == "coach" || m.role == "admin") && !target.teamRole(m.teamId).empty()) return true;
+  }
+  for (const std::string& team : caller.teamIds) {
+    const std::string role = caller.teamRole(team);
+    if ((role == "coach" || role == "admin") && !target.teamRole(team).empty()) return true;
+  }
+  return false;
+}
 
 bool onlyProfileFieldsChanged(const Json* before, const Json* after) {
   const Json empty = Json::object();
@@ -179,8 +212,14 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (section == "users" && s.size() == 4) {
     if (isRead(op)) return true;
     if (admin) return true;
-    return op == Operation::kUpdate && s[3] == caller.uid && !demo &&
-           onlyProfileFieldsChanged(request.before, request.after);
+    if (op != Operation::kUpdate || demo) return false;
+    if (s[3] == caller.uid && onlyProfileFieldsChanged(request.before, request.after)) {
+      bool mirrorTouched = false;
+      for (const std::string& field : kRosterMirrorFields)
+        mirrorTouched |= fieldChanged(request.before, request.after, field);
+      if (!mirrorTouched) return true;
+    }
+    return staffMirrorUpdate(facts, s[3], request);
   }
   if (section == "invites" && s.size() == 4) return admin;
   if (section != "teams") return isRead(op) || admin;

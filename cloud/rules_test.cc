@@ -146,6 +146,44 @@ TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {
   }
 }
 
+// The coach's roster mirrors a player's fields onto his member document; nobody else writes them.
+TEST(RulesTest, RosterFieldsOfAMemberAreWrittenByHisTeamsStaff) {
+  const Json before = kMembers.at("c1/pla");
+  auto with = [&before](const char* field, const char* value) {
+    Json after = before;
+    after[field] = str(value);
+    return after;
+  };
+  Json linked = before;
+  linked["identityUid"] = str("p_1");
+  Json relinkedIdentity = linked;
+  relinkedIdentity["identityUid"] = str("p_2");
+  const Json position = with("position", "Pivot (5)"), licence = with("licenseNumber", "VT1");
+  const Json renumbered = with("playerId", "17"), promoted = with("role", "coach");
+  const struct {
+    const char* name;
+    const char* uid;
+    const Json* before;
+    const Json* after;
+    bool allowed;
+  } kCases[] = {
+      {"coach of his team: position", "coa", &before, &position, true},
+      {"coach of his team: number", "coa", &before, &renumbered, true},
+      {"coach of his team: first identity link", "coa", &before, &linked, true},
+      {"coach of his team: replacing an identity link", "coa", &linked, &relinkedIdentity, false},
+      {"coach of his team: role", "coa", &before, &promoted, false},
+      {"coach of another team", "mix", &before, &position, false},
+      {"the player himself: position", "pla", &before, &position, false},
+      {"the player himself: licence", "pla", &before, &licence, false},
+      {"administrator: replacing an identity link", "adm", &linked, &relinkedIdentity, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    AccessRequest request{user(c.uid), "clubs/c1/users/pla", U, c.before, c.after};
+    EXPECT_EQ(checkAccess(request, lookup), c.allowed);
+  }
+}
+
 TEST(RulesTest, PlayerAnswersAConvocationOnly) {
   const Json before = {{"title", str("Convocation")}, {"replies", list({})}};
   Json answered = before;

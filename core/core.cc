@@ -22,6 +22,7 @@
 #include "core/test_actions.h"
 #include "core/themes/themes.h"
 #include "core/welcome_screen.h"
+#include "roster/roster_module.h"
 
 namespace troka {
 
@@ -48,6 +49,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   nav_ = std::make_unique<Navigation>(*this);
   palette_ = std::make_unique<CommandPalette>(*this);
   settingsHome_ = std::make_unique<SettingsHome>(*this);
+  roster_ = std::make_unique<RosterModule>(*this);
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;

@@ -36,6 +36,7 @@ class Cloud;
 class Html;
 class CommandPalette;
 class LanguagePicker;
+class RosterModule;
 class TeamSync;
 class Navigation;
 class SettingsHome;
@@ -162,6 +163,7 @@ class Core {
   const Navigation& nav() const { return *nav_; }
   CommandPalette& palette() { return *palette_; }
   SettingsHome& settingsHome() { return *settingsHome_; }
+  RosterModule& roster() { return *roster_; }
 
   // The view-transition spinner ("view-spinner").
   void showSpinner();
@@ -211,6 +213,7 @@ class Core {
   std::unique_ptr<Navigation> nav_;
   std::unique_ptr<CommandPalette> palette_;
   std::unique_ptr<SettingsHome> settingsHome_;
+  std::unique_ptr<RosterModule> roster_;
 };
 
 }  // namespace troka

@@ -1,5 +1,6 @@
 #include "roster/renumber.h"
 
+#include "roster/roster_records.h"
 #include "stats/identity/identity.h"
 
 namespace troka::roster {
@@ -61,8 +62,8 @@ Json memberRenumberUpdate(const Json& member, const std::string& teamId, int fro
     Json memberships = member["memberships"];
     bool changed = false;
     for (Json& m : memberships) {
-      if (!m.is_object() || m.value("teamId", "") != teamId) continue;
-      if (m.value("role", "") != "player" || !sameNumber(m.value("playerId", Json()), from)) continue;
+      if (!m.is_object() || textOf(m, "teamId") != teamId) continue;
+      if (textOf(m, "role") != "player" || !sameNumber(m.value("playerId", Json()), from)) continue;
       m["playerId"] = std::to_string(to);
       changed = true;
     }
@@ -71,7 +72,7 @@ Json memberRenumberUpdate(const Json& member, const std::string& teamId, int fro
   const Json playerId = member.value("playerId", Json());
   if (sameNumber(playerId, from)) {
     update["playerId"] = std::to_string(to);
-  } else if (!playerUid.empty() && member.value("identityUid", "") == playerUid &&
+  } else if (!playerUid.empty() && textOf(member, "identityUid") == playerUid &&
              (playerId.is_null() || playerId == "")) {
     update["playerId"] = std::to_string(to);
   }
@@ -81,12 +82,12 @@ Json memberRenumberUpdate(const Json& member, const std::string& teamId, int fro
 bool memberLinkedTo(const Json& member, const std::string& teamId, const Json& player) {
   if (!member.is_object() || !player.is_object()) return false;
   const std::string uid = identity::uidOf(player);
-  if (!uid.empty() && member.value("identityUid", "") == uid) return true;
+  if (!uid.empty() && textOf(member, "identityUid") == uid) return true;
   const auto number = identity::numberOf(player.value("id", Json()));
   if (!number) return false;
   if (member.value("memberships", Json()).is_array()) {
     for (const Json& m : member["memberships"]) {
-      if (m.is_object() && m.value("teamId", "") == teamId && m.value("role", "") == "player" &&
+      if (m.is_object() && textOf(m, "teamId") == teamId && textOf(m, "role") == "player" &&
           sameNumber(m.value("playerId", Json()), *number))
         return true;
     }
@@ -98,11 +99,11 @@ Json memberMirrorUpdate(const Json& member, const Json& player) {
   Json wanted = Json::object();
   for (const char* field : {"firstName", "lastName"})
     if (!player.value(field, "").empty()) wanted[field] = player[field];
-  if (!player.value("name", "").empty()) wanted["displayName"] = player["name"];
-  wanted["position"] = player.value("position", "");
-  const std::string height = player.value("height", "");
+  if (!textOf(player, "name").empty()) wanted["displayName"] = player["name"];
+  wanted["position"] = textOf(player, "position");
+  const std::string height = textOf(player, "height");
   wanted["height"] = height.empty() ? Json(nullptr) : Json(height);
-  const std::string licence = player.value("licenseNumber", "");
+  const std::string licence = textOf(player, "licenseNumber");
   wanted["ffbbLicense"] = licence.empty() ? Json(nullptr) : Json(licence);
   wanted["licenseNumber"] = wanted["ffbbLicense"];
   const std::string uid = identity::uidOf(player);

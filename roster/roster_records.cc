@@ -25,6 +25,15 @@ void setOrErase(Json& record, const char* field, const std::string& value) {
 
 }  // namespace
 
+std::string textOf(const Json& record, const char* field) {
+  if (!record.is_object()) return "";
+  auto it = record.find(field);
+  if (it == record.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return "";
+}
+
 std::optional<int> parseNumber(const std::string& text) {
   const std::string t = trim(text);
   if (t.empty() || t.size() > 6) return std::nullopt;
@@ -62,9 +71,9 @@ Outcome addPlayer(Json& roster, const AddForm& form, const std::string& uid) {
 }
 
 NameParts nameParts(const Json& player) {
-  NameParts parts{trim(player.value("firstName", "")), trim(player.value("lastName", ""))};
+  NameParts parts{trim(textOf(player, "firstName")), trim(textOf(player, "lastName"))};
   if (!parts.firstName.empty() || !parts.lastName.empty()) return parts;
-  const std::string name = trim(player.value("name", ""));
+  const std::string name = trim(textOf(player, "name"));
   const std::size_t space = name.find(' ');
   if (space == std::string::npos) return {"", name};
   return {name.substr(0, space), trim(name.substr(space + 1))};

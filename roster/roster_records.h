@@ -62,6 +62,9 @@ const Json* findPlayer(const Json& roster, int id);
 // "<first> <last>" trimmed, one space between.
 std::string fullName(const std::string& firstName, const std::string& lastName);
 
+// A stored field as text: a string as it is, a number written out, anything else "".
+std::string textOf(const Json& record, const char* field);
+
 // A whole number typed in a field ("07", " 12 "); nullopt for anything else.
 std::optional<int> parseNumber(const std::string& text);
 

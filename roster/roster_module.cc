@@ -1,0 +1,238 @@
+#include "roster/roster_module.h"
+
+#include "base/log.h"
+#include "core/club/season.h"
+#include "core/club/store_helpers.h"
+#include "core/core.h"
+#include "core/i18n/locale_tables.h"
+#include "core/nav/guards.h"
+#include "core/nav/navigation.h"
+#include "core/sync/team_sync.h"
+#include "roster/renumber.h"
+
+namespace troka {
+namespace {
+
+std::string matchDocId(const Json& match) {
+  const Json id = match.is_object() ? match.value("id", Json()) : Json();
+  if (id.is_string()) return id.get<std::string>();
+  if (id.is_number()) return id.dump();
+  return "";
+}
+
+roster::EditForm editFormOf(const PageEvent& e) {
+  return {e.arg("number"), e.arg("firstName"), e.arg("lastName"),      e.arg("position"),
+          e.arg("age"),    e.arg("height"),    e.arg("weight"),        e.arg("licenseNumber")};
+}
+
+}  // namespace
+
+RosterModule::RosterModule(Core& core) : core_(core) {
+  for (std::size_t i = 0; i < positions::list.size(); ++i) {
+    for (std::string_view code : TROKA_I18N::CODES) {
+      if (const std::string* label = i18n::builtinLocaleTables().find(code, positions::list[i].key))
+        translations_[i].push_back(*label);
+    }
+  }
+
+  TeamSync::Hooks& hooks = core_.sync().hooks;
+  hooks.normalisePosition = [this](const std::string& value) { return normalizePosition(value); };
+  hooks.ensureRosterUids = [](Json& players) { return identity::ensureRosterUids(players) > 0; };
+  hooks.stampMatchUids = [this](Json& stats, const Json& roster) {
+    identity_.setRoster(roster);
+    return identity_.stampMatchUids(stats) > 0;
+  };
+  core_.bus().on("troka:roster-changed", [this](const Json&) { identity_.setRoster(core_.baseRoster); });
+
+  core_.nav().setViewRenderer("players-view", [this](Html& h, const ViewEntry&) { render(h); });
+
+  core_.onAction("roster-add-open", [this](const PageEvent&) {
+    if (!staffOrRefuse()) return;
+    adding_ = true;
+    addError_.clear();
+    core_.command("focus", {{"selector", "#roster-add-number"}, {"delay", 50}});
+  });
+  core_.onAction("roster-add-cancel", [this](const PageEvent&) { adding_ = false; });
+  core_.onAction("roster-add", [this](const PageEvent& e) {
+    addPlayer({e.arg("number"), e.arg("firstName"), e.arg("lastName")});
+  });
+  core_.onAction("roster-edit", [this](const PageEvent& e) {
+    if (auto id = roster::parseNumber(e.arg("id"))) openEditPlayerModal(*id);
+  });
+  core_.onAction("roster-edit-cancel", [this](const PageEvent&) { editing_.reset(); });
+  core_.onAction("roster-edit-save", [this](const PageEvent& e) { saveEditedPlayer(editFormOf(e)); });
+  core_.onAction("roster-delete", [this](const PageEvent& e) {
+    if (auto id = roster::parseNumber(e.arg("id"))) deleteBasePlayer(*id);
+  });
+}
+
+bool RosterModule::staffOrRefuse() {
+  if (trokaIsStaff(core_)) return true;
+  core_.showToast(core_._tkT("ui.accessDenied", "Accès refusé. Réservé aux coachs."), "error");
+  return false;
+}
+
+std::string RosterModule::normalizePosition(const std::string& value) const {
+  return positions::normalize(value, translations_);
+}
+
+std::string RosterModule::positionLabel(const std::string& value) const {
+  const int index = positions::indexOf(normalizePosition(value));
+  if (index < 0) return "";
+  return core_._tkT(positions::list[index].key, positions::list[index].value);
+}
+
+void RosterModule::persist(std::string okText, bool quietWhenOk) {
+  identity_.setRoster(core_.baseRoster);
+  core_.bus().emit("troka:roster-changed");
+  core_.sync().persistRoster([this, okText, quietWhenOk](TeamSync::SaveResult result) {
+    // A write accepted only by this device's cache is not a full success: say it will follow.
+    TeamSync::SaveResult shown = result;
+    if (shown.ok && shown.offline) shown.ok = false;
+    if (shown.ok && quietWhenOk) return;
+    const std::string kind = shown.ok ? "success" : shown.offline ? "warning" : "error";
+    core_.showToast(core_.sync().rosterSaveMessage(shown, okText), kind, shown.ok ? 3000 : 6000);
+  });
+}
+
+void RosterModule::addPlayer(const roster::AddForm& form) {
+  if (!staffOrRefuse()) return;
+  switch (roster::addPlayer(core_.baseRoster, form, identity::newUid())) {
+    case roster::Outcome::kInvalid:
+      addError_ = core_._tkT("x.0b32212e", "Remplissez un numéro valide (0–99) et un nom.");
+      core_.showToast(addError_, "error");
+      return;
+    case roster::Outcome::kNumberTaken:
+      addError_ = core_._tkT("x.36239670", "Ce numéro existe déjà !");
+      core_.showToast(addError_, "error");
+      return;
+    default:
+      break;
+  }
+  adding_ = false;
+  addError_.clear();
+  persist("", true);
+}
+
+void RosterModule::openEditPlayerModal(int id) {
+  if (!staffOrRefuse()) return;
+  if (!roster::findPlayer(core_.baseRoster, id)) return;
+  editing_ = id;
+  editError_.clear();
+}
+
+void RosterModule::saveEditedPlayer(const roster::EditForm& submitted) {
+  if (!staffOrRefuse() || !editing_) return;
+  roster::EditForm form = submitted;
+  form.position = normalizePosition(form.position);
+  Json updated = core_.baseRoster;
+  const roster::EditResult result = roster::editPlayer(updated, *editing_, form);
+  switch (result.outcome) {
+    case roster::Outcome::kNotFound:
+      editing_.reset();
+      return;
+    case roster::Outcome::kInvalid:
+      editError_ = core_._tkT("x.b3dfc455", "Nom et numéro valides requis.");
+      core_.showToast(editError_, "error");
+      return;
+    case roster::Outcome::kNumberTaken:
+      editError_ = core_._tkT("m.jerseyTaken",
+                              "Le numéro #{num} est déjà attribué à un autre joueur.",
+                              {{"num", result.newNumber}});
+      core_.showToast(editError_, "error");
+      return;
+    case roster::Outcome::kOk:
+      break;
+  }
+  const Json player = *roster::findPlayer(updated, result.newNumber);
+  if (result.renumbered()) rewriteReferences(result.oldNumber, result.newNumber);
+  core_.baseRoster = std::move(updated);
+  editing_.reset();
+  persist(core_._tkT("x.580228a3", "Joueur mis à jour avec succès !"), false);
+  mirrorToMembers(player, result.oldNumber);
+}
+
+void RosterModule::deleteBasePlayer(int id) {
+  if (!staffOrRefuse()) return;
+  if (!roster::deletePlayer(core_.baseRoster, id)) return;
+  if (editing_ == id) editing_.reset();
+  persist("", true);
+}
+
+// Every team record names a player by his number: the history kept on this device and its
+// cloud documents, this season's trainings and the unavailabilities follow the new number.
+// Failures of these side writes are logged and ignored; the roster is saved regardless.
+void RosterModule::rewriteReferences(int from, int to) {
+  const ClubConfig& config = core_.CLUB_CONFIG;
+  const std::string historyKey = trokaTeamKey(config, "history");
+  Json history = Json::parse(core_.store().get(historyKey).value_or("[]"), nullptr, false);
+  const std::vector<std::size_t> changed = roster::renumberHistory(history, from, to);
+  if (!changed.empty()) {
+    trokaLsSet(core_.store(), config.clubId, historyKey, history.dump());
+    CloudRef matches = core_.sync().teamRef("history").child("matches");
+    for (std::size_t index : changed) {
+      const Json& match = history[index];
+      const std::string id = matchDocId(match);
+      if (id.empty()) continue;
+      Json fields = Json::object();
+      for (const char* field : {"stats", "pbp", "duos", "lineups"})
+        if (match.contains(field)) fields[field] = match[field];
+      matches.child(id).update(fields, [id](Status s) {
+        if (!s) log::warn("roster", "match " + id + " non renuméroté : " + s.error().message);
+      });
+    }
+    core_.bus().emit("troka:history-changed");
+  }
+
+  const std::string season = core_.CURRENT_SEASON;
+  if (roster::renumberTrainings(core_.trainingsData, from, to, [&season](const Json& training) {
+        return seasonOfTraining(training) == season;
+      })) {
+    trokaLsSet(core_.store(), config.clubId, trokaTeamKey(config, "trainings"),
+               core_.trainingsData.dump());
+    core_.sync().saveTrainingsToCloud();
+  }
+
+  if (roster::renumberUnavailabilities(core_.unavailabilitiesData, from, to)) {
+    trokaLsSet(core_.store(), config.clubId, trokaTeamKey(config, "unavailabilities"),
+               core_.unavailabilitiesData.dump());
+    core_.sync().teamRef("unavailabilities").set({{"items", core_.unavailabilitiesData}}, [](Status s) {
+      if (!s) log::warn("roster", "indisponibilités non renumérotées : " + s.error().message);
+    }, true);
+  }
+}
+
+// The member documents linked to the player follow his number (when it changed) and mirror his
+// fields, in one update per member.
+void RosterModule::mirrorToMembers(const Json& player, int oldNumber) {
+  CloudRef users = core_.sync().usersRef();
+  if (users.inert()) return;
+  const std::string teamId = core_.CLUB_CONFIG.teamId;
+  const auto newNumber = identity::numberOf(player.value("id", Json()));
+  users.getAll([users, player, oldNumber, newNumber, teamId](Result<QuerySnapshot> snap) {
+    if (!snap) {
+      log::warn("roster", "membres illisibles : " + snap.error().message);
+      return;
+    }
+    for (const DocSnapshot& doc : snap->docs) {
+      Json member = doc.data;
+      Json update = Json::object();
+      if (newNumber && *newNumber != oldNumber) {
+        update = roster::memberRenumberUpdate(member, teamId, oldNumber, *newNumber,
+                                              identity::uidOf(player));
+        for (auto& [field, value] : update.items()) member[field] = value;
+      }
+      if (roster::memberLinkedTo(member, teamId, player)) {
+        for (auto& [field, value] : roster::memberMirrorUpdate(member, player).items())
+          update[field] = value;
+      }
+      if (update.empty()) continue;
+      const std::string id = doc.id();
+      users.child(id).update(update, [id](Status s) {
+        if (!s) log::warn("roster", "membre " + id + " non mis à jour : " + s.error().message);
+      });
+    }
+  });
+}
+
+}  // namespace troka

@@ -1,0 +1,58 @@
+#pragma once
+// The roster's wiring on one core: the identity and position hooks of the team listeners, the
+// add / edit / delete actions of the staff, the saving of the roster and of every record a
+// changed jersey number reaches, and the roster view ("players-view").
+
+#include <optional>
+#include <string>
+
+#include "base/json.h"
+#include "roster/positions.h"
+#include "roster/roster_records.h"
+#include "stats/identity/identity.h"
+
+namespace troka {
+
+class Core;
+class Html;
+struct PageEvent;
+struct ViewEntry;
+
+class RosterModule {
+ public:
+  explicit RosterModule(Core& core);
+
+  // addPlayer(): from the add form's fields. Shows the refusal or, when the save was not fully
+  // successful, its message.
+  void addPlayer(const roster::AddForm& form);
+  // openEditPlayerModal / saveEditedPlayer: the edit dialog of the player numbered `id`.
+  void openEditPlayerModal(int id);
+  void saveEditedPlayer(const roster::EditForm& form);
+  void deleteBasePlayer(int id);
+
+  // TROKA_POSITIONS.normalize with the labels of every loaded locale.
+  std::string normalizePosition(const std::string& value) const;
+  // The translated label of a stored position.
+  std::string positionLabel(const std::string& value) const;
+
+  identity::PlayerIdentity& identity() { return identity_; }
+
+  void render(Html& h) const;
+
+ private:
+  bool staffOrRefuse();
+  void rewriteReferences(int from, int to);
+  void mirrorToMembers(const Json& player, int oldNumber);
+  void persist(std::string okText, bool quietWhenOk);
+  void renderEditDialog(Html& h, const Json& player) const;
+
+  Core& core_;
+  identity::PlayerIdentity identity_;
+  positions::Translations translations_;
+  std::optional<int> editing_;
+  bool adding_ = false;
+  std::string addError_;
+  std::string editError_;
+};
+
+}  // namespace troka
