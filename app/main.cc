@@ -167,6 +167,9 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   options.cloudCacheDir = dataDir + "/device-caches";
   options.core.testHooks = flags->has("test-hooks");
   options.core.clubCreationUrl = flags->get("club-creation-url");
+  options.core.demoEmail = setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail);
+  options.core.demoPassword =
+      setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword);
   if (flags->has("timer-scale")) options.core.timerScale = std::atof(flags->get("timer-scale").c_str());
   web::WebHost webHost(server, *localDb, options);
   webHost.registerRoutes();

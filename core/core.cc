@@ -4,6 +4,7 @@
 
 #include "base/html.h"
 #include "base/log.h"
+#include "core/accounts/accounts.h"
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
 #include "core/cloud/cloud_client.h"
@@ -61,6 +62,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
     core.welcome().show();
     core.afterPaint([&core] { core.overlay().hideSplash(); });
   };
+  accounts_ = std::make_unique<Accounts>(*this);  // replaces signInDecision
   if (settings_.testHooks) registerTestActions(*this);
 }
 
@@ -271,13 +273,18 @@ std::string Core::_tkT(const std::string& key, const std::string& fallback,
 void Core::renderRoot(Html& h) {
   // The theme class, the court appearance and the club accent (only a plain hex colour reaches
   // the style) sit on the root, so every view inherits them.
-  const std::string themeClass = themes_->rootClass();
+  std::string themeClass = themes_->rootClass();
+  // The role's mode marks (admin, staff, player, demo) select what the style sheets show.
+  if (const std::string modes = accounts_->modeClasses(); !modes.empty()) {
+    themeClass += themeClass.empty() ? modes : " " + modes;
+  }
   const std::string& style = themes_->rootStyle();
   h.open("div", {{"id", "troka-root"},
                  {"class", themeClass.empty() ? "troka-root" : "troka-root " + themeClass},
                  {"data-court", themes_->court()},
                  {"style", style.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(style)}});
   welcome_->render(h);
+  accounts_->render(h);
   shell_->render(h);
   settingsHome_->render(h);
   languagePicker_->render(h);

@@ -29,6 +29,7 @@
 
 namespace troka {
 
+class Accounts;
 class AppShell;
 class BootOverlay;
 class Dialogs;
@@ -62,6 +63,9 @@ struct CoreSettings {
   bool setupPageAvailable = false;
   // The desktop shell's command bridge; null in the browser (not owned).
   ShellBridge* shellBridge = nullptr;
+  // The shared demonstration account the "Voir la démo" entry signs in with.
+  std::string demoEmail;
+  std::string demoPassword;
 };
 
 class Core {
@@ -164,6 +168,8 @@ class Core {
   CommandPalette& palette() { return *palette_; }
   SettingsHome& settingsHome() { return *settingsHome_; }
   RosterModule& roster() { return *roster_; }
+  Accounts& accounts() { return *accounts_; }
+  const Accounts& accounts() const { return *accounts_; }
 
   // The view-transition spinner ("view-spinner").
   void showSpinner();
@@ -214,6 +220,7 @@ class Core {
   std::unique_ptr<CommandPalette> palette_;
   std::unique_ptr<SettingsHome> settingsHome_;
   std::unique_ptr<RosterModule> roster_;
+  std::unique_ptr<Accounts> accounts_;
 };
 
 }  // namespace troka

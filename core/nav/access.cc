@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json.h"
+#include "core/nav/sections.h"
 
 namespace troka::nav {
 
@@ -38,8 +39,23 @@ bool playerMayEnter(const Route& route, const std::vector<std::string>& hiddenTa
   return !tab || !hidden(*tab);
 }
 
+bool isStaffOnlyRoute(const Route& route) {
+  bool staffEntry = false;
+  for (const Section& section : sections()) {
+    for (const SubnavEntry& entry : section.entries) {
+      const auto target = resolveRoute(entry.id);
+      if (!target || target->view != route.view || target->mode != route.mode) continue;
+      if (!entry.staffOnly) return false;  // some entry opens it to everyone
+      staffEntry = true;
+    }
+  }
+  return staffEntry;
+}
+
 bool mayEnter(std::string_view role, const Route& route,
               const std::vector<std::string>& hiddenTabs) {
+  // The core checks this, not only the bars: a forged action never opens a staff view.
+  if ((role == "player" || role == "demo") && isStaffOnlyRoute(route)) return false;
   return role != "player" || playerMayEnter(route, hiddenTabs);
 }
 

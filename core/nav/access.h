@@ -24,7 +24,11 @@ std::optional<std::string_view> hideableTabOf(std::string_view viewId);
 // are hidden, and its history tab ("history-view") closes with "stats-history".
 bool playerMayEnter(const Route& route, const std::vector<std::string>& hiddenTabs);
 
-// Whether the account with `role` may enter `route`: only players are ever kept out.
+// Whether `route` is reached only through staff-only entries of the section bars.
+bool isStaffOnlyRoute(const Route& route);
+
+// Whether the account with `role` may enter `route`: players and the demonstration account are
+// kept out of staff-only views, players also out of the tabs their coach hid.
 bool mayEnter(std::string_view role, const Route& route, const std::vector<std::string>& hiddenTabs);
 
 // The stored hidden-tab list (a JSON array of tab keys); empty when missing or malformed.

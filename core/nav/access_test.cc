@@ -34,6 +34,27 @@ TEST(AccessTest, PlayerGateFollowsTheHiddenTabs) {
   }
 }
 
+TEST(AccessTest, StaffOnlyViewsStayClosedToPlayersAndTheDemonstration) {
+  const struct {
+    const char* target;
+    bool staffOnly;
+  } kCases[] = {
+      {"drafts-view", true},
+      {"setup-view", true},
+      {"playbook-view", true},           // the editor
+      {"playbook-view-library", false},  // the same view's library is for everyone
+      {"standings-view", false},
+      {"players-view", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.target);
+    const Route route = *resolveRoute(c.target);
+    EXPECT_EQ(mayEnter("player", route, {}), !c.staffOnly);
+    EXPECT_EQ(mayEnter("demo", route, {}), !c.staffOnly);
+    EXPECT_TRUE(mayEnter("coach", route, {}));
+  }
+}
+
 TEST(AccessTest, HiddenTabListIsReadTolerantly) {
   EXPECT_EQ(parseHiddenTabs(R"(["standings",3,"vs"])"), (std::vector<std::string>{"standings", "vs"}));
   EXPECT_TRUE(parseHiddenTabs("not json").empty());

@@ -74,6 +74,12 @@ export function accountTests({ page, server, troka }) {
       await acceptInvitation(player, PASSWORD);
       await signInThroughForm(player, server.url, 'joueur@tigres.fr', PASSWORD, 'player');
       assert(await player.$eval('#troka-root', (el) => el.classList.contains('player-mode')), 'no player mode');
+      // No way into a staff-only view: the core refuses even a forged navigation.
+      for (const target of ['drafts-view', 'setup-view']) {
+        await player.evaluate((t) => window.troka.send('nav-go', { target: t }), target);
+      }
+      await player.waitForTimeout(300);
+      assert(await player.locator('#drafts-view, #setup-view').count() === 0, 'player opened a staff view');
 
       // The service itself refuses the player's write to the roster.
       const playerToken = await signIn(server.url, 'joueur@tigres.fr', PASSWORD);

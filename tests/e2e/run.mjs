@@ -3,6 +3,7 @@
 import { mkdirSync } from 'node:fs';
 import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
 import { navTests } from './nav.mjs';
+import { accountTests } from './accounts.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -182,6 +183,7 @@ const ok = await runTests([
     await p.context().close();
   }],
   ...navTests({ page, splashGone, shots }),
+  ...accountTests({ page, server, troka }),
 ]);
 
 await browser.close();
