@@ -4,6 +4,7 @@
 #include "core/club/club_refresh.h"
 #include "core/cloud/cloud.h"
 #include "core/core.h"
+#include "core/sync/team_sync.h"
 #include "core/themes/themes.h"
 
 namespace troka {
@@ -12,8 +13,13 @@ void refreshClubFromCloud(Core& core) {
   Cloud* cloud = core.cloud();
   const std::string clubId = core.CLUB_CONFIG.clubId;
   if (!shouldRefreshClubFromCloud(clubId, cloud != nullptr)) return;
-  cloud->getDoc("clubs/" + clubId, Source::kDefault, [&core, cloud, clubId](Result<DocSnapshot> doc) {
-    if (core.CLUB_CONFIG.clubId != clubId) return;  // the club changed meanwhile
+  const std::uint64_t run = ++core.sync().clubRefreshRun;
+  // The club changed meanwhile, or a newer refresh started: this answer is stale.
+  auto stale = [&core, clubId, run] {
+    return core.CLUB_CONFIG.clubId != clubId || core.sync().clubRefreshRun != run;
+  };
+  cloud->getDoc("clubs/" + clubId, Source::kDefault, [&core, cloud, clubId, stale](Result<DocSnapshot> doc) {
+    if (stale()) return;
     if (!doc) {
       // Before sign-in the rules keep the club private: the next sign-in refreshes it.
       if (doc.error().code != ErrorCode::kPermissionDenied &&
@@ -25,8 +31,8 @@ void refreshClubFromCloud(Core& core) {
     if (!doc->exists) return;
     const Json clubDocument = doc->data;
     cloud->getQuery(QuerySpec{"clubs/" + clubId + "/teams"}, Source::kDefault,
-                    [&core, clubId, clubDocument](Result<QuerySnapshot> snap) {
-                      if (core.CLUB_CONFIG.clubId != clubId) return;
+                    [&core, clubId, clubDocument, stale](Result<QuerySnapshot> snap) {
+                      if (stale()) return;
                       Result<Json> teams = makeError(ErrorCode::kUnavailable, snap ? "" : snap.error().message);
                       if (snap) {
                         Json list = Json::array();

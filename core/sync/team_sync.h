@@ -89,6 +89,9 @@ class TeamSync {
     std::function<Json(const Json& play)> decodePlay;
   } hooks;
 
+  // Which club refresh is the latest: an older one answering late changes nothing.
+  std::uint64_t clubRefreshRun = 0;
+
   // The roster revision counters (tests and diagnostics).
   int rosterLocalRev() const { return rosterLocalRev_; }
   int rosterConfirmedRev() const { return rosterConfirmedRev_; }

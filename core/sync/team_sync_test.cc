@@ -224,8 +224,8 @@ TEST_F(TeamSyncTest, TheClubDocumentAndTeamsRefreshTheConfiguration) {
        {{"update", {{"name", prefix + "/teams/u18"}, {"fields", {{"name", {{"stringValue", "U18"}}}}}}}}});
   cloud_.admin("POST", cloud_.docsPath() + ":commit", {{"writes", writes}});
   refreshClubFromCloud(core());
-  ASSERT_TRUE(page_.scheduler.runUntil([&] { return !core().TROKA_TEAMS.empty(); }));
-  EXPECT_EQ(core().CLUB_CONFIG.name, "Étoile Basket");
+  ASSERT_TRUE(page_.scheduler.runUntil([&] { return core().CLUB_CONFIG.name == "Étoile Basket"; }));
+  ASSERT_FALSE(core().TROKA_TEAMS.empty());
   EXPECT_EQ(core().CLUB_CONFIG.primaryColor, "#ff0000");
   EXPECT_EQ(core().TROKA_TEAMS[0].name, "U18");
   EXPECT_EQ(core().CLUB_CONFIG.teamId, "u18");  // t1 is not among the club's teams
