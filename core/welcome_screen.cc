@@ -72,8 +72,8 @@ void WelcomeScreen::createClub() {
   core_.dialogs().customAlert(core_._tkT(
       "x.72f90019",
       "Cette installation de TROKA est hébergée par votre club. Pour créer un club, "
-      "l'administrateur du serveur lance : troka club create --club <identifiant> --name <nom> "
-      "--admin <e-mail>, puis envoie le lien d'invitation affiché."));
+      "l'administrateur du serveur lance : troka club create --id <identifiant> --name <nom> "
+      "--admin-email <e-mail>, puis envoie le lien d'invitation affiché."));
 }
 
 }  // namespace troka
