@@ -32,6 +32,10 @@ TEST(SettingsTest, HomeListsThePagesWithTheirCurrentValues) {
   EXPECT_NE(html.find(">Français<"), std::string::npos);
   EXPECT_NE(html.find(">Sombre<"), std::string::npos);
   EXPECT_NE(html.find(">Coach<"), std::string::npos);
+
+  // A signed-in account can sign out from its page.
+  t.click("settings-open", {{"page", "account"}});
+  EXPECT_NE(rootOf(t).find(R"(data-action="logoutUser")"), std::string::npos);
 }
 
 TEST(SettingsTest, PagesChangeThemeAndCourtAndCloseOnRequest) {
