@@ -22,21 +22,6 @@ std::int64_t headerNumber(const net::HttpRequest& request, const char* name,
   }
 }
 
-std::string percentEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 net::HttpResponse withUploadStatus(net::HttpResponse response, const char* status,
                                    std::int64_t received) {
   response.setHeader("X-Goog-Upload-Status", status);
@@ -176,7 +161,7 @@ void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest
     auto session = storage.startUpload(caller, bucket, name, length);
     if (!session) return respond(errorResponse(session.error()));
     const std::string url = "http://" + request.header("host") + "/v0/b/" + bucket +
-                            "/o?name=" + percentEncode(name) + "&upload_id=" + session->id +
+                            "/o?name=" + net::percentEncode(name) + "&upload_id=" + session->id +
                             "&upload_protocol=resumable";
     net::HttpResponse response = withUploadStatus(jsonResponse(200, Json::object()), "active", 0);
     response.setHeader("X-Goog-Upload-URL", url);

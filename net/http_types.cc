@@ -1,5 +1,7 @@
 #include "net/http_types.h"
 
+#include <cctype>
+
 namespace troka::net {
 namespace {
 
@@ -61,6 +63,21 @@ HttpResponse HttpResponse::text(int status, std::string body, std::string conten
 HttpResponse HttpResponse::json(int status, const Json& body) {
   return text(status, body.dump(-1, ' ', false, Json::error_handler_t::replace),
               "application/json; charset=utf-8");
+}
+
+std::string percentEncode(std::string_view text, bool keepSlash) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (keepSlash && c == '/')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 std::string percentDecode(std::string_view text, bool plusIsSpace) {

@@ -61,6 +61,8 @@ struct WebSocketHandlers {
 using WebSocketAcceptor =
     std::function<WebSocketHandlers(const HttpRequest&, std::shared_ptr<WebSocketConnection>)>;
 
+// Escapes every byte but letters, digits and "-_.~" (and '/' when `keepSlash`) as %XX.
+std::string percentEncode(std::string_view text, bool keepSlash = false);
 // Decodes %XX escapes (and '+' as a space when `plusIsSpace`).
 std::string percentDecode(std::string_view text, bool plusIsSpace);
 // Splits "a=1&b=x%20y" into decoded pairs.

@@ -11,6 +11,7 @@
 #include "core/cloud/cloud_mailbox.h"
 #include "core/cloud/wire_format.h"
 #include "net/http_client.h"
+#include "net/http_types.h"
 
 namespace troka {
 
@@ -18,21 +19,6 @@ namespace {
 
 constexpr auto kCommitTimeout = std::chrono::seconds(15);
 constexpr auto kReadTimeout = std::chrono::seconds(15);
-
-std::string percentEncode(const std::string& text, bool keepSlash) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (keepSlash && c == '/')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string parentOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -335,7 +321,7 @@ void CloudClient::getDoc(const std::string& path, Source source,
     fromCache();
     return;
   }
-  net::ClientRequest request{"GET", documentsUrl("/" + percentEncode(path, true))};
+  net::ClientRequest request{"GET", documentsUrl("/" + net::percentEncode(path, true))};
   request.timeout = kReadTimeout;
   authorizedHttp(std::move(request), [this, path, source, done,
                                       fromCache](Result<net::ClientResponse> r) {
@@ -393,7 +379,7 @@ void CloudClient::getQuery(const QuerySpec& query, Source source,
     return;
   }
   net::ClientRequest request{"POST", documentsUrl((queryParent(query).empty() ? "" : "/" +
-                                                   percentEncode(queryParent(query), true)) +
+                                                   net::percentEncode(queryParent(query), true)) +
                                                   ":runQuery")};
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = Json{{"structuredQuery", encodeQuery(query)}}.dump();
@@ -657,7 +643,7 @@ void CloudClient::runTransaction(TransactionBody body, Done done, int attempts) 
     authorizedHttp(std::move(request), std::move(cb));
   };
   auto docUrl = [this](const std::string& path) {
-    return documentsUrl("/" + percentEncode(path, true));
+    return documentsUrl("/" + net::percentEncode(path, true));
   };
   auto tx = std::make_shared<ClientTransaction>(send, endpoint_.projectId, docUrl);
   body(*tx, [this, tx, body, done, attempts](Status finished) {

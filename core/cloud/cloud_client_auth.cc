@@ -3,6 +3,7 @@
 #include "core/cloud/client_errors.h"
 #include "core/cloud/cloud_client.h"
 #include "net/http_client.h"
+#include "net/http_types.h"
 
 namespace troka {
 
@@ -10,21 +11,6 @@ namespace {
 
 constexpr std::int64_t kRefreshMarginMs = 5 * 60 * 1000;
 constexpr std::int64_t kRefreshRetryMs = 60 * 1000;
-
-std::string formEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::int64_t secondsField(const Json& reply, const char* key, std::int64_t fallback) {
   if (!reply.contains(key)) return fallback;
@@ -233,7 +219,7 @@ void CloudClient::refreshToken(std::function<void(Result<std::string>)> done) {
   if (tokenWaiters_.size() > 1) return;  // one refresh at a time; the others wait for it
   net::ClientRequest request{"POST", url("/securetoken.googleapis.com/v1/token")};
   request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  request.body = "grant_type=refresh_token&refresh_token=" + formEncode(account_->refreshToken);
+  request.body = "grant_type=refresh_token&refresh_token=" + net::percentEncode(account_->refreshToken);
   const std::string uid = account_->user.uid;
   http(std::move(request), [this, uid](Result<net::ClientResponse> r) {
     auto waiters = std::move(tokenWaiters_);

@@ -3,42 +3,17 @@
 #include "core/cloud/cloud_client.h"
 #include "core/cloud/cloud_mailbox.h"
 #include "net/http_client.h"
+#include "net/http_types.h"
 
 namespace troka {
 
 namespace {
 
-std::string encodeObjectPath(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string decodePercent(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const std::string hex = text.substr(i + 1, 2);
-      char* end = nullptr;
-      const long value = std::strtol(hex.c_str(), &end, 16);
-      if (end == hex.c_str() + 2) {
-        out += static_cast<char>(value);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
+// The object's download address: its bytes with the download token of its metadata.
+std::string downloadAddress(const CloudEndpoint& endpoint, const std::string& path, const Json& meta) {
+  const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
+  return endpoint.baseUrl + "/v0/b/" + endpoint.bucket + "/o/" + net::percentEncode(path) +
+         "?alt=media&token=" + token.substr(0, token.find(','));
 }
 
 constexpr auto kUploadTimeout = std::chrono::minutes(30);
@@ -50,7 +25,7 @@ void CloudClient::upload(const std::string& path, std::string bytes,
                          const std::string& contentType, std::function<void(double)> progress,
                          std::function<void(Result<std::string>)> done) {
   net::ClientRequest request{"POST", url("/v0/b/" + endpoint_.bucket +
-                                         "/o?name=" + encodeObjectPath(path))};
+                                         "/o?name=" + net::percentEncode(path))};
   request.headers.emplace_back("Content-Type",
                                contentType.empty() ? "application/octet-stream" : contentType);
   request.body = std::move(bytes);
@@ -71,24 +46,18 @@ void CloudClient::upload(const std::string& path, std::string bytes,
   authorizedHttp(std::move(request), [this, path, done](Result<net::ClientResponse> r) {
     if (!r) return done(r.error());
     if (r->status != 200) return done(httpError(*r));
-    Json meta = Json::parse(r->body, nullptr, false);
-    const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
-    done(endpoint_.baseUrl + "/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path) +
-         "?alt=media&token=" + token.substr(0, token.find(',')));
+    done(downloadAddress(endpoint_, path, Json::parse(r->body, nullptr, false)));
   });
 }
 
 void CloudClient::downloadUrl(const std::string& path,
                               std::function<void(Result<std::string>)> done) {
   net::ClientRequest request{"GET",
-                             url("/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path))};
+                             url("/v0/b/" + endpoint_.bucket + "/o/" + net::percentEncode(path))};
   authorizedHttp(std::move(request), [this, path, done](Result<net::ClientResponse> r) {
     if (!r) return done(r.error());
     if (r->status != 200) return done(httpError(*r));
-    Json meta = Json::parse(r->body, nullptr, false);
-    const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
-    done(endpoint_.baseUrl + "/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path) +
-         "?alt=media&token=" + token.substr(0, token.find(',')));
+    done(downloadAddress(endpoint_, path, Json::parse(r->body, nullptr, false)));
   });
 }
 
@@ -96,10 +65,10 @@ void CloudClient::deleteFile(const std::string& pathOrUrl, Done done) {
   std::string path = pathOrUrl;
   const auto marker = pathOrUrl.find("/o/");
   if (pathOrUrl.rfind("http", 0) == 0 && marker != std::string::npos) {
-    path = decodePercent(pathOrUrl.substr(marker + 3, pathOrUrl.find('?', marker) - marker - 3));
+    path = net::percentDecode(pathOrUrl.substr(marker + 3, pathOrUrl.find('?', marker) - marker - 3), false);
   }
   net::ClientRequest request{"DELETE",
-                             url("/v0/b/" + endpoint_.bucket + "/o/" + encodeObjectPath(path))};
+                             url("/v0/b/" + endpoint_.bucket + "/o/" + net::percentEncode(path))};
   authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
     if (!r) return done(r.error());
     if (r->status != 200 && r->status != 204) return done(httpError(*r));
