@@ -170,7 +170,8 @@ std::optional<cloud::Document> CloudClient::localDoc(const std::string& path, bo
   return doc;
 }
 
-std::vector<cloud::Document> CloudClient::localQuery(const Listener& l, bool* pending) const {
+std::vector<cloud::Document> CloudClient::localQuery(const Listener& l,
+                                                     std::set<std::string>* pendingPaths) const {
   std::set<std::string> paths;
   if (l.hasServerPaths) {
     paths.insert(l.serverPaths.begin(), l.serverPaths.end());
@@ -186,21 +187,21 @@ std::vector<cloud::Document> CloudClient::localQuery(const Listener& l, bool* pe
       if (parentOf(p) == l.collection) paths.insert(p);
   }
   std::vector<cloud::Document> candidates;
-  std::set<std::string> pendingPaths;
+  std::set<std::string> touched;
   for (const auto& p : paths) {
     bool docPending = false;
     if (auto doc = localDoc(p, &docPending, nullptr)) {
       candidates.push_back(std::move(*doc));
-      if (docPending) pendingPaths.insert(p);
+      if (docPending) touched.insert(p);
     }
   }
   auto query = cloud::parseQuery(encodeQuery(l.query), endpoint_.projectId, queryParent(l.query));
   if (!query) return {};
   auto result = cloud::evaluateQuery(*query, std::move(candidates));
-  if (pending) {
-    *pending = false;
+  if (pendingPaths) {
+    pendingPaths->clear();
     for (const auto& doc : result)
-      if (pendingPaths.count(doc.path)) *pending = true;
+      if (touched.count(doc.path)) pendingPaths->insert(doc.path);
   }
   return result;
 }
@@ -211,13 +212,15 @@ void CloudClient::storeServerDoc(const cloud::Document& doc) {
   cache_->putDoc(doc);
 }
 
+bool CloudClient::affects(const Listener& l, const std::set<std::string>& paths) {
+  if (!l.isQuery) return paths.count(l.path) > 0;
+  return std::any_of(paths.begin(), paths.end(),
+                     [&](const std::string& p) { return parentOf(p) == l.collection; });
+}
+
 void CloudClient::refreshListeners(const std::set<std::string>& paths, bool all) {
-  std::set<std::string> parents;
-  for (const auto& p : paths) parents.insert(parentOf(p));
   for (auto& [id, l] : listeners_) {
-    const bool affected = all || (l.isQuery ? parents.count(l.collection) > 0
-                                            : paths.count(l.path) > 0);
-    if (affected) refreshListener(id, l);
+    if (all || affects(l, paths)) refreshListener(id, l);
   }
 }
 
@@ -226,9 +229,11 @@ void CloudClient::refreshListener(ListenerId id, Listener& l, bool force) {
   bool pending = false;
   Json data;
   std::vector<cloud::Document> docs;
+  std::set<std::string> pendingPaths;
   std::optional<cloud::Document> doc;
   if (l.isQuery) {
-    docs = localQuery(l, &pending);
+    docs = localQuery(l, &pendingPaths);
+    pending = !pendingPaths.empty();
     // Before the server answers, an empty cached result is not worth showing while online.
     if (!l.delivered && docs.empty() && fromCache && online_ && !force) return;
     data = Json::array();
@@ -254,11 +259,8 @@ void CloudClient::refreshListener(ListenerId id, Listener& l, bool force) {
     std::map<std::string, Json> before;
     if (l.delivered)
       for (const Json& entry : l.lastData) before[entry[0].get<std::string>()] = entry[1];
-    std::set<std::string> pendingPaths;
     for (const auto& d : docs) {
-      bool docPending = false;
-      localDoc(d.path, &docPending, nullptr);
-      DocSnapshot ds = decodeDocument(d, fromCache, docPending);
+      DocSnapshot ds = decodeDocument(d, fromCache, pendingPaths.count(d.path) > 0);
       auto it = before.find(d.path);
       if (it == before.end()) {
         snap.changes.push_back({DocChange::Type::kAdded, ds});
@@ -362,16 +364,14 @@ void CloudClient::getQuery(const QuerySpec& query, Source source,
       view.serverPaths = *serverPaths;
       view.hasServerPaths = true;
     }
-    bool pending = false;
+    std::set<std::string> pendingPaths;
     QuerySnapshot snap;
     snap.fromCache = fromCache;
-    for (auto& d : localQuery(view, &pending)) {
-      bool docPending = false;
-      localDoc(d.path, &docPending, nullptr);
-      snap.docs.push_back(decodeDocument(d, fromCache, docPending));
+    for (auto& d : localQuery(view, &pendingPaths)) {
+      snap.docs.push_back(decodeDocument(d, fromCache, pendingPaths.count(d.path) > 0));
       snap.changes.push_back({DocChange::Type::kAdded, snap.docs.back()});
     }
-    snap.hasPendingWrites = pending;
+    snap.hasPendingWrites = !pendingPaths.empty();
     later([done, snap = std::move(snap)] { done(snap); });
   };
   if (source == Source::kCache || (source == Source::kDefault && !online_)) {
@@ -511,13 +511,20 @@ void CloudClient::pump() {
   });
 }
 
-void CloudClient::acknowledge(std::int64_t batchId, const Json& answer) {
+std::optional<CloudClient::Batch> CloudClient::takeBatch(std::int64_t batchId) {
   auto it = std::find_if(queue_.begin(), queue_.end(),
                          [&](const Batch& b) { return b.id == batchId; });
-  if (it == queue_.end()) return;
+  if (it == queue_.end()) return std::nullopt;
   Batch batch = std::move(*it);
   queue_.erase(it);
   cache_->removeBatch(batch.id);
+  return batch;
+}
+
+void CloudClient::acknowledge(std::int64_t batchId, const Json& answer) {
+  auto taken = takeBatch(batchId);
+  if (!taken) return;
+  Batch& batch = *taken;
   // The server's documents now include these writes: fold them into the cached versions so the
   // listeners do not flicker back before the server's snapshot arrives.
   std::int64_t commitTime = 0;
@@ -544,12 +551,9 @@ void CloudClient::acknowledge(std::int64_t batchId, const Json& answer) {
 }
 
 void CloudClient::reject(std::int64_t batchId, const Error& error) {
-  auto it = std::find_if(queue_.begin(), queue_.end(),
-                         [&](const Batch& b) { return b.id == batchId; });
-  if (it == queue_.end()) return;
-  Batch batch = std::move(*it);
-  queue_.erase(it);
-  cache_->removeBatch(batch.id);
+  auto taken = takeBatch(batchId);
+  if (!taken) return;
+  const Batch& batch = *taken;
   log::warn("cloud", "écriture refusée par le serveur (" + std::string(errorCodeName(error.code)) +
                          ") : " + error.message);
   refreshListeners(batch.paths);

@@ -161,7 +161,11 @@ class CloudClient : public Cloud {
   // --- local view ---
   std::optional<cloud::Document> localDoc(const std::string& path, bool* pending,
                                           bool* known) const;
-  std::vector<cloud::Document> localQuery(const Listener& l, bool* pending) const;
+  // The query's documents as this device sees them; `pendingPaths` gets those showing local
+  // writes the server has not acknowledged.
+  std::vector<cloud::Document> localQuery(const Listener& l,
+                                          std::set<std::string>* pendingPaths) const;
+  static bool affects(const Listener& l, const std::set<std::string>& paths);
   void refreshListeners(const std::set<std::string>& paths, bool all = false);
   void refreshListener(ListenerId id, Listener& l, bool force = false);
   void storeServerDoc(const cloud::Document& doc);
@@ -170,6 +174,8 @@ class CloudClient : public Cloud {
   void enqueue(Json wireWrites, std::vector<cloud::PlannedWrite> planned,
                std::set<std::string> paths, Done done);
   void pump();
+  // Removes a batch from the queue and from the cache.
+  std::optional<Batch> takeBatch(std::int64_t batchId);
   void acknowledge(std::int64_t batchId, const Json& answer);
   void reject(std::int64_t batchId, const Error& error);
 

@@ -184,7 +184,8 @@ void CloudClient::onSocketMessage(std::uint64_t generation, const std::string& t
   l.current = true;
   l.everCurrent = true;
   refreshListeners(changed);
-  refreshListener(it->first, l);  // fromCache may have changed even when no document did
+  // fromCache may have changed even when no document did.
+  if (!affects(l, changed)) refreshListener(it->first, l);
 }
 
 void CloudClient::onSocketClosed(std::uint64_t generation, const Error& error) {

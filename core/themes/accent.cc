@@ -1,17 +1,12 @@
 #include "core/themes/accent.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+
+#include "core/display/drawing.h"
 
 namespace troka::themes {
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 double channelLuminance(int value) {
   const double c = value / 255.0;
@@ -33,24 +28,15 @@ Rgb mix(Rgb from, Rgb to, double k) {
 }  // namespace
 
 std::optional<Rgb> parseHexColor(std::string_view text) {
-  if (text.empty() || text[0] != '#') return std::nullopt;
-  text.remove_prefix(1);
-  if (text.size() != 3 && text.size() != 6) return std::nullopt;
-  int digits[6];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    digits[i] = hexDigit(text[i]);
-    if (digits[i] < 0) return std::nullopt;
-  }
-  if (text.size() == 3) {
-    return Rgb{digits[0] * 17, digits[1] * 17, digits[2] * 17};
-  }
-  return Rgb{digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]};
+  const auto color = display::Color::fromHex(text);
+  if (!color) return std::nullopt;
+  return Rgb{color->r, color->g, color->b};
 }
 
 std::string toHex(Rgb color) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", color.r, color.g, color.b);
-  return out;
+  return display::Color{static_cast<std::uint8_t>(color.r), static_cast<std::uint8_t>(color.g),
+                        static_cast<std::uint8_t>(color.b)}
+      .hex();
 }
 
 double contrastRatio(Rgb a, Rgb b) {
