@@ -212,13 +212,7 @@ std::map<std::string, std::string> tusMetadata(const std::string& header) {
     const std::string key = pair.substr(0, space);
     std::string value;
     if (space != std::string::npos) {
-      std::string encoded = pair.substr(space + 1);
-      while (!encoded.empty() && encoded.back() == '=') encoded.pop_back();
-      for (char& c : encoded) {
-        if (c == '+') c = '-';
-        if (c == '/') c = '_';
-      }
-      auto decoded = base64UrlDecode(encoded);
+      auto decoded = base64Decode(pair.substr(space + 1));
       if (decoded) value = *decoded;
     }
     out[key] = value;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/base64.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "cloud/engine.h"
@@ -49,9 +50,6 @@ class TokenSigner {
   std::string project_;
 };
 
-// base64url without padding.
-std::string base64UrlEncode(const std::string& bytes);
-Result<std::string> base64UrlDecode(const std::string& text);
 // Lower-case hex of SHA-256.
 std::string sha256Hex(const std::string& bytes);
 // `bytes` random bytes as base64url.

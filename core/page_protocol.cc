@@ -1,5 +1,7 @@
 #include "core/page_protocol.h"
 
+#include "base/base64.h"
+
 namespace troka {
 namespace {
 
@@ -24,6 +26,25 @@ std::string PageEvent::arg(const std::string& name) const {
   if (it->is_number()) return it->dump();
   if (it->is_boolean()) return it->get<bool>() ? "true" : "false";
   return {};
+}
+
+std::optional<PageFile> PageEvent::file() const {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find("file");
+  if (it == args.end() || !it->is_object()) return std::nullopt;
+  PageFile f;
+  f.name = str(*it, "name");
+  f.type = str(*it, "type");
+  if (auto size = it->find("size"); size != it->end() && size->is_number_integer()) {
+    f.size = size->get<std::int64_t>();
+  }
+  f.tooLarge = boolean(*it, "tooLarge");
+  if (f.tooLarge) return f;
+  auto bytes = base64Decode(str(*it, "data"));
+  if (!bytes) return std::nullopt;
+  f.bytes = std::move(*bytes);
+  f.size = static_cast<std::int64_t>(f.bytes.size());
+  return f;
 }
 
 PageMessage parsePageMessage(std::string_view text) {

@@ -10,7 +10,10 @@
 //   {"t":"ev","id":N,"kind":"click|input|change|submit|key|hook|painted","action":"<name>",
 //    "args":{…}}
 //       a user event on an element carrying data-action (args: its data-args JSON, plus "value"
-//       for fields and the named fields of a form), or a hook's report.
+//       for fields and the named fields of a form), or a hook's report. A file field
+//       (<input type=file data-action>) sends "change" with args.file = {name, type, size,
+//       data: base64} for its first file, or {name, type, size, tooLarge: true} when the file is
+//       larger than the field's data-max-bytes (10 MiB when absent).
 //   {"t":"resync"}   the page saw a gap in sequence numbers and asks for a full render.
 //
 // Core → page (every message has "seq", consecutive from 1 per page load)
@@ -35,6 +38,15 @@ namespace troka {
 
 inline constexpr int kPageProtocolVersion = 1;
 
+// A file the user picked in a file field.
+struct PageFile {
+  std::string name;
+  std::string type;  // as the browser reports it; may be empty
+  std::int64_t size = 0;
+  std::string bytes;
+  bool tooLarge = false;  // refused by the page before sending; bytes is empty
+};
+
 struct PageEvent {
   std::int64_t id = 0;
   std::string kind;
@@ -43,6 +55,8 @@ struct PageEvent {
 
   // The string argument `name`, or "" (numbers are given as text).
   std::string arg(const std::string& name) const;
+  // The picked file of a file field's event; none when absent or unreadable.
+  std::optional<PageFile> file() const;
 };
 
 struct PageHello {

@@ -222,5 +222,23 @@ TEST(ButtonLockTest, LocksUntilTheWorkEnds) {
   EXPECT_EQ(cmds[1]["args"]["event"], cmds[0]["args"]["event"]);
 }
 
+TEST(PageFileTest, DecodesAPickedFileAndRefusesBrokenOnes) {
+  auto parse = [](const char* json) {
+    PageEvent e;
+    e.args = Json::parse(json);
+    return e.file();
+  };
+  auto f = parse(R"({"file":{"name":"moi.jpg","type":"image/jpeg","size":3,"data":"AP8A"}})");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->name, "moi.jpg");
+  EXPECT_EQ(f->bytes, std::string("\0\xff\0", 3));
+  auto big = parse(R"({"file":{"name":"x.pdf","type":"application/pdf","size":99,"tooLarge":true}})");
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(big->tooLarge);
+  EXPECT_EQ(big->size, 99);
+  EXPECT_FALSE(parse(R"({"file":{"name":"x","data":"not base64!"}})"));
+  EXPECT_FALSE(parse(R"({"value":"x"})"));
+}
+
 }  // namespace
 }  // namespace troka

@@ -234,10 +234,37 @@
     sendEvent('submit', form.dataset.action, args, e.submitter || form);
   });
 
+  // A file field sends its first file, read as base64, with its "change" event; a file larger
+  // than data-max-bytes is announced without its content so the core can say why.
+  const DEFAULT_MAX_FILE_BYTES = 10 * 1024 * 1024;
+  function sendFile(el, args) {
+    const f = el.files && el.files[0];
+    el.value = ''; // picking the same file again is a new change
+    if (!f) return;
+    const max = Number(el.dataset.maxBytes) || DEFAULT_MAX_FILE_BYTES;
+    const meta = { name: f.name, type: f.type || '', size: f.size };
+    if (f.size > max) {
+      args.file = Object.assign(meta, { tooLarge: true });
+      sendEvent('change', el.dataset.action, args, null);
+      return;
+    }
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result || '');
+      args.file = Object.assign(meta, { data: url.slice(url.indexOf(',') + 1) });
+      sendEvent('change', el.dataset.action, args, null);
+    };
+    reader.readAsDataURL(f);
+  }
+
   function fieldEvent(kind) {
     return (e) => {
       const el = e.target;
       if (!el.dataset || !el.dataset.action || el.tagName === 'FORM') return;
+      if (el.type === 'file') {
+        if (kind === 'change') sendFile(el, argsOf(el));
+        return;
+      }
       const live = el.hasAttribute('data-live');
       if ((kind === 'input') !== live) return;
       const args = argsOf(el);

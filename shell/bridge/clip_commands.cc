@@ -1,6 +1,5 @@
 #include "shell/bridge/clip_commands.h"
 
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/base64.h"
 #include "base/log.h"
 #include "shell/bridge/clip_plan.h"
 #include "shell/bridge/process.h"
@@ -119,14 +119,7 @@ Result<Json> readClipBase64(const Json& args) {
   std::string bytes(size, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
   if (!in) return makeError(ErrorCode::kInternal, std::strerror(errno));
-  const std::size_t encodedSize =
-      sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  std::string encoded(encodedSize, '\0');
-  sodium_bin2base64(encoded.data(), encoded.size(),
-                    reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  encoded.resize(encodedSize - 1);  // the encoder counts its terminating NUL
-  return Json(std::move(encoded));
+  return Json(base64Encode(bytes));
 }
 
 bool canBurnText(const BridgeSettings& settings) {

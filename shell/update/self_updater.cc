@@ -8,24 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/base64.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "shell/update/release.h"
 
 namespace troka::shell {
 namespace {
-
-std::optional<std::string> fromBase64(const std::string& text) {
-  std::string out(text.size(), '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(length);
-  return out;
-}
 
 Error systemError(const std::string& what) {
   return makeError(ErrorCode::kInternal, what + " : " + std::strerror(errno));
@@ -55,11 +44,11 @@ Result<Release> parseFeed(const std::string& text) {
 Status verifySignature(const std::string& message, const std::string& signature,
                        const std::string& publicKey) {
   if (sodium_init() < 0) return makeError(ErrorCode::kInternal, "libsodium indisponible");
-  const auto key = fromBase64(publicKey);
+  const auto key = base64Decode(publicKey);
   if (!key || key->size() != crypto_sign_PUBLICKEYBYTES) {
     return makeError(ErrorCode::kFailedPrecondition, "clé publique invalide");
   }
-  const auto sig = fromBase64(signature);
+  const auto sig = base64Decode(signature);
   if (!sig || sig->size() != crypto_sign_BYTES ||
       crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig->data()),
                                   reinterpret_cast<const unsigned char*>(message.data()),
