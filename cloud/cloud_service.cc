@@ -15,6 +15,7 @@
 #include "cloud/storage.h"
 #include "cloud/storage_http.h"
 #include "cloud/tokens.h"
+#include "cloud/trombinoscope_function.h"
 
 namespace troka::cloud {
 namespace {
@@ -48,6 +49,12 @@ class Service : public CloudService {
           [this](const std::string& club, const std::string& uid) {
             return documents_.memberFacts(club, uid);
           });
+      registerTrombinoscopeFunction(
+          functions_, *engine_, *storage_,
+          [this](const std::string& club, const std::string& uid) {
+            return documents_.memberFacts(club, uid);
+          },
+          options_.projectId + ".appspot.com");
     }
     hub_.start();
   }

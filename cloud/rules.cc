@@ -111,6 +111,39 @@ bool onlyProfileFieldsChanged(const Json* before, const Json* after) {
   return true;
 }
 
+bool sameButLicences(const Json& before, const Json& after);
+
+// Two documents' (or maps') fields that differ only by licence numbers `after` gives to entries
+// that had none.
+bool fieldsSameButLicences(const Json& before, const Json& after) {
+  for (const auto& [key, value] : after.items()) {
+    if (!before.contains(key)) {
+      if (key == "licenseNumber") continue;
+      return false;
+    }
+    if (!sameButLicences(before[key], value)) return false;
+  }
+  for (const auto& [key, value] : before.items())
+    if (!after.contains(key)) return false;
+  return true;
+}
+
+bool sameButLicences(const Json& before, const Json& after) {
+  if (before.contains("mapValue") && after.contains("mapValue")) {
+    return fieldsSameButLicences(before["mapValue"].value("fields", Json::object()),
+                                 after["mapValue"].value("fields", Json::object()));
+  }
+  if (before.contains("arrayValue") && after.contains("arrayValue")) {
+    const Json b = before["arrayValue"].value("values", Json::array());
+    const Json a = after["arrayValue"].value("values", Json::array());
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!sameButLicences(b[i], a[i])) return false;
+    return true;
+  }
+  return before == after;
+}
+
 }  // namespace
 
 MemberFacts MemberFacts::fromDocuments(const std::string& uid, const Json* memberFields,
@@ -231,7 +264,14 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (isRead(op)) return admin || !teamRole.empty();
   if (demo || teamRole == "demo") return false;
   const std::string& kind = s[4];
-  if (kind == "archives") return admin;
+  if (kind == "archives") {
+    // A coach links a player's licence to the archived entries recorded under his name; every
+    // other change of an archive (engraving identities among them) is the administrators'.
+    if (admin) return true;
+    const bool staff = teamRole == "coach" || teamRole == "admin";
+    return staff && op == Operation::kUpdate && request.before && request.after &&
+           fieldsSameButLicences(*request.before, *request.after);
+  }
   if (kind == "app" && s.size() >= 6 && kServerOnlyTeamDocuments.count(s[5])) return false;
   if (admin || teamRole == "coach" || teamRole == "admin") return true;
   if (teamRole != "player" || kind != "app" || s.size() != 8) return false;

@@ -10,8 +10,10 @@
 //     archives;
 //   - a member reads the club document, the member list and the teams; a team's data is read by
 //     the members of that team (membership, teamIds, or, with neither, every team of the club);
-//   - staff of a team (coach or admin there) write its documents, except archives (admins) and
-//     what only the server writes (milestones_sent, match_reminders_sent);
+//   - staff of a team (coach or admin there) write its documents, except archives (admins; a
+//     coach may only give licence numbers to archived entries without one, while engraving
+//     identities stays the administrators') and what only the server writes (milestones_sent,
+//     match_reminders_sent);
 //   - a player writes only his own entries: chat messages, requests, push subscriptions, his own
 //     wellness, summer check-in and load records (players/{his playerId}), and the replies of an
 //     announcement (his answer to a convocation) without touching its other fields;

@@ -203,6 +203,48 @@ TEST(RulesTest, BroadcastMustNameACoachedTeam) {
   EXPECT_FALSE(checkAccess({user("coa"), "live_broadcasts/k", C, nullptr, &noTeam}, lookup));
 }
 
+// An archived season: one match line and one roster entry, recorded without licence or uid.
+Json archive(Json line, Json entry) {
+  return {{"seasonName", str("2023-2024")},
+          {"history", list({map({{"stats", list({map(std::move(line))})}})})},
+          {"roster", list({map(std::move(entry))})}};
+}
+
+TEST(RulesTest, CoachesLinkLicencesInArchivesOnlyAdminsEngrave) {
+  const Json jean = {{"id", {{"integerValue", "8"}}}, {"name", str("Jean")}};
+  Json licensed = jean, engraved = jean, relicensed = jean;
+  licensed["licenseNumber"] = str("VT1");
+  engraved["uid"] = str("p_1");
+  relicensed["licenseNumber"] = str("VT2");
+  const Json before = archive(jean, jean);
+  const Json licenceLinked = archive(licensed, licensed);
+  const Json stamped = archive(engraved, jean);
+  const Json fromLicensed = archive(licensed, jean);
+  const Json changedLicence = archive(relicensed, jean);
+  const std::string path = "clubs/c1/teams/t1/archives/2023-2024";
+  const struct {
+    const char* what;
+    const char* uid;
+    const Json* before;
+    const Json* after;
+    bool allowed;
+  } kCases[] = {
+      {"coach links a licence", "coa", &before, &licenceLinked, true},
+      {"coach engraves a uid", "coa", &before, &stamped, false},
+      {"coach replaces a licence", "coa", &fromLicensed, &changedLicence, false},
+      {"coach of another team", "mix", &before, &licenceLinked, false},
+      {"player links a licence", "pla", &before, &licenceLinked, false},
+      {"admin engraves", "adm", &before, &stamped, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(checkAccess({user(c.uid), path, U, c.before, c.after}, lookup), c.allowed);
+  }
+  Json renamed = before;
+  renamed["seasonName"] = str("autre");
+  EXPECT_FALSE(checkAccess({user("coa"), path, U, &before, &renamed}, lookup));
+}
+
 TEST(RulesTest, AdministratorTokenBypasses) {
   Caller admin;
   admin.admin = true;
