@@ -9,6 +9,7 @@
 #include "cloud/documents.h"
 #include "cloud/documents_http.h"
 #include "cloud/engine.h"
+#include "cloud/face_functions.h"
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
@@ -43,6 +44,11 @@ class Service : public CloudService {
                             [this](const std::string& club, const std::string& uid) {
                               return documents_.memberFacts(club, uid);
                             });
+    if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
+      registerFaceFunctions(functions_, std::move(*detector));
+    } else {
+      log::warn("cloud", "face detection unavailable: " + detector.error().message);
+    }
     if (!options_.dataDir.empty()) {
       storage_ = std::make_unique<Storage>(
           *engine_, (std::filesystem::path(options_.dataDir) / "storage").string(),

@@ -4,6 +4,7 @@
 
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
+#include "core/cloud/cloud_client.h"
 #include "core/core.h"
 #include "core/dialogs.h"
 #include "core/ui_helpers.h"
@@ -54,6 +55,16 @@ void registerTestActions(Core& core) {
   });
   core.onAction("test-get-key", [&core](const PageEvent& e) {
     core.showToast("key:" + core.store().get(e.arg("key")).value_or("(absent)"));
+  });
+  // Cuts this page's cloud connection as if the device had lost the network, and gives it back.
+  core.onAction("test-network", [&core](const PageEvent& e) {
+    auto* client = dynamic_cast<CloudClient*>(core.cloud());
+    if (!client) return;
+    if (e.arg("online") == "false") {
+      client->suspendNetwork();
+    } else {
+      client->resumeNetwork();
+    }
   });
   core.onAction("test-skeleton", [&core](const PageEvent& e) {
     showSkeletonCards(core, "home-widgets", 3, e.arg("type").empty() ? "card" : e.arg("type"));

@@ -8,6 +8,7 @@
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/sync/team_sync.h"
+#include "roster/photo_rules.h"
 #include "roster/renumber.h"
 
 namespace troka {
@@ -27,7 +28,7 @@ roster::EditForm editFormOf(const PageEvent& e) {
 
 }  // namespace
 
-RosterModule::RosterModule(Core& core) : core_(core) {
+RosterModule::RosterModule(Core& core) : core_(core), photo_(core) {
   for (std::size_t i = 0; i < positions::list.size(); ++i) {
     for (std::string_view code : TROKA_I18N::CODES) {
       if (const std::string* label = i18n::builtinLocaleTables().find(code, positions::list[i].key))
@@ -59,7 +60,10 @@ RosterModule::RosterModule(Core& core) : core_(core) {
   core_.onAction("roster-edit", [this](const PageEvent& e) {
     if (auto id = roster::parseNumber(e.arg("id"))) openEditPlayerModal(*id);
   });
-  core_.onAction("roster-edit-cancel", [this](const PageEvent&) { editing_.reset(); });
+  core_.onAction("roster-edit-cancel", [this](const PageEvent&) {
+    editing_.reset();
+    photo_.reset();
+  });
   core_.onAction("roster-edit-save", [this](const PageEvent& e) { saveEditedPlayer(editFormOf(e)); });
   core_.onAction("roster-delete", [this](const PageEvent& e) {
     if (auto id = roster::parseNumber(e.arg("id"))) deleteBasePlayer(*id);
@@ -82,13 +86,15 @@ std::string RosterModule::positionLabel(const std::string& value) const {
   return core_._tkT(positions::list[index].key, positions::list[index].value);
 }
 
-void RosterModule::persist(std::string okText, bool quietWhenOk) {
+void RosterModule::persist(std::string okText, bool quietWhenOk,
+                           std::function<void(bool confirmed)> saved) {
   identity_.setRoster(core_.baseRoster);
   core_.bus().emit("troka:roster-changed");
-  core_.sync().persistRoster([this, okText, quietWhenOk](TeamSync::SaveResult result) {
+  core_.sync().persistRoster([this, okText, quietWhenOk, saved](TeamSync::SaveResult result) {
     // A write accepted only by this device's cache is not a full success: say it will follow.
     TeamSync::SaveResult shown = result;
     if (shown.ok && shown.offline) shown.ok = false;
+    if (saved) saved(shown.ok);
     if (shown.ok && quietWhenOk) return;
     const std::string kind = shown.ok ? "success" : shown.offline ? "warning" : "error";
     core_.showToast(core_.sync().rosterSaveMessage(shown, okText), kind, shown.ok ? 3000 : 6000);
@@ -119,36 +125,72 @@ void RosterModule::openEditPlayerModal(int id) {
   if (!roster::findPlayer(core_.baseRoster, id)) return;
   editing_ = id;
   editError_.clear();
+  photo_.reset();
 }
 
 void RosterModule::saveEditedPlayer(const roster::EditForm& submitted) {
-  if (!staffOrRefuse() || !editing_) return;
+  if (!staffOrRefuse() || !editing_ || photo_.uploading()) return;
   roster::EditForm form = submitted;
   form.position = normalizePosition(form.position);
-  Json updated = core_.baseRoster;
-  const roster::EditResult result = roster::editPlayer(updated, *editing_, form);
+  Json checked = core_.baseRoster;
+  const roster::EditResult result = roster::editPlayer(checked, *editing_, form);
+  if (!editAccepted(result)) return;
+  // A new photo is uploaded first; the roster is saved only with its address.
+  photo_.uploadNew(result.newNumber, [this, id = *editing_, form](
+                                         Result<std::optional<std::string>> uploaded) {
+    if (!uploaded) return;  // the upload's message is shown; nothing is saved
+    if (editing_ != id) {
+      photo_.deleteReplaced(uploaded->value_or(""));
+      return;
+    }
+    applyEdit(id, form, std::move(*uploaded));
+  });
+}
+
+bool RosterModule::editAccepted(const roster::EditResult& result) {
   switch (result.outcome) {
     case roster::Outcome::kNotFound:
       editing_.reset();
-      return;
+      photo_.reset();
+      return false;
     case roster::Outcome::kInvalid:
       editError_ = core_._tkT("x.b3dfc455", "Nom et numéro valides requis.");
       core_.showToast(editError_, "error");
-      return;
+      return false;
     case roster::Outcome::kNumberTaken:
       editError_ = core_._tkT("m.jerseyTaken",
                               "Le numéro #{num} est déjà attribué à un autre joueur.",
                               {{"num", result.newNumber}});
       core_.showToast(editError_, "error");
-      return;
+      return false;
     case roster::Outcome::kOk:
       break;
   }
-  const Json player = *roster::findPlayer(updated, result.newNumber);
+  return true;
+}
+
+void RosterModule::applyEdit(int id, const roster::EditForm& form,
+                             std::optional<std::string> uploadedPhoto) {
+  // Checked again: the roster may have changed from the cloud while the photo was uploading.
+  Json updated = core_.baseRoster;
+  const roster::EditResult result = roster::editPlayer(updated, id, form);
+  if (!editAccepted(result)) {
+    if (uploadedPhoto) photo_.deleteReplaced(*uploadedPhoto);
+    return;
+  }
+  Json& edited = *roster::findPlayer(updated, result.newNumber);
+  const std::string replaced = roster::applyPhotoChange(edited, uploadedPhoto, photo_.removed());
+  const Json player = edited;
   if (result.renumbered()) rewriteReferences(result.oldNumber, result.newNumber);
   core_.baseRoster = std::move(updated);
   editing_.reset();
-  persist(core_._tkT("x.580228a3", "Joueur mis à jour avec succès !"), false);
+  photo_.reset();
+  // The replaced file goes only once the cloud holds the roster without it.
+  persist(core_._tkT("x.580228a3", "Joueur mis à jour avec succès !"), false,
+          [this, replaced](bool confirmed) {
+            if (confirmed) photo_.deleteReplaced(replaced);
+            else if (!replaced.empty()) log::info("roster", "ancienne photo gardée : " + replaced);
+          });
   mirrorToMembers(player, result.oldNumber);
 }
 

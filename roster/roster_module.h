@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "roster/player_photo.h"
 #include "roster/positions.h"
 #include "roster/roster_records.h"
 #include "stats/identity/identity.h"
@@ -43,12 +44,19 @@ class RosterModule {
   bool staffOrRefuse();
   void rewriteReferences(int from, int to);
   void mirrorToMembers(const Json& player, int oldNumber);
-  void persist(std::string okText, bool quietWhenOk);
+  // Edits the player numbered `id` with `form` and, when given, his new photo address.
+  void applyEdit(int id, const roster::EditForm& form, std::optional<std::string> uploadedPhoto);
+  // Shows the refusal of an edit; answers whether the edit can go ahead.
+  bool editAccepted(const roster::EditResult& result);
+  // Saves the roster and shows the save message; `saved` gets the outcome.
+  void persist(std::string okText, bool quietWhenOk,
+               std::function<void(bool confirmed)> saved = nullptr);
   void renderEditDialog(Html& h, const Json& player) const;
 
   Core& core_;
   identity::PlayerIdentity identity_;
   positions::Translations translations_;
+  PlayerPhoto photo_;
   std::optional<int> editing_;
   bool adding_ = false;
   std::string addError_;

@@ -91,6 +91,7 @@ void RosterModule::render(Html& h) const {
   if (staff && editing_) {
     if (const Json* player = roster::findPlayer(core_.baseRoster, *editing_)) renderEditDialog(h, *player);
   }
+  if (staff) photo_.cropper().render(h);
   h.close("section");
 }
 
@@ -105,6 +106,7 @@ void RosterModule::renderEditDialog(Html& h, const Json& player) const {
   h.open("form", {{"id", "roster-edit-form"}, {"class", "troka-modal-card roster-form"},
                   {"data-action", "roster-edit-save"}, {"data-key", idText(player)}})
       .element("h3", {}, core_._tkT("x.a9e4ed8d", "Éditer le joueur"));
+  photo_.renderField(h, player);
   field(h, "roster-edit-number", "number", core_._tkT("x.15e73db0", "Numéro"), idText(player), "number");
   field(h, "roster-edit-first", "firstName", core_._tkT("x.e4387ade", "Prénom"), names.firstName);
   field(h, "roster-edit-last", "lastName", core_._tkT("x.7ff20370", "Nom"), names.lastName);
@@ -127,8 +129,10 @@ void RosterModule::renderEditDialog(Html& h, const Json& player) const {
   h.open("div", {{"class", "troka-modal-actions"}})
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "roster-edit-cancel"}},
                core_._tkT("common.cancel", "Annuler"))
-      .element("button", {{"id", "roster-edit-submit"}, {"type", "submit"}, {"class", "btn btn-primary"}},
-               core_._tkT("x.f7c8bcd8", "Enregistrer"))
+      .element("button", {{"id", "roster-edit-submit"}, {"type", "submit"}, {"class", "btn btn-primary"},
+                          Attr::when("disabled", photo_.uploading())},
+               photo_.uploading() ? core_._tkT("x.1a52cf4d", "Envoi photo...")
+                                  : core_._tkT("x.f7c8bcd8", "Enregistrer"))
       .close("div")
       .close("form")
       .close("div");

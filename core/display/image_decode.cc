@@ -3,6 +3,7 @@
 #include <cairo.h>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+#include <webp/decode.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -25,6 +26,10 @@ bool isJpeg(std::string_view bytes) {
   return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
          static_cast<unsigned char>(bytes[1]) == 0xd8 &&
          static_cast<unsigned char>(bytes[2]) == 0xff;
+}
+
+bool isWebp(std::string_view bytes) {
+  return bytes.size() >= 16 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP";
 }
 
 uint32_t readBigEndian32(std::string_view bytes, size_t at) {
@@ -174,6 +179,44 @@ Result<ImageSurface> decodeJpeg(std::string_view bytes) {
   return surface;
 }
 
+// ---- WebP: libwebp decodes into cairo's byte order, alpha premultiplied afterwards ----
+
+Result<ImageSurface> decodeWebp(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  int width = 0;
+  int height = 0;
+  if (!WebPGetInfo(data, bytes.size(), &width, &height)) return invalid("WebP picture unreadable");
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels)
+    return invalid("WebP picture too large");
+  ImageSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return invalid("WebP picture unusable");
+  cairo_surface_flush(surface.get());
+  unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const bool decoded = WebPDecodeBGRAInto(data, bytes.size(), pixels, size, stride) != nullptr;
+#else
+  const bool decoded = WebPDecodeARGBInto(data, bytes.size(), pixels, size, stride) != nullptr;
+#endif
+  if (!decoded) return invalid("WebP picture unreadable");
+  // cairo keeps colours multiplied by their alpha; WebP gives them straight.
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t alpha = p >> 24;
+      if (alpha == 255) continue;
+      const auto mul = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+      row[x] = (alpha << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) |
+               mul(p & 0xff);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
 }  // namespace
 
 void SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -181,7 +224,8 @@ void SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_
 Result<ImageSurface> decodeImage(std::string_view bytes) {
   if (isPng(bytes)) return decodePng(bytes);
   if (isJpeg(bytes)) return decodeJpeg(bytes);
-  return invalid("picture is neither PNG nor JPEG");
+  if (isWebp(bytes)) return decodeWebp(bytes);
+  return invalid("picture is neither PNG, JPEG nor WebP");
 }
 
 }  // namespace troka::display

@@ -6,7 +6,7 @@ import { assert } from './harness.mjs';
 
 const PASSWORD = 'motdepasse-tigres';
 
-async function signIn(base, email, password) {
+export async function signIn(base, email, password) {
   const r = await fetch(base + 'identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=troka', {
     method: 'POST', headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ email, password, returnSecureToken: true }),
@@ -16,7 +16,7 @@ async function signIn(base, email, password) {
   return body.idToken;
 }
 
-async function acceptInvitation(p, password) {
+export async function acceptInvitation(p, password) {
   await p.waitForSelector('#invite-form', { timeout: 10000 });
   await p.fill('#invite-password', password);
   await p.fill('#invite-confirm', password);
@@ -24,7 +24,7 @@ async function acceptInvitation(p, password) {
   await p.waitForSelector('#invite-success', { timeout: 10000 });
 }
 
-async function signInThroughForm(p, base, email, password, tab) {
+export async function signInThroughForm(p, base, email, password, tab) {
   await p.goto(base);
   await p.waitForSelector('#welcome-screen');
   await p.getByRole('button', { name: 'Se connecter' }).click();

@@ -4,6 +4,7 @@ import { mkdirSync } from 'node:fs';
 import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
 import { navTests } from './nav.mjs';
 import { accountTests } from './accounts.mjs';
+import { rosterTests } from './roster.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -184,6 +185,7 @@ const ok = await runTests([
   }],
   ...navTests({ page, splashGone, shots }),
   ...accountTests({ page, server, troka }),
+  ...rosterTests({ page, server, troka, shots }),
 ]);
 
 await browser.close();
