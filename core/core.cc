@@ -23,7 +23,10 @@
 #include "core/test_actions.h"
 #include "core/themes/themes.h"
 #include "core/welcome_screen.h"
+#include "roster/identity_link_page.h"
+#include "roster/licence_link_action.h"
 #include "roster/roster_module.h"
+#include "roster/trombino_module.h"
 
 namespace troka {
 
@@ -51,6 +54,9 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   palette_ = std::make_unique<CommandPalette>(*this);
   settingsHome_ = std::make_unique<SettingsHome>(*this);
   roster_ = std::make_unique<RosterModule>(*this);
+  licenceLink_ = std::make_unique<LicenceLinkAction>(*this);
+  identityLinks_ = std::make_unique<IdentityLinkPage>(*this);
+  trombino_ = std::make_unique<TrombinoModule>(*this);
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;

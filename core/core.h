@@ -38,6 +38,9 @@ class Html;
 class CommandPalette;
 class LanguagePicker;
 class RosterModule;
+class LicenceLinkAction;
+class IdentityLinkPage;
+class TrombinoModule;
 class TeamSync;
 class Navigation;
 class SettingsHome;
@@ -168,6 +171,10 @@ class Core {
   CommandPalette& palette() { return *palette_; }
   SettingsHome& settingsHome() { return *settingsHome_; }
   RosterModule& roster() { return *roster_; }
+  LicenceLinkAction& licenceLink() { return *licenceLink_; }
+  const LicenceLinkAction& licenceLink() const { return *licenceLink_; }
+  IdentityLinkPage& identityLinks() { return *identityLinks_; }
+  TrombinoModule& trombino() { return *trombino_; }
   Accounts& accounts() { return *accounts_; }
   const Accounts& accounts() const { return *accounts_; }
 
@@ -220,6 +227,9 @@ class Core {
   std::unique_ptr<CommandPalette> palette_;
   std::unique_ptr<SettingsHome> settingsHome_;
   std::unique_ptr<RosterModule> roster_;
+  std::unique_ptr<LicenceLinkAction> licenceLink_;
+  std::unique_ptr<IdentityLinkPage> identityLinks_;
+  std::unique_ptr<TrombinoModule> trombino_;
   std::unique_ptr<Accounts> accounts_;
 };
 

@@ -3,6 +3,7 @@
 #include "base/html.h"
 #include "core/core.h"
 #include "core/nav/guards.h"
+#include "roster/licence_link_action.h"
 #include "roster/roster_module.h"
 
 namespace troka {
@@ -125,6 +126,8 @@ void RosterModule::renderEditDialog(Html& h, const Json& player) const {
   field(h, "roster-edit-height", "height", core_._tkT("x.9a8b8654", "Taille (cm)"), roster::textOf(player, "height"));
   field(h, "roster-edit-weight", "weight", core_._tkT("x.d1b9f83e", "Poids (kg)"), roster::textOf(player, "weight"));
   field(h, "roster-edit-licence", "licenseNumber", core_._tkT("x.fef8e889", "Licence"), licence);
+  if (const auto number = identity::numberOf(player.value("id", Json())))
+    core_.licenceLink().render(h, *number);
   if (!editError_.empty()) h.element("p", {{"class", "roster-error"}}, editError_);
   h.open("div", {{"class", "troka-modal-actions"}})
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "roster-edit-cancel"}},

@@ -538,6 +538,22 @@
     }, { passive: false });
   }
 
+  // Prints one element of the page alone (a printable sheet), with the print rules of the styles.
+  hooks.printSheet = (args) => {
+    const el = document.querySelector(args.selector);
+    if (!el) return;
+    const root = document.documentElement;
+    const done = () => {
+      el.classList.remove('troka-print-target');
+      root.classList.remove('troka-printing');
+      window.removeEventListener('afterprint', done);
+    };
+    el.classList.add('troka-print-target');
+    root.classList.add('troka-printing');
+    window.addEventListener('afterprint', done);
+    window.print();
+  };
+
   // For tests and the desktop shell: send an action as if an element had been used.
   window.troka = {
     send: (action, args) => sendEvent('click', action, args || {}, null),

@@ -184,6 +184,10 @@ class Cloud {
                            std::function<void(Result<std::string>)> done) = 0;
   // Deletes by path or by download address.
   virtual void deleteFile(const std::string& pathOrUrl, Done done) = 0;
+  // The bytes of a stored file, named by path or by download address. Only this cloud's storage
+  // is read: an address elsewhere is taken for the object path it names here.
+  virtual void downloadFile(const std::string& pathOrUrl,
+                            std::function<void(Result<std::string>)> done) = 0;
 
   // --- server functions ---
   // POST <functions base>/<name> with the JSON body and the identity token; answers the reply.

@@ -101,6 +101,8 @@ class CloudClient : public Cloud {
   void downloadUrl(const std::string& path,
                    std::function<void(Result<std::string>)> done) override;
   void deleteFile(const std::string& pathOrUrl, Done done) override;
+  void downloadFile(const std::string& pathOrUrl,
+                    std::function<void(Result<std::string>)> done) override;
   void callFunction(const std::string& name, Json body,
                     std::function<void(Result<Json>)> done) override;
   void callCallable(const std::string& name, Json data,

@@ -16,6 +16,14 @@ std::string downloadAddress(const CloudEndpoint& endpoint, const std::string& pa
          "?alt=media&token=" + token.substr(0, token.find(','));
 }
 
+// The object path a download address names ("…/o/<encoded path>?…"), or the text itself.
+std::string objectPathOf(const std::string& pathOrUrl) {
+  const auto marker = pathOrUrl.find("/o/");
+  if (pathOrUrl.rfind("http", 0) != 0 || marker == std::string::npos) return pathOrUrl;
+  return net::percentDecode(
+      pathOrUrl.substr(marker + 3, pathOrUrl.find('?', marker) - marker - 3), false);
+}
+
 constexpr auto kUploadTimeout = std::chrono::minutes(30);
 constexpr auto kFunctionTimeout = std::chrono::seconds(60);
 
@@ -62,17 +70,23 @@ void CloudClient::downloadUrl(const std::string& path,
 }
 
 void CloudClient::deleteFile(const std::string& pathOrUrl, Done done) {
-  std::string path = pathOrUrl;
-  const auto marker = pathOrUrl.find("/o/");
-  if (pathOrUrl.rfind("http", 0) == 0 && marker != std::string::npos) {
-    path = net::percentDecode(pathOrUrl.substr(marker + 3, pathOrUrl.find('?', marker) - marker - 3), false);
-  }
-  net::ClientRequest request{"DELETE",
-                             url("/v0/b/" + endpoint_.bucket + "/o/" + net::percentEncode(path))};
+  net::ClientRequest request{"DELETE", url("/v0/b/" + endpoint_.bucket + "/o/" +
+                                           net::percentEncode(objectPathOf(pathOrUrl)))};
   authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
     if (!r) return done(r.error());
     if (r->status != 200 && r->status != 204) return done(httpError(*r));
     done(Status::Ok());
+  });
+}
+
+void CloudClient::downloadFile(const std::string& pathOrUrl,
+                               std::function<void(Result<std::string>)> done) {
+  net::ClientRequest request{"GET", url("/v0/b/" + endpoint_.bucket + "/o/" +
+                                        net::percentEncode(objectPathOf(pathOrUrl)) + "?alt=media")};
+  authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    if (r->status != 200) return done(httpError(*r));
+    done(std::move(r->body));
   });
 }
 

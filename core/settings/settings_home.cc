@@ -22,7 +22,17 @@ void SettingsHome::openPage(const std::string& page) {
   if (page == "theme" || page == "court" || page == "account" || page == "data" ||
       page == "about") {
     page_ = page;
+  } else if (modulePage(page)) {
+    page_ = page;
   }
+}
+
+void SettingsHome::addPage(ModulePage page) { modulePages_.push_back(std::move(page)); }
+
+const SettingsHome::ModulePage* SettingsHome::modulePage(const std::string& id) const {
+  for (const ModulePage& p : modulePages_)
+    if (p.id == id && (!p.visible || p.visible())) return &p;
+  return nullptr;
 }
 
 void SettingsHome::closePage() { page_.clear(); }

@@ -3,7 +3,9 @@
 // account, data, about; the language page has its own module). Pages show over the application,
 // one at a time, like the language page.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace troka {
 
@@ -15,8 +17,18 @@ class SettingsHome {
  public:
   explicit SettingsHome(Core& core);
 
-  // Opens page `page` ("theme", "court", "account", "data", "about", "language"); unknown names
-  // change nothing.
+  // A page a domain module adds: a row of the settings home while `visible` answers true, and its
+  // content inside the settings card.
+  struct ModulePage {
+    std::string id;
+    std::function<bool()> visible;
+    std::function<std::string()> title;
+    std::function<void(Html&)> render;
+  };
+  void addPage(ModulePage page);
+
+  // Opens page `page` ("theme", "court", "account", "data", "about", "language", or a module's
+  // visible page); unknown names change nothing.
   void openPage(const std::string& page);
   void closePage();
   const std::string& openPageId() const { return page_; }
@@ -32,11 +44,13 @@ class SettingsHome {
   void renderAccountPage(Html& h) const;
   void renderDataPage(Html& h) const;
   void renderAboutPage(Html& h) const;
-  void openCard(Html& h, const char* id, const std::string& title) const;
+  void openCard(Html& h, const std::string& id, const std::string& title) const;
+  const ModulePage* modulePage(const std::string& id) const;
   void closeCard(Html& h) const;
 
   Core& core_;
   std::string page_;
+  std::vector<ModulePage> modulePages_;
 };
 
 // The display name of a theme id ("theme-ocean" → "Océan") and of a court appearance.

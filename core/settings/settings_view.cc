@@ -75,10 +75,21 @@ void SettingsHome::renderHome(Html& h, const ViewEntry&) const {
         accountValues[i]);
   }
   h.close("section");
+  bool grouped = false;
+  for (const ModulePage& page : modulePages_) {
+    if (page.visible && !page.visible()) continue;
+    if (!grouped) {
+      h.open("section", {{"class", "settings-group"}})
+          .element("h2", {{"class", "settings-group-title"}}, core_._tkT("x.bbfbd275", "Effectif"));
+      grouped = true;
+    }
+    row(h, page.id.c_str(), page.title(), "");
+  }
+  if (grouped) h.close("section");
   h.close("div");
 }
 
-void SettingsHome::openCard(Html& h, const char* id, const std::string& title) const {
+void SettingsHome::openCard(Html& h, const std::string& id, const std::string& title) const {
   h.open("section", {{"id", id}, {"class", "settings-page"}, {"role", "dialog"},
                      {"aria-modal", "true"}, {"data-keymap", R"({"Escape":["settings-close",{}]})"}});
   h.open("div", {{"class", "settings-page-card"}});
@@ -97,6 +108,11 @@ void SettingsHome::render(Html& h) const {
   if (page_ == "account") renderAccountPage(h);
   if (page_ == "data") renderDataPage(h);
   if (page_ == "about") renderAboutPage(h);
+  if (const ModulePage* page = modulePage(page_)) {
+    openCard(h, "settings-page-" + page->id, page->title());
+    page->render(h);
+    closeCard(h);
+  }
 }
 
 void SettingsHome::renderThemePage(Html& h) const {
