@@ -161,6 +161,23 @@ export function rosterTests({ page, server, troka, shots }) {
       assert(leo.photo.includes(`roster_photos%2F${clubId}%2Fplayer_24_`) && leo.photo.includes('.jpg'), 'photo address ' + leo.photo);
       assert(!saved.some((x) => x.id === 23 || x.id === 31), 'cloud roster ' + JSON.stringify(saved));
 
+      // A second photo: the first file is deleted once the cloud's roster no longer names it.
+      await p.click(`${card(24)} .roster-edit`);
+      await p.setInputFiles('#roster-edit-photo-file', { name: 'leo2.png', mimeType: 'image/png', buffer: portraitPng(300, 500) });
+      await p.waitForSelector('#photo-cropper .cropper-img[style*="visible"]');
+      await p.click('#cropper-ok');
+      await p.waitForSelector('#photo-cropper', { state: 'detached' });
+      await p.click('#roster-edit-submit');
+      const replaced = await waitForCloud(server.url, token, clubId,
+        (r) => r.some((x) => x.id === 24 && x.photo && x.photo !== leo.photo), 'second photo');
+      const photo = replaced.find((x) => x.id === 24).photo;
+      const until = Date.now() + 10000;
+      while ((await fetch(leo.photo)).status !== 404) {
+        assert(Date.now() < until, 'the replaced photo was not deleted');
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      assert((await fetch(photo)).ok, 'the new photo is not served');
+
       // The same changes with the network cut: kept here with their message, sent on return.
       await p.evaluate(() => window.troka.send('test-network', { online: 'false' }));
       await addPlayer(p, 8, 'Noé', 'Petit');
@@ -174,7 +191,7 @@ export function rosterTests({ page, server, troka, shots }) {
       await p.evaluate(() => window.troka.send('test-network', { online: 'true' }));
       const synced = await waitForCloud(server.url, token, clubId,
         (r) => r.some((x) => x.id === 18) && !r.some((x) => [8, 9].includes(x.id)), 'changes made offline');
-      assert(synced.find((x) => x.id === 24).photo === leo.photo, 'photo lost on the way');
+      assert(synced.find((x) => x.id === 24).photo === photo, 'photo lost on the way');
       await p.context().close();
     }],
   ];
