@@ -177,6 +177,15 @@ export function rosterTests({ page, server, troka, shots }) {
         await new Promise((r) => setTimeout(r, 200));
       }
       assert((await fetch(photo)).ok, 'the new photo is not served');
+      // "Recadrer" on the stored photo fetches it afresh; "Annuler" leaves the player as he was.
+      const fetched = p.waitForRequest((r) => r.url().includes('_cb='));
+      await p.click(`${card(24)} .roster-edit`);
+      await p.click('#roster-edit-photo-recrop');
+      await fetched;
+      await p.waitForSelector('#photo-cropper .cropper-img[style*="visible"]');
+      await p.click('#cropper-cancel');
+      await p.click('#roster-edit [data-action="roster-edit-cancel"]');
+      await p.waitForSelector('#roster-edit', { state: 'detached' });
 
       // The same changes with the network cut: kept here with their message, sent on return.
       await p.evaluate(() => window.troka.send('test-network', { online: 'false' }));
