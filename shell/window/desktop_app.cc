@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "base/embedded.h"
@@ -139,10 +140,17 @@ class WindowUpdateUi : public UpdateUi {
   Shell& shell_;
 };
 
+// The build's feed and release key, unless TROKA_UPDATE_FEED_URL or TROKA_UPDATE_PUBLIC_KEY name
+// others (a local release server, a test key).
+std::string updateSetting(const char* variable, const char* built) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : built;
+}
+
 void startUpdateCheck(Shell& shell) {
   UpdaterSettings settings;
-  settings.feedUrl = build::kUpdateFeedUrl;
-  settings.publicKey = build::kUpdatePublicKey;
+  settings.feedUrl = updateSetting("TROKA_UPDATE_FEED_URL", build::kUpdateFeedUrl);
+  settings.publicKey = updateSetting("TROKA_UPDATE_PUBLIC_KEY", build::kUpdatePublicKey);
   settings.currentVersion = build::kVersion;
   settings.programPath = shell.programPath;
   std::thread([&shell, settings] {
@@ -151,8 +159,40 @@ void startUpdateCheck(Shell& shell) {
   }).detach();
 }
 
+// The window paints in software, with no GL driver in this process. The page is documents and
+// forms; GL buys it nothing and a software GL driver (Mesa's llvmpipe, with LLVM) costs tens of
+// megabytes in every process that loads it. WebKit opens an EGL display as its context and view
+// are built, whatever the acceleration policy; while this guard lives libglvnd finds no EGL vendor,
+// the display fails and WebKit hands the page's pixels over in shared memory. The web process is
+// started later, when the page loads, with the environment restored: it needs an EGL display of
+// its own to start at all. Changing the environment is safe only while no other thread reads it:
+// the guard is used at start-up, before the update check's thread exists.
+class WithoutEglVendors {
+ public:
+  WithoutEglVendors() {
+    if (const char* previous = g_getenv(kVariable)) saved_ = previous;
+    g_setenv(kVariable, "/nonexistent", TRUE);
+  }
+  ~WithoutEglVendors() {
+    if (saved_) {
+      g_setenv(kVariable, saved_->c_str(), TRUE);
+    } else {
+      g_unsetenv(kVariable);
+    }
+  }
+  WithoutEglVendors(const WithoutEglVendors&) = delete;
+  WithoutEglVendors& operator=(const WithoutEglVendors&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "__EGL_VENDOR_LIBRARY_DIRS";
+  std::optional<std::string> saved_;
+};
+
 void createMainWindow(Shell& shell) {
+  std::optional<WithoutEglVendors> noGl(std::in_place);
   WebKitWebContext* context = webkit_web_context_new();
+  // One page, no back-and-forth browsing: the smallest memory and page caches.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context, "troka", serveFile, &shell, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "troka");
@@ -162,14 +202,17 @@ void createMainWindow(Shell& shell) {
   g_signal_connect(manager, "script-message-received::troka", G_CALLBACK(onScriptMessage), &shell);
   webkit_user_content_manager_register_script_message_handler(manager, "troka");
 
-  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", manager, nullptr));
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  shell.view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                   "user-content-manager", manager, "settings", settings, nullptr));
+  noGl.reset();
+  g_object_unref(settings);
   g_object_unref(context);
   g_object_unref(manager);
-  // The page is documents and forms: software painting keeps GL drivers and their buffers out of
-  // the process, which saves tens of megabytes.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(onLoadChanged), &shell);
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -200,6 +243,9 @@ std::string userDataDir() {
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
+  // GTK would otherwise probe GLX as the display opens, loading the GL driver for nothing: the
+  // window never draws with GL (see WithoutEglVendors).
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << kStartFailure << "\n";
     return 1;

@@ -2,10 +2,40 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
+
+#include "base/log.h"
 #include "shell/window/main_thread.h"
 
 namespace troka::shell {
 namespace {
+
+// Test setting TROKA_TEST_DIALOG_REPLY ("accept" or "decline"): every message dialog is answered
+// by itself a moment after it is on screen, and says so in the log with its text. Unset, dialogs
+// wait for the user.
+struct AutoReply {
+  GtkDialog* dialog = nullptr;
+  int response = GTK_RESPONSE_NONE;
+  std::string text;
+  std::string button;
+  guint timer = 0;
+};
+
+void answerWhenShown(GtkWidget*, gpointer data) {
+  auto* reply = static_cast<AutoReply*>(data);
+  if (reply->timer != 0) return;
+  reply->timer = g_timeout_add(
+      300,
+      [](gpointer data) -> gboolean {
+        auto* reply = static_cast<AutoReply*>(data);
+        reply->timer = 0;
+        log::info("shell", "dialogue « " + reply->text + " » : réponse automatique « " +
+                               reply->button + " »");
+        gtk_dialog_response(reply->dialog, reply->response);
+        return G_SOURCE_REMOVE;
+      },
+      reply);
+}
 
 int runMessageDialog(void* parent, const std::string& text, const char* accept,
                      const char* decline) {
@@ -18,7 +48,15 @@ int runMessageDialog(void* parent, const std::string& text, const char* accept,
     if (decline) gtk_dialog_add_button(GTK_DIALOG(dialog), decline, GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(dialog), accept, GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    AutoReply reply;
+    if (const char* wanted = g_getenv("TROKA_TEST_DIALOG_REPLY")) {
+      const bool accepts = !decline || std::strcmp(wanted, "decline") != 0;
+      reply = {GTK_DIALOG(dialog), accepts ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_REJECT, text,
+               accepts ? accept : decline, 0};
+      g_signal_connect(dialog, "map", G_CALLBACK(answerWhenShown), &reply);
+    }
     response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (reply.timer != 0) g_source_remove(reply.timer);
     gtk_widget_destroy(dialog);
   });
   return response;

@@ -1,9 +1,11 @@
 // troka-desktop under a virtual X server: the window opens at 1440 × 900 on the core's welcome
-// screen. The test starts its own Xvfb on a free display and ends everything it started.
+// screen, and a copy of the program updates itself from a release server on loopback. The tests
+// start their own Xvfb on a free display and end everything they started.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 #include <sstream>
 #include <thread>
 
+#include "base/base64.h"
+#include "base/json.h"
+#include "net/http_server.h"
 #include "shell/bridge/process.h"
 
 namespace troka::shell {
@@ -51,11 +56,30 @@ void stop(pid_t pid) {
 }
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+// An Ed25519 key pair made for one test; the program under test receives only the public half.
+struct ReleaseKey {
+  std::string publicKey = std::string(crypto_sign_PUBLICKEYBYTES, '\0');
+  std::string secretKey = std::string(crypto_sign_SECRETKEYBYTES, '\0');
+  ReleaseKey() {
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                        reinterpret_cast<unsigned char*>(secretKey.data()));
+  }
+  // What the release process publishes: the signature of the version, a line feed, the program.
+  std::string sign(const std::string& version, const std::string& program) const {
+    const std::string message = version + "\n" + program;
+    std::string signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                         reinterpret_cast<const unsigned char*>(secretKey.data()));
+    return base64Encode(signature);
+  }
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -79,6 +103,7 @@ class WindowTest : public ::testing::Test {
 
   void TearDown() override {
     stop(app_);
+    if (releases_) releases_->stop();
     stop(xvfb_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -102,9 +127,52 @@ class WindowTest : public ::testing::Test {
     return run.ok() && run->succeeded() ? run->output : "";
   }
 
+  // Serves a feed offering `version` of `program` with `signature` on loopback and returns the
+  // feed's address.
+  std::string serveRelease(const std::string& version, const std::string& program,
+                           const std::string& signature) {
+    releases_ = std::make_unique<net::HttpServer>();
+    releases_->route("GET", "/download/updater/latest.json",
+                     [this](const net::HttpRequest&, net::Respond respond) {
+                       respond(net::HttpResponse::text(200, feed_, "application/json"));
+                     });
+    releases_->route("GET", "/download/troka-desktop-new",
+                     [program](const net::HttpRequest&, net::Respond respond) {
+                       respond(net::HttpResponse::text(200, program, "application/octet-stream"));
+                     });
+    auto port = releases_->listen("127.0.0.1", 0);
+    if (!port.ok()) return "";
+    const std::string base = "http://127.0.0.1:" + std::to_string(*port);
+    feed_ = Json{{"version", version},
+                 {"notes", "Nouveau tableau de marque."},
+                 {"url", base + "/download/troka-desktop-new"},
+                 {"signature", signature}}
+                .dump();
+    releases_->start(1);
+    return base + "/download/updater/latest.json";
+  }
+
+  // Installs a copy of troka-desktop in its own folder and starts it against `feedUrl` with the
+  // release key's public half, every dialog answered "accept".
+  fs::path startInstalledCopy(const std::string& feedUrl, const ReleaseKey& key) {
+    const fs::path installed = dir_ / "installed" / "troka-desktop";
+    fs::create_directories(installed.parent_path());
+    fs::copy_file(TROKA_DESKTOP_BINARY, installed);
+    setenv("TROKA_UPDATE_FEED_URL", feedUrl.c_str(), 1);
+    setenv("TROKA_UPDATE_PUBLIC_KEY", base64Encode(key.publicKey).c_str(), 1);
+    setenv("TROKA_TEST_DIALOG_REPLY", "accept", 1);
+    app_ = start({installed.string(), "--depuis-le-test"}, (dir_ / "shell.log").string());
+    unsetenv("TROKA_UPDATE_FEED_URL");
+    unsetenv("TROKA_UPDATE_PUBLIC_KEY");
+    unsetenv("TROKA_TEST_DIALOG_REPLY");
+    return installed;
+  }
+
   fs::path dir_;
   pid_t xvfb_ = -1;
   pid_t app_ = -1;
+  std::unique_ptr<net::HttpServer> releases_;
+  std::string feed_;  // written before the server starts
 };
 
 TEST_F(WindowTest, OpensAt1440By900OnTheWelcomeScreen) {
@@ -129,6 +197,59 @@ TEST_F(WindowTest, OpensAt1440By900OnTheWelcomeScreen) {
   const std::string hints = capture("/usr/bin/xwininfo", {"-name", "TROKA", "-size"});
   EXPECT_NE(hints.find("minimum size: 1024 by 700"), std::string::npos) << hints;
   EXPECT_TRUE(fs::exists(dir_ / "data/troka/local-store.sqlite"));
+}
+
+// The whole update through the real window: offer, download, signature check, atomic swap of the
+// installed program, then the same process runs the new program with the same arguments.
+TEST_F(WindowTest, AcceptedUpdateReplacesTheProgramAndRunsIt) {
+  ASSERT_GE(sodium_init(), 0);
+  const ReleaseKey key;
+  const fs::path marker = dir_ / "new-version-ran";
+  const std::string newProgram = "#!/bin/sh\necho \"$0 $*\" > '" + marker.string() + "'\n";
+  const std::string feed = serveRelease("9.9.9", newProgram, key.sign("9.9.9", newProgram));
+  ASSERT_FALSE(feed.empty());
+
+  const fs::path installed = startInstalledCopy(feed, key);
+  int status = -1;
+  const auto deadline = steady_clock::now() + std::chrono::seconds(120);
+  while (steady_clock::now() < deadline && waitpid(app_, &status, WNOHANG) != app_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const pid_t ended = app_;
+  app_ = -1;
+
+  ASSERT_TRUE(WIFEXITED(status)) << readFile(dir_ / "shell.log");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ended;
+  EXPECT_EQ(readFile(marker), installed.string() + " --depuis-le-test\n");
+  EXPECT_EQ(readFile(installed), newProgram);
+  EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), {}), 1);
+  EXPECT_NE(readFile(dir_ / "shell.log")
+                .find("dialogue « Une nouvelle version de TROKA (9.9.9) est disponible.\n\n"
+                      "Nouveau tableau de marque.\n\nInstaller maintenant ? L'application "
+                      "redémarrera. » : réponse automatique « Installer et redémarrer »"),
+            std::string::npos)
+      << readFile(dir_ / "shell.log");
+}
+
+// A release signed by another key goes through the same path, stops at the signature and leaves
+// the installed program as it was, still running.
+TEST_F(WindowTest, BadlySignedUpdateExplainsAndKeepsTheProgram) {
+  ASSERT_GE(sodium_init(), 0);
+  const ReleaseKey key, stranger;
+  const std::string newProgram = "#!/bin/sh\nexit 0\n";
+  const std::string feed = serveRelease("9.9.9", newProgram, stranger.sign("9.9.9", newProgram));
+  ASSERT_FALSE(feed.empty());
+
+  const fs::path installed = startInstalledCopy(feed, key);
+  const bool explained =
+      waitForLog({"dialogue « La mise à jour n'a pas pu être installée.\n\nsignature invalide\n\n"
+                  "Réessaie plus tard ou télécharge la dernière version sur"},
+                 std::chrono::seconds(120));
+
+  ASSERT_TRUE(explained) << readFile(dir_ / "shell.log");
+  EXPECT_EQ(waitpid(app_, nullptr, WNOHANG), 0) << "the program should keep running";
+  EXPECT_TRUE(readFile(installed) == readFile(TROKA_DESKTOP_BINARY));
+  EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), {}), 1);
 }
 
 }  // namespace
