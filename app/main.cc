@@ -27,11 +27,13 @@ constexpr const char* kUsage =
     "Utilisation :\n"
     "  troka serve [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
     "              [--demo-email demo@troka.app] [--demo-password demo-troka]\n"
+    "              [--app-url http://127.0.0.1:8080/]\n"
     "      TROKA complet sur cette machine (service cloud et application web).\n"
     "      Les clubs de démonstration et leur compte démo sont créés au premier démarrage ;\n"
     "      le compte se règle aussi par TROKA_DEMO_EMAIL et TROKA_DEMO_PASSWORD (préférez\n"
     "      la variable au drapeau pour le mot de passe : elle n'apparaît pas dans la liste\n"
-    "      des processus). Valeurs par défaut : celles entre crochets.\n"
+    "      des processus). --app-url : l'adresse que les liens des e-mails d'invitation\n"
+    "      ouvrent. Valeurs par défaut : celles entre crochets.\n"
     "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER] [--cloud http://HÔTE:PORT]\n"
     "      l'application web seule, synchronisée avec le service cloud de --cloud.\n"
     "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…]\n"
@@ -112,11 +114,10 @@ void waitForStop(const sigset_t& set) {
 
 int runHost(const std::vector<std::string>& args, bool withCloud) {
   std::string error;
-  auto flags = Flags::parse(
-      args,
-      {"host", "port", "data", "timer-scale", "club-creation-url", "demo-email", "demo-password",
-       "cloud"},
-      {"test-hooks", "help"}, &error);
+  auto flags = Flags::parse(args,
+                            {"host", "port", "data", "timer-scale", "club-creation-url",
+                             "demo-email", "demo-password", "cloud", "app-url"},
+                            {"test-hooks", "help"}, &error);
   if (!flags) {
     std::cerr << error << "\n" << kUsage;
     return 2;
@@ -149,6 +150,13 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
     cloud::CloudOptions options;
     options.dataDir = dataDir + "/cloud";
     if (const char* token = std::getenv("TROKA_ADMIN_TOKEN")) options.adminToken = token;
+    // Invitation links open this host, unless it listens on every address or a random port:
+    // then only --app-url can say how people reach it.
+    const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
+    options.appUrl =
+        flags->get("app-url", anyAddress || port == 0 || host.find(':') != std::string::npos
+                                  ? ""
+                                  : "http://" + host + ":" + std::to_string(port) + "/");
     options.demo = cloud::DemoSettings{
         setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail),
         setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword),

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 
 #include "base/log.h"
 #include "cloud/documents.h"
@@ -108,8 +106,7 @@ Accounts::Accounts(Engine& engine, TokenSigner& signer, std::string project, std
       engine_(engine),
       signer_(signer),
       project_(std::move(project)),
-      outboxDir_(std::move(outboxDir)),
-      mailer_(std::move(mail)) {}
+      outbox_(std::move(outboxDir), std::move(mail)) {}
 
 Result<Accounts::User> Accounts::findByUid(const std::string& uid) {
   if (uid.empty() || uid.find('/') != std::string::npos)
@@ -272,22 +269,14 @@ AccountResult Accounts::sendOobCode(const Json& body) {
               {"__mail__/outbox/" + mailId, wrap(mail), 0}};
         });
     if (!committed) return fail("INTERNAL_ERROR", 500);
-    if (!outboxDir_.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(outboxDir_, ec);
-      std::ofstream out(std::filesystem::path(outboxDir_) / (mailId + ".json"));
-      out << mail.dump(2) << "\n";
-    }
     log::info("auth", "password reset mail queued for " + (*found)->uid);
-    if (mailer_.configured()) {
-      const Status sent = mailer_.send(
-          email, "TROKA : réinitialisation du mot de passe",
-          "Bonjour,\r\n\r\nVoici le code pour choisir un nouveau mot de passe TROKA :\r\n\r\n" +
-              code +
-              "\r\n\r\nIl est valable une heure. Si vous n'avez rien demandé, ignorez ce message.");
-      if (!sent)
-        log::warn("auth", "reset mail for " + (*found)->uid + " not sent: " + sent.error().message);
-    }
+    const Status sent = outbox_.post(
+        mailId, mail, email, "TROKA : réinitialisation du mot de passe",
+        "Bonjour,\r\n\r\nVoici le code pour choisir un nouveau mot de passe TROKA :\r\n\r\n" +
+            code +
+            "\r\n\r\nIl est valable une heure. Si vous n'avez rien demandé, ignorez ce message.");
+    if (!sent)
+      log::warn("auth", "reset mail for " + (*found)->uid + " not sent: " + sent.error().message);
   }
   return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}};
 }

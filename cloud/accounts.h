@@ -21,7 +21,7 @@
 #include "cloud/engine.h"
 #include "cloud/functions.h"
 #include "cloud/login_throttle.h"
-#include "cloud/mailer.h"
+#include "cloud/outbox.h"
 #include "cloud/tokens.h"
 
 namespace troka::cloud {
@@ -75,8 +75,7 @@ class Accounts {
   Engine& engine_;
   TokenSigner& signer_;
   std::string project_;
-  std::string outboxDir_;
-  Mailer mailer_;
+  Outbox outbox_;
   LoginThrottle throttle_;
 };
 

@@ -18,7 +18,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
     "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
-    "                   [--smtp smtp://host:port] [--mail-from ADDRESS]\n"
+    "                   [--smtp smtp://host:port] [--mail-from ADDRESS] [--app-url URL]\n"
+    "       --app-url: the application's address, which the links of invitation mails open\n"
     "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
     "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
 
@@ -87,6 +88,9 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--mail-from") {
       if (!(value = next())) return value.error();
       out.options.mailFrom = *value;
+    } else if (flag == "--app-url") {
+      if (!(value = next())) return value.error();
+      out.options.appUrl = *value;
     } else if (flag == "--api-key") {
       if (!(value = next())) return value.error();
       out.options.apiKey = *value;

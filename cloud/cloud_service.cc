@@ -13,6 +13,7 @@
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
+#include "cloud/player_card_functions.h"
 #include "cloud/storage.h"
 #include "cloud/storage_http.h"
 #include "cloud/tokens.h"
@@ -21,6 +22,11 @@
 namespace troka::cloud {
 namespace {
 
+std::string outboxFolder(const CloudOptions& options) {
+  if (options.dataDir.empty()) return "";
+  return (std::filesystem::path(options.dataDir) / "outbox").string();
+}
+
 class Service : public CloudService {
  public:
   Service(CloudOptions options, std::unique_ptr<Engine> engine, std::unique_ptr<TokenSigner> signer)
@@ -28,11 +34,9 @@ class Service : public CloudService {
         engine_(std::move(engine)),
         signer_(std::move(signer)),
         documents_(*engine_, options_.projectId, options_.maxDocumentBytes),
-        accounts_(*engine_, *signer_, options_.projectId,
-                  options_.dataDir.empty()
-                      ? ""
-                      : (std::filesystem::path(options_.dataDir) / "outbox").string(),
+        accounts_(*engine_, *signer_, options_.projectId, outboxFolder(options_),
                   MailSettings{options_.smtpUrl, options_.mailFrom}),
+        outbox_(outboxFolder(options_), MailSettings{options_.smtpUrl, options_.mailFrom}),
         hub_(*engine_, documents_,
              [this](const std::string& token) { return verifyToken(token); }) {
     // Tells a caller who the service takes him for: a check for clients and operators.
@@ -43,7 +47,17 @@ class Service : public CloudService {
     registerInviteFunctions(functions_, *engine_,
                             [this](const std::string& club, const std::string& uid) {
                               return documents_.memberFacts(club, uid);
-                            });
+                            },
+                            InviteMailing{options_.appUrl, &outbox_});
+    if (const Status cards = registerPlayerCardFunctions(
+            functions_, *engine_,
+            [this](const std::string& club, const std::string& uid) {
+              return documents_.memberFacts(club, uid);
+            },
+            options_.appUrl);
+        !cards) {
+      log::error("cloud", "shared player cards unavailable: " + cards.error().message);
+    }
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
     } else {
@@ -152,6 +166,7 @@ class Service : public CloudService {
   std::unique_ptr<TokenSigner> signer_;
   DocumentService documents_;
   Accounts accounts_;
+  Outbox outbox_;  // invitation mails
   FunctionRegistry functions_;
   ListenHub hub_;
   std::unique_ptr<Storage> storage_;

@@ -14,8 +14,9 @@
 //   /functions/{name}                                     server functions (see functions.h)
 // Embedding (troka serve): open() with a data folder, registerRoutes() on the host's server
 // before it listens, run the server, and call shutdown() before stopping it (ends the listen
-// sockets and the hub thread). The server functions "whoami" and those of invitations
-// (invite_functions.h) are registered from the start.
+// sockets and the hub thread). The server functions "whoami", those of invitations
+// (invite_functions.h) and of shared player cards (player_card_functions.h) are registered from
+// the start.
 // Thread-safe: requests are served concurrently on the server's threads.
 
 #include <memory>
@@ -37,6 +38,9 @@ struct CloudOptions {
   std::string apiKey;      // when set, requests must carry ?key= equal to it
   std::string smtpUrl;     // smtp(s)://[user:password@]host:port; empty: mail stays in the outbox
   std::string mailFrom = "noreply@troka.invalid";
+  // The application's address, which invitation links open ("https://club.example/"); empty:
+  // invitations answer only their token and no mail is sent.
+  std::string appUrl;
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
   // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
   std::optional<DemoSettings> demo;

@@ -38,12 +38,6 @@ Result<CreatedClub> createClub(Engine& engine, const NewClub& request,
   return created;
 }
 
-std::string invitationLink(const std::string& baseUrl, const std::string& token,
-                           const std::string& clubId) {
-  const char separator = baseUrl.find('?') == std::string::npos ? '?' : '&';
-  return baseUrl + separator + "invite=" + token + "&club=" + clubId;
-}
-
 int runClubCreate(const ClubCommandOptions& options, std::ostream& out, std::ostream& err) {
   // Check before opening (and maybe creating) a store.
   if (auto checked = checkNewClub(options.club, options.reservedIds); !checked) {

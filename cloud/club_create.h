@@ -43,8 +43,4 @@ struct ClubCommandOptions {
 // Runs the command; answers the process exit code (0 done, 1 refused or failed).
 int runClubCreate(const ClubCommandOptions& options, std::ostream& out, std::ostream& err);
 
-// The link that opens the invitation in the application at `baseUrl`.
-std::string invitationLink(const std::string& baseUrl, const std::string& token,
-                           const std::string& clubId);
-
 }  // namespace troka::cloud

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/log.h"
 #include "cloud/document_path.h"
 #include "cloud/email_address.h"
 #include "cloud/invites.h"
@@ -114,8 +115,8 @@ Result<Json> acceptInvite(Engine& engine, const Caller& caller, const Json& body
   return Json{{"ok", true}, {"clubId", clubId}, {"role", role}};
 }
 
-Result<Json> inviteMember(Engine& engine, const MemberLookup& lookup, const Caller& caller,
-                          const Json& body, std::int64_t now) {
+Result<Json> inviteMember(Engine& engine, const MemberLookup& lookup, const InviteMailing& mailing,
+                          const Caller& caller, const Json& body, std::int64_t now) {
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
   const std::string clubId = bodyText(body, "clubId");
   if (!validClubId(clubId)) return makeError(ErrorCode::kInvalidArgument, "Club manquant.");
@@ -135,17 +136,50 @@ Result<Json> inviteMember(Engine& engine, const MemberLookup& lookup, const Call
   const std::string path = invitePath(clubId, token);
   const std::string club = "clubs/" + clubId;
   const Json stored = storedInviteFields(*invite, now, caller.uid);
+  const std::string email = invite->value("email", "");
+  const std::string link =
+      mailing.appUrl.empty() ? "" : invitationLink(mailing.appUrl, token, clubId);
+  const bool mailOn = !link.empty() && mailing.outbox && mailing.outbox->enabled();
+  const std::string mailId = std::to_string(now / 1000) + "-" + randomToken(6);
+  Json mail;
+  InvitationMail text;
   auto committed = engine.commit(
       {club, path},
       [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
         if (!current.at(club)) return makeError(ErrorCode::kNotFound, "Club introuvable.");
-        return std::vector<Mutation>{{path, stored, 0}};
+        std::vector<Mutation> writes{{path, stored, 0}};
+        if (mailOn) {
+          const Json clubFields = plainFields(current.at(club));
+          const std::string clubName = clubFields.contains("name") && clubFields["name"].is_string()
+                                           ? clubFields["name"].get<std::string>()
+                                           : clubId;
+          text = invitationMail(clubName, invite->value("role", "coach"), link);
+          mail = {{"to", email},
+                  {"kind", "INVITATION"},
+                  {"clubId", clubId},
+                  {"link", link},
+                  {"subject", text.subject},
+                  {"text", text.body},
+                  {"createdAt", now / 1000}};
+          writes.push_back({"__mail__/outbox/" + mailId, toWireFields(mail), 0});
+        }
+        return writes;
       });
   if (!committed) return committed.error();
-  return Json{{"ok", true},
-              {"clubId", clubId},
-              {"token", token},
-              {"expiresAt", stored["expiresAt"]["timestampValue"]}};
+  bool mailed = false;
+  if (mailOn) {
+    const Status sent = mailing.outbox->post(mailId, mail, email, text.subject, text.body);
+    mailed = sent.ok();
+    if (!sent)
+      log::warn("invites", "invitation mail for " + clubId + " not sent: " + sent.error().message);
+  }
+  Json reply = {{"ok", true},
+                {"clubId", clubId},
+                {"token", token},
+                {"expiresAt", stored["expiresAt"]["timestampValue"]},
+                {"mailed", mailed}};
+  if (!link.empty()) reply["link"] = link;
+  return reply;
 }
 
 }  // namespace
@@ -171,17 +205,17 @@ std::int64_t systemMicros() {
 }
 
 void registerInviteFunctions(FunctionRegistry& registry, Engine& engine, MemberLookup lookup,
-                             Clock now) {
+                             InviteMailing mailing, Clock now) {
   registry.registerFunction("checkInvite", [&engine, now](const Caller&, const Json& body) {
     return checkInvite(engine, body, now());
   });
   registry.registerFunction("acceptInvite", [&engine, now](const Caller& caller, const Json& body) {
     return acceptInvite(engine, caller, body, now());
   });
-  registry.registerFunction("inviteMember",
-                            [&engine, lookup, now](const Caller& caller, const Json& body) {
-                              return inviteMember(engine, lookup, caller, body, now());
-                            });
+  registry.registerFunction(
+      "inviteMember", [&engine, lookup, mailing, now](const Caller& caller, const Json& body) {
+        return inviteMember(engine, lookup, mailing, caller, body, now());
+      });
 }
 
 }  // namespace troka::cloud

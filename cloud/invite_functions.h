@@ -28,8 +28,13 @@
 //                                                à l'administrateur du club."
 //   inviteMember {clubId, email, role, firstName, lastName, birthDate, name, player: playerId,
 //                 ffbbLicense, height, position, teamId; coach: teamIds, subRole; admin: clubRole}
-//     → {ok: true, clubId, token, expiresAt}. Club admins invite any role; a coach invites players
-//       into a team he coaches. The invitation is valid 7 days.
+//     → {ok: true, clubId, token, expiresAt, link, mailed}. Club admins invite any role; a coach
+//       invites players into a team he coaches. The invitation is valid 7 days. With the
+//       application's address set (InviteMailing), the reply carries the link, and when the
+//       service has a mail outbox the invitation mail with that link goes to the invited address
+//       (a record in __mail__/outbox committed with the invitation, then the outbox's file and
+//       SMTP). `mailed` says whether it was handed over; a failed send is logged, the invitation
+//       stands and its link is still answered, for the administrator to pass on.
 // Thread-safe.
 
 #include <cstdint>
@@ -40,6 +45,7 @@
 #include "base/result.h"
 #include "cloud/engine.h"
 #include "cloud/functions.h"
+#include "cloud/outbox.h"
 #include "cloud/rules.h"
 
 namespace troka::cloud {
@@ -55,7 +61,14 @@ Json storedInviteFields(const Json& invite, std::int64_t nowMicros, const std::s
 using Clock = std::function<std::int64_t()>;  // microseconds since the epoch
 std::int64_t systemMicros();
 
+// How invitations reach people: the application's address their links open (a setting of the
+// service; empty: no link is built and no mail sent) and the outbox (null: no mail).
+struct InviteMailing {
+  std::string appUrl;
+  const Outbox* outbox = nullptr;
+};
+
 void registerInviteFunctions(FunctionRegistry& registry, Engine& engine, MemberLookup lookup,
-                             Clock now = systemMicros);
+                             InviteMailing mailing = {}, Clock now = systemMicros);
 
 }  // namespace troka::cloud

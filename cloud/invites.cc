@@ -162,4 +162,26 @@ Json memberFromInvite(const Json& invite, const std::string& clubId, const std::
   return member;
 }
 
+std::string invitationLink(const std::string& baseUrl, const std::string& token,
+                           const std::string& clubId) {
+  const char separator = baseUrl.find('?') == std::string::npos ? '?' : '&';
+  return baseUrl + separator + "invite=" + token + "&club=" + clubId;
+}
+
+InvitationMail invitationMail(const std::string& clubName, const std::string& role,
+                              const std::string& link) {
+  const std::string label = role == "admin"    ? "administrateur"
+                            : role == "player" ? "joueur"
+                                               : "coach";
+  InvitationMail mail;
+  mail.subject = "Invitation TROKA : " + clubName;
+  mail.body = "Bonjour,\r\n\r\nVous êtes invité à rejoindre le club " + clubName +
+              " sur TROKA en tant que " + label +
+              ".\r\n\r\nOuvrez ce lien pour créer votre compte :\r\n" + link +
+              "\r\n\r\nLe lien est valable 7 jours et ne sert qu'une fois. Ouvrez-le dans votre "
+              "navigateur plutôt que depuis votre messagerie.\r\n\r\nSi vous n'attendiez pas "
+              "cette invitation, ignorez ce message.";
+  return mail;
+}
+
 }  // namespace troka::cloud

@@ -44,4 +44,18 @@ Result<Json> invitationFromRequest(const Json& request);
 // invitations get one coach membership per listed team.
 Json memberFromInvite(const Json& invite, const std::string& clubId, const std::string& email);
 
+// The link that opens the invitation `token` of `clubId` in the application at `baseUrl`.
+std::string invitationLink(const std::string& baseUrl, const std::string& token,
+                           const std::string& clubId);
+
+struct InvitationMail {
+  std::string subject;
+  std::string body;  // plain text, CR LF line ends
+};
+
+// The mail that brings an invitation to the invited person: the club's name, the role and the
+// link, which is valid seven days and once.
+InvitationMail invitationMail(const std::string& clubName, const std::string& role,
+                              const std::string& link);
+
 }  // namespace troka::cloud

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <random>
 #include <sstream>
@@ -66,6 +67,7 @@ class InvitesServiceTest : public testing::Test {
     options.dataDir = (folder_ / "cloud").string();
     options.adminToken = kOperator;
     options.demo = demo_;
+    options.appUrl = "http://club.test/";
     auto opened = CloudService::open(options);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     service_ = std::move(*opened);
@@ -266,6 +268,35 @@ TEST_F(InvitesServiceTest, TwoAcceptsOfOneTokenAtOnceJoinOnce) {
   }
 }
 
+TEST_F(InvitesServiceTest, AnInvitationIsMailedWithItsLink) {
+  const std::string adminToken = invite("c1", {{"email", "boss@club.fr"}, {"role", "admin"}});
+  const std::string boss = signUp("boss@club.fr");
+  ASSERT_EQ(function("acceptInvite", {{"clubId", "c1"}, {"inviteToken", adminToken}}, boss).status,
+            200);
+
+  const Reply sent = function(
+      "inviteMember", {{"clubId", "c1"}, {"email", "Lea@Club.fr"}, {"role", "player"}}, boss);
+
+  ASSERT_EQ(sent.status, 200) << sent.body.dump();
+  const std::string token = sent.body.value("token", "");
+  const std::string link = "http://club.test/?invite=" + token + "&club=c1";
+  EXPECT_EQ(sent.body["link"], link);  // the administrator can still pass it on himself
+  EXPECT_EQ(sent.body["mailed"], true);
+  std::vector<fs::path> mails(fs::directory_iterator(folder_ / "cloud" / "outbox"),
+                              fs::directory_iterator());
+  ASSERT_EQ(mails.size(), 1u);
+  std::ifstream file(mails[0]);
+  const Json mail = Json::parse(file);
+  EXPECT_EQ(mail["to"], "lea@club.fr");
+  EXPECT_EQ(mail["subject"], "Invitation TROKA : BC Test");
+  const std::string text = mail["text"];
+  EXPECT_NE(text.find("rejoindre le club BC Test sur TROKA en tant que joueur"), std::string::npos);
+  EXPECT_NE(text.find(link), std::string::npos) << text;
+  // The link works.
+  EXPECT_EQ(function("checkInvite", {{"clubId", "c1"}, {"inviteToken", token}}).body["status"],
+            "valid");
+}
+
 TEST_F(InvitesServiceTest, RolesDecideWhatMembersMayWrite) {
   // The first administrator, then a player and a coach he invites.
   const std::string adminToken = invite("c1", {{"email", "boss@club.fr"}, {"role", "admin"}});
@@ -407,6 +438,8 @@ TEST_F(InvitesServiceTest, ClubCreateCommandThenAcceptTheLink) {
       function("acceptInvite", {{"clubId", "bc-lyon"}, {"inviteToken", token}}, boss);
   ASSERT_EQ(joined.status, 200) << joined.body.dump();
   EXPECT_EQ(joined.body["role"], "admin");
+  // The desktop application finds its club through the index.
+  EXPECT_EQ(read("user_clubs/" + uidOf(boss) + "/clubs/bc-lyon", boss)["role"], "admin");
   // The new administrator runs his club.
   EXPECT_EQ(
       commit({write("clubs/bc-lyon", {{"name", "BC Lyon"}, {"onboardingComplete", true}})}, boss)
