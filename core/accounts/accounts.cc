@@ -2,8 +2,11 @@
 
 #include "base/log.h"
 #include "core/accounts/cloud_session_watch.h"
+#include "core/accounts/club_picker.h"
 #include "core/accounts/member_resolution.h"
+#include "core/accounts/player_card.h"
 #include "core/accounts/session_keys.h"
+#include "core/accounts/user_teams.h"
 #include "core/app_shell.h"
 #include "core/boot_overlay.h"
 #include "core/club/club_resolution.h"
@@ -19,6 +22,10 @@ using namespace accounts;
 
 Accounts::Accounts(Core& core) : core_(core) {
   watch_ = std::make_unique<CloudSessionWatch>(core, *this);
+  clubs_ = std::make_unique<ClubPicker>(core, [this] { logoutApp(); });
+  userTeams_ = std::make_unique<UserTeams>(core);
+  playerCard_ = std::make_unique<PlayerCard>(core);
+  core.bus().on("troka-club-activated", [this](const Json&) { onClubActivated(); });
   core.signInDecision = [this](Core&) { decide(); };
   core.welcome().onLogin = [this] { showAuthView(true); };
   core.welcome().onDemo = [this] { trokaWelcomeDemo(); };
@@ -71,6 +78,8 @@ Accounts::~Accounts() {
 std::string Accounts::clubId() const { return core_.CLUB_CONFIG.clubId; }
 
 void Accounts::decide() {
+  // A shared player card is public: the page shows it and asks nobody to sign in.
+  if (playerCard_->checkShareablePlayerCard()) return;
   if (startInvitation()) return;
   Cloud* cloud = core_.cloud();
   if (!cloud) {
@@ -99,8 +108,16 @@ void Accounts::onAuthChanged(const std::optional<AuthUser>& user) {
     if (core_.flags.TROKA_FAN_DEEPLINK || unlocked_) return;
     core_.cancel(graceTimer_);
     graceTimer_ = 0;
-    if (core_.flags.TROKA_NEEDS_CLUB_SELECTION) {
-      showAuthView(false);
+    if (core_.flags.TROKA_NEEDS_CLUB_SELECTION && !core_.flags.TROKA_IS_BUNDLED) {
+      return showAuthView(false);
+    }
+    if (clubs_->needed()) {
+      // "troka-club-activated" lets the account in; a panel or a reload speaks for itself.
+      clubs_->resolve([this](ClubPicker::Outcome outcome) {
+        if (outcome == ClubPicker::Outcome::kUnavailable && !unlocked_ && !manualSignIn_) {
+          showAuthView(false);
+        }
+      });
       return;
     }
     const CachedSession cached = readCachedSession(core_.store(), clubId());
@@ -132,6 +149,41 @@ void Accounts::restoreFromCache(const std::string& role, std::optional<int> play
   core_.currentUserRole = role;
   core_.loggedInPlayerId = playerId;
   unlockApp();
+}
+
+void Accounts::afterClubChosen(std::function<void()> then) {
+  if (!clubs_->needed()) return then();
+  clubs_->resolve([this, then](ClubPicker::Outcome outcome) {
+    if (!manualSignIn_) return;
+    switch (outcome) {
+      case ClubPicker::Outcome::kActivated:
+        return then();
+      case ClubPicker::Outcome::kUnavailable:
+        return authFailed("x.312fc145", "Erreur de configuration. Réessaie.", true);
+      case ClubPicker::Outcome::kChooser:
+      case ClubPicker::Outcome::kNoClub:
+      case ClubPicker::Outcome::kFailed:
+        endManualSignIn();
+        authVisible_ = false;
+        return;
+    }
+  });
+}
+
+void Accounts::onClubActivated() {
+  Cloud* cloud = core_.cloud();
+  if (manualSignIn_ || unlocked_ || clubs_->needed() || !cloud || !cloud->currentUser()) {
+    return;
+  }
+  readMember(Source::kDefault, [this](DocResult r) {
+    if (unlocked_ || manualSignIn_) return;
+    if (r && r->exists) {
+      if (!adopt(r->data)) authFailed("x.4d1d6886", "Compte non reconnu.", true);
+      return;
+    }
+    if (r && r->fromCache) return;  // not known yet
+    showAuthView(false);
+  });
 }
 
 void Accounts::readMember(Source source, std::function<void(DocResult)> done) {
@@ -301,19 +353,24 @@ void Accounts::verifyCoachLogin(const std::string& email, const std::string& pas
   cloud->signIn(email, password, [this, cloud](Result<AuthUser> user) {
     if (!user) return authFailed("alert.badCredentials", "Identifiants incorrects.", false);
     cloud->getIdToken(true, [this](Result<std::string>) {
-      readMember(Source::kServer, [this](DocResult r) {
-        if (!r) return authFailed("x.f602278f", "Connexion au serveur impossible. Réessayez.", true);
-        if (!r->exists) return authFailed("x.4d1d6886", "Compte non reconnu.", true);
-        const Json& doc = r->data;
-        const std::string docClub = doc.value("clubId", "");
-        if (!docClub.empty() && docClub != clubId()) {
-          return authFailed("x.8153d95b", "Ce compte coach n'appartient pas à cet espace club.", true);
-        }
-        const std::string clubKey = doc.value("clubKey", "");
-        if (docClub.empty() && !clubKey.empty() && clubKey != core_.CLUB_CONFIG.firestoreKey) {
-          return authFailed("x.26381fff", "Ce compte coach n'appartient pas à cette application.", true);
-        }
-        if (!adopt(doc)) authFailed("x.4d1d6886", "Compte non reconnu.", true);
+      afterClubChosen([this] {
+        readMember(Source::kServer, [this](DocResult r) {
+          if (!r)
+            return authFailed("x.f602278f", "Connexion au serveur impossible. Réessayez.", true);
+          if (!r->exists) return authFailed("x.4d1d6886", "Compte non reconnu.", true);
+          const Json& doc = r->data;
+          const std::string docClub = doc.value("clubId", "");
+          if (!docClub.empty() && docClub != clubId()) {
+            return authFailed("x.8153d95b", "Ce compte coach n'appartient pas à cet espace club.",
+                              true);
+          }
+          const std::string clubKey = doc.value("clubKey", "");
+          if (docClub.empty() && !clubKey.empty() && clubKey != core_.CLUB_CONFIG.firestoreKey) {
+            return authFailed("x.26381fff", "Ce compte coach n'appartient pas à cette application.",
+                              true);
+          }
+          if (!adopt(doc)) authFailed("x.4d1d6886", "Compte non reconnu.", true);
+        });
       });
     });
   });
@@ -333,7 +390,9 @@ void Accounts::verifyPlayerLogin(const std::string& email, const std::string& pa
   beginManualSignIn();
   cloud->signIn(email, password, [this, cloud](Result<AuthUser> user) {
     if (!user) return authFailed("alert.badCredentials", "Identifiants incorrects.", false);
-    cloud->getIdToken(true, [this](Result<std::string>) { resolvePlayerSession(1); });
+    cloud->getIdToken(true, [this](Result<std::string>) {
+      afterClubChosen([this] { resolvePlayerSession(1); });
+    });
   });
 }
 
@@ -392,6 +451,7 @@ void Accounts::logoutApp() {
   core_.store().remove(kActiveClubKey);
   if (Cloud* cloud = core_.cloud()) cloud->signOut();
   clearRoleKeys(core_.store(), clubId());
+  clearConfigReloads(core_.store());
   core_.currentUserRole.clear();
   core_.loggedInPlayerId.reset();
   core_.after(kLogoutReload, [this] { core_.command("reload"); });

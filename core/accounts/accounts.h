@@ -20,7 +20,10 @@
 
 namespace troka {
 
+class ClubPicker;
 class Core;
+class PlayerCard;
+class UserTeams;
 class Html;
 class SessionGuard;
 struct PageEvent;
@@ -66,6 +69,11 @@ class Accounts {
   void trokaWelcomeDemo();
 
   bool unlocked() const { return unlocked_; }
+  ClubPicker& clubs() { return *clubs_; }
+  // trokaLoadUserTeams (user_teams.h).
+  UserTeams& userTeams() { return *userTeams_; }
+  // checkShareablePlayerCard / sharePlayerCard (player_card.h).
+  PlayerCard& playerCard() { return *playerCard_; }
   bool authViewVisible() const { return authVisible_; }
   // The players' statistics scope (see accounts::selfScopeId).
   std::optional<std::string> trokaSelfScopeId() const;
@@ -82,6 +90,11 @@ class Accounts {
   // session restore
   void onAuthChanged(const std::optional<AuthUser>& user);
   void restoreFromCache(const std::string& role, std::optional<int> playerId);
+  // The packaged applications start without a club: `then` runs once the account's club is
+  // active; otherwise a panel, the message or a reload takes over and the sign-in ends.
+  void afterClubChosen(std::function<void()> then);
+  // "troka-club-activated" while a signed-in account waits for its club: let it in.
+  void onClubActivated();
   void restoreFromServer(bool retried);
   void refreshInBackground();
   // reads clubs/{club}/users/{uid}
@@ -111,6 +124,9 @@ class Accounts {
   Core& core_;
   std::unique_ptr<accounts::CloudSessionWatch> watch_;
   std::unique_ptr<SessionGuard> guard_;
+  std::unique_ptr<ClubPicker> clubs_;
+  std::unique_ptr<UserTeams> userTeams_;
+  std::unique_ptr<PlayerCard> playerCard_;
   ListenerId authListener_ = 0;
   bool unlocked_ = false;
   bool authSeen_ = false;

@@ -1,13 +1,18 @@
 #include "base/html.h"
 #include "core/accounts/accounts.h"
+#include "core/accounts/club_picker.h"
 #include "core/accounts/invitation.h"
+#include "core/accounts/player_card.h"
 #include "core/core.h"
 
 namespace troka {
 
 void Accounts::render(Html& h) const {
+  if (playerCard_->visible()) return playerCard_->render(h);
   if (invite_ != InviteStage::kNone) return renderInvitation(h);
-  if (authVisible_ && !unlocked_) renderAuthView(h);
+  if (unlocked_) return;
+  if (clubs_->panelVisible()) return clubs_->render(h);
+  if (authVisible_) renderAuthView(h);
 }
 
 void Accounts::renderAuthView(Html& h) const {

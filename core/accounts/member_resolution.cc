@@ -109,11 +109,12 @@ std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& cl
   std::stable_sort(teams.begin(), teams.end(), [](const TeamEntry& a, const TeamEntry& b) {
     return lower(a.name.empty() ? a.id : a.name) < lower(b.name.empty() ? b.id : b.name);
   });
-  bool admin = text(memberDoc, "role") == "admin" || (!uid.empty() && text(clubDoc, "adminUid") == uid);
+  bool admin = isAdmin(memberDoc) || (!uid.empty() && text(clubDoc, "adminUid") == uid);
   if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {
     for (const Json& id : clubDoc["adminUids"]) admin = admin || (id.is_string() && id == uid);
   }
   if (admin) return teams;
+  if (!memberDoc.is_object()) return {};  // no member of this club
   std::vector<std::string> allowed;
   for (const Json& m : memberships(memberDoc)) {
     if (!text(m, "teamId").empty()) allowed.push_back(text(m, "teamId"));

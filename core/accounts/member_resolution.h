@@ -49,9 +49,10 @@ struct TeamEntry {
 };
 
 // The teams the account may switch to, sorted by name (else id) without regard to case.
-// Administrators (uid in the club's adminUids, equal to adminUid, or top-level role "admin") see
-// every team; others the teams of their memberships, else of their legacy teamIds; an account
-// naming none sees every team.
+// Administrators (uid in the club's adminUids, equal to adminUid, or role "admin" at the top level
+// or in a membership, as activeRole has it) see every team; others the teams of their
+// memberships, else of their legacy teamIds; a member document naming none sees every team, and
+// no member document (null) none.
 std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& clubDoc,
                                     const Json& memberDoc, const std::string& uid);
 

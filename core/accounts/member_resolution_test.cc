@@ -74,6 +74,11 @@ TEST(MemberResolutionTest, VisibleTeams) {
   EXPECT_EQ(ids(visibleTeams(teams, {{"adminUid", "u1"}}, kTwoTeams, "u1")), all);
   EXPECT_EQ(ids(visibleTeams(teams, Json::object(), kTwoTeams, "u1")),
             (std::vector<std::string>{"seniors", "u17"}));
+  // An admin membership is club-wide, as for the role; no member document, no team.
+  const Json teamAdmin = {{"memberships", {{{"teamId", "u17"}, {"role", "admin"}}}}};
+  EXPECT_EQ(ids(visibleTeams(teams, Json::object(), teamAdmin, "u1")), all);
+  EXPECT_TRUE(visibleTeams(teams, Json::object(), Json(), "u1").empty());
+  EXPECT_EQ(ids(visibleTeams(teams, {{"adminUids", {"u1"}}}, Json(), "u1")), all);
 }
 
 }  // namespace
