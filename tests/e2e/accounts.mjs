@@ -93,8 +93,30 @@ export function accountTests({ page, server, troka }) {
       assert(write.status === 403 && JSON.stringify(refused).includes('PERMISSION_DENIED'),
         'roster write answered ' + write.status + ' ' + JSON.stringify(refused));
 
+      // A player card the staff share opens for anyone, without sign-in, and shows only him.
+      const roster = await fetch(server.url + 'v1/projects/troka/databases/(default)/documents:commit', {
+        method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + adminToken },
+        body: JSON.stringify({ writes: [{ update: {
+          name: 'projects/troka/databases/(default)/documents/clubs/tigres/teams/seniors/app/roster',
+          fields: { players: { arrayValue: { values: [7, 9].map((id) => ({ mapValue: { fields: {
+            id: { integerValue: String(id) }, name: { stringValue: id === 7 ? 'Jean Dupont' : 'Paul Martin' },
+            birthDate: { stringValue: '2000-01-01' } } } })) } } } } }] }),
+      });
+      assert(roster.status === 200, 'roster write answered ' + roster.status);
+      const shared = await fetch(server.url + 'functions/playerCardLink', {
+        method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + adminToken },
+        body: JSON.stringify({ clubId: 'tigres', teamId: 'seniors', playerId: '7' }),
+      }).then((r) => r.json());
+      assert(shared.card, 'no card code: ' + JSON.stringify(shared));
+      const fan = await page(server.url, `/?player=7&club=tigres&team=seniors&card=${shared.card}`);
+      await fan.waitForSelector('#player-card-view .player-card-name:has-text("Jean Dupont")', { timeout: 10000 });
+      const shown = await fan.$eval('#player-card-view', (el) => el.textContent);
+      assert(!shown.includes('Paul') && !shown.includes('2000'), 'card shows more: ' + shown);
+      assert(await fan.locator('#auth-view, #welcome-screen:visible').count() === 0, 'sign-in asked');
+
       await admin.context().close();
       await player.context().close();
+      await fan.context().close();
     }],
   ];
 }
