@@ -78,6 +78,8 @@ async function openRoster(p) {
 
 async function addPlayer(p, number, first, last) {
   await p.click('#roster-add-btn');
+  // The form is ready once the core has put the cursor in its first field.
+  await p.waitForFunction(() => document.activeElement && document.activeElement.id === 'roster-add-number');
   await p.fill('#roster-add-number', String(number));
   await p.fill('#roster-add-first', first);
   await p.fill('#roster-add-last', last);
