@@ -210,16 +210,17 @@ TEST_F(WindowTest, AcceptedUpdateReplacesTheProgramAndRunsIt) {
   ASSERT_FALSE(feed.empty());
 
   const fs::path installed = startInstalledCopy(feed, key);
-  int status = -1;
+  int status = 0;
+  bool ended = false;
   const auto deadline = steady_clock::now() + std::chrono::seconds(120);
-  while (steady_clock::now() < deadline && waitpid(app_, &status, WNOHANG) != app_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (!ended && steady_clock::now() < deadline) {
+    ended = waitpid(app_, &status, WNOHANG) == app_;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  const pid_t ended = app_;
-  app_ = -1;
+  if (ended) app_ = -1;  // the same process ran the new program to its end
 
-  ASSERT_TRUE(WIFEXITED(status)) << readFile(dir_ / "shell.log");
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ended;
+  ASSERT_TRUE(ended && WIFEXITED(status)) << readFile(dir_ / "shell.log");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readFile(marker), installed.string() + " --depuis-le-test\n");
   EXPECT_EQ(readFile(installed), newProgram);
   EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), {}), 1);
