@@ -21,4 +21,17 @@ bool isInternalPath(const std::string& path) {
          first.compare(first.size() - 2, 2, "__") == 0;
 }
 
+Result<Document> createOnce(Engine& engine, const std::string& path, const Json& fields) {
+  auto stored = engine.commit(
+      {path}, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        if (current.at(path)) return std::vector<Mutation>{};
+        return std::vector<Mutation>{{path, fields, 0}};
+      });
+  if (!stored) return stored.error();
+  auto doc = engine.get(path);
+  if (!doc) return doc.error();
+  if (!*doc) return makeError(ErrorCode::kInternal, path + " vanished after its creation");
+  return **doc;
+}
+
 }  // namespace troka::cloud

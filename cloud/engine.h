@@ -94,6 +94,10 @@ class Engine {
   virtual void close() = 0;
 };
 
+// Writes `fields` at `path` unless a document is already there, and returns the document that
+// is there afterwards: the one written, or the one another instance or an earlier start wrote.
+Result<Document> createOnce(Engine& engine, const std::string& path, const Json& fields);
+
 // How many changes the log keeps for resuming listeners.
 inline constexpr std::int64_t kChangeLogRetention = 200000;
 

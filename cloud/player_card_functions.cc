@@ -45,18 +45,9 @@ std::optional<CardTarget> targetOf(const Json& body) {
 
 // The secret the codes are derived with, created once for the whole service.
 Result<std::string> loadKey(Engine& engine) {
-  const Json record = {{"secret", {{"stringValue", randomToken(32)}}}};
-  auto stored = engine.commit(
-      {kKeyPath},
-      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
-        if (current.at(kKeyPath)) return std::vector<Mutation>{};
-        return std::vector<Mutation>{{kKeyPath, record, 0}};
-      });
-  if (!stored) return stored.error();
-  auto doc = engine.get(kKeyPath);
+  auto doc = createOnce(engine, kKeyPath, {{"secret", {{"stringValue", randomToken(32)}}}});
   if (!doc) return doc.error();
-  if (!*doc) return makeError(ErrorCode::kInternal, "player card key vanished");
-  auto key = base64UrlDecode((*doc)->fields["secret"].value("stringValue", ""));
+  auto key = base64UrlDecode(doc->fields["secret"].value("stringValue", ""));
   if (!key || key->size() < 16)
     return makeError(ErrorCode::kInternal, "player card key unreadable");
   return *key;

@@ -69,25 +69,17 @@ Result<std::unique_ptr<TokenSigner>> TokenSigner::open(Engine& engine, const std
   const long size = BIO_get_mem_data(bio, &data);
   const std::string pem(data, size);
   BIO_free(bio);
-  const Json record = {{"pem", {{"stringValue", pem}}},
-                       {"kid", {{"stringValue", (*fresh)->key_->kid}}}};
-  auto stored = engine.commit(
-      {kKeyPath},
-      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
-        if (current.at(kKeyPath)) return std::vector<Mutation>{};
-        return std::vector<Mutation>{{kKeyPath, record, 0}};
-      });
-  if (!stored) return stored.error();
-  auto doc = engine.get(kKeyPath);
+  auto doc = createOnce(engine, kKeyPath,
+                        {{"pem", {{"stringValue", pem}}},
+                         {"kid", {{"stringValue", (*fresh)->key_->kid}}}});
   if (!doc) return doc.error();
-  if (!*doc) return makeError(ErrorCode::kInternal, "signing key vanished");
-  const std::string storedPem = (*doc)->fields["pem"].value("stringValue", "");
+  const std::string storedPem = doc->fields["pem"].value("stringValue", "");
   BIO* in = BIO_new_mem_buf(storedPem.data(), static_cast<int>(storedPem.size()));
   auto key = std::make_unique<Key>();
   key->pkey = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
   BIO_free(in);
   if (!key->pkey) return makeError(ErrorCode::kInternal, "stored signing key is unreadable");
-  key->kid = (*doc)->fields["kid"].value("stringValue", "");
+  key->kid = doc->fields["kid"].value("stringValue", "");
   return std::unique_ptr<TokenSigner>(new TokenSigner(std::move(key), project));
 }
 
