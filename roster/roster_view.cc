@@ -83,7 +83,10 @@ void RosterModule::render(Html& h) const {
                 core_._tkT("x.429cb144", "Éditer"))
           .element("button", {{"class", "btn btn-ghost roster-delete"}, {"data-action", "roster-delete"},
                               {"data-args", args}},
-                   core_._tkT("x.1acfc1c7", "Supprimer"));
+                   core_._tkT("x.1acfc1c7", "Supprimer"))
+          .element("button", {{"class", "btn btn-ghost roster-share"}, {"data-action", "sharePlayerCard"},
+                              {"data-args", Json({{"playerId", id}}).dump()}},
+                   core_._tkT("common.share", "Partager"));
     }
     h.close("li");
   }

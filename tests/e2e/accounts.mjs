@@ -103,12 +103,16 @@ export function accountTests({ page, server, troka }) {
             birthDate: { stringValue: '2000-01-01' } } } })) } } } } }] }),
       });
       assert(roster.status === 200, 'roster write answered ' + roster.status);
-      const shared = await fetch(server.url + 'functions/playerCardLink', {
-        method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + adminToken },
-        body: JSON.stringify({ clubId: 'tigres', teamId: 'seniors', playerId: '7' }),
-      }).then((r) => r.json());
-      assert(shared.card, 'no card code: ' + JSON.stringify(shared));
-      const fan = await page(server.url, `/?player=7&club=tigres&team=seniors&card=${shared.card}`);
+      // The administrator shares it from the roster: the link comes in an alert.
+      await admin.evaluate(() => window.troka.send('nav-go', { target: 'players-view' }));
+      const share = admin.locator('.roster-card[data-player-id="7"] .roster-share');
+      await share.waitFor({ timeout: 15000 });
+      await share.click();
+      const alertText = await admin.locator('#custom-alert-text').textContent({ timeout: 10000 });
+      const cardLink = (alertText.match(/https?:\/\/\S+/) || [])[0];
+      assert(cardLink && /[?&]card=[^&]+/.test(cardLink) && /[?&]player=7(&|$)/.test(cardLink),
+        'shared link: ' + alertText);
+      const fan = await page(server.url, '/' + cardLink.slice(cardLink.indexOf('?')));
       await fan.waitForSelector('#player-card-view .player-card-name:has-text("Jean Dupont")', { timeout: 10000 });
       const shown = await fan.$eval('#player-card-view', (el) => el.textContent);
       assert(!shown.includes('Paul') && !shown.includes('2000'), 'card shows more: ' + shown);
