@@ -12,6 +12,13 @@
 
 namespace troka::testing_support {
 
+// The settings of a page core that syncs with the cloud service at `baseUrl`.
+inline CoreSettings cloudSettings(std::string baseUrl) {
+  CoreSettings settings;
+  settings.cloudUrl = std::move(baseUrl);
+  return settings;
+}
+
 class RecordingSink : public PageSink {
  public:
   void send(std::string message) override { messages.push_back(Json::parse(message)); }

@@ -18,12 +18,7 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
 using testing_support::TestCore;
-
-CoreSettings settingsFor(const TestCloud& cloud) {
-  CoreSettings settings;
-  settings.cloudUrl = cloud.baseUrl();
-  return settings;
-}
+using testing_support::cloudSettings;
 
 std::string federationSheet() {
   display::PdfWriter pdf;
@@ -38,7 +33,7 @@ std::string federationSheet() {
 
 class TrombinoFlowTest : public ::testing::Test {
  protected:
-  TrombinoFlowTest() : page_(settingsFor(cloud_)) {}
+  TrombinoFlowTest() : page_(cloudSettings(cloud_.baseUrl())) {}
 
   void SetUp() override {
     page_.hello();

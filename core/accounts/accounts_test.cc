@@ -14,20 +14,15 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
 using testing_support::TestCore;
-
-CoreSettings settingsFor(const TestCloud& cloud) {
-  CoreSettings settings;
-  settings.cloudUrl = cloud.baseUrl();
-  return settings;
-}
+using testing_support::cloudSettings;
 
 class AccountsTest : public ::testing::Test {
  protected:
-  AccountsTest() : page_(settingsFor(cloud_)) {}
+  AccountsTest() : page_(cloudSettings(cloud_.baseUrl())) {}
 
   // An account `email` that is a member of club c1 with `role` (none when empty).
   void makeAccount(const std::string& email, const std::string& role) {
-    TestCore other(settingsFor(cloud_));
+    TestCore other(cloudSettings(cloud_.baseUrl()));
     other.hello();
     auto user = await<Result<AuthUser>>(other.scheduler, [&](auto done) {
       other.core->cloud()->signUp(email, "motdepasse1", done);

@@ -19,16 +19,11 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
 using testing_support::TestCore;
-
-CoreSettings settingsFor(const TestCloud& cloud) {
-  CoreSettings settings;
-  settings.cloudUrl = cloud.baseUrl();
-  return settings;
-}
+using testing_support::cloudSettings;
 
 class ClubPickerTest : public ::testing::Test {
  protected:
-  ClubPickerTest() : page_(settingsFor(cloud_)) {}
+  ClubPickerTest() : page_(cloudSettings(cloud_.baseUrl())) {}
 
   // Writes plain documents with the operator's rights.
   void seed(const std::vector<std::pair<std::string, Json>>& docs) {
@@ -43,7 +38,7 @@ class ClubPickerTest : public ::testing::Test {
   }
   // An account that is a coach of each club of `clubs` (index entries included).
   void coachOf(const std::vector<std::string>& clubs) {
-    TestCore other(settingsFor(cloud_));
+    TestCore other(cloudSettings(cloud_.baseUrl()));
     other.hello();
     auto user = await<Result<AuthUser>>(other.scheduler, [&](auto done) {
       other.core->cloud()->signUp("coach@club.fr", "motdepasse1", done);
@@ -177,7 +172,7 @@ TEST_F(ClubPickerTest, AClubThatCannotBeBuiltReloadsOnceThenOffersSignOut) {
   EXPECT_EQ(page_.store->get("troka_skip_auth_screen_once"), "1");
 
   // The reloaded page (same device, same account) fails again: no second reload.
-  TestCore again(settingsFor(cloud_));
+  TestCore again(cloudSettings(cloud_.baseUrl()));
   again.store->set("troka_active_clubId", "ghost");
   again.store->set(accounts::kConfigReloadsKey, "1");
   boot(again);

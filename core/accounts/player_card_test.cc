@@ -22,11 +22,7 @@ using testing_support::TestCore;
 
 class PlayerCardTest : public ::testing::Test {
  protected:
-  CoreSettings settings() const {
-    CoreSettings s;
-    s.cloudUrl = cloud_.baseUrl();
-    return s;
-  }
+  CoreSettings settings() const { return testing_support::cloudSettings(cloud_.baseUrl()); }
   void seed(const std::vector<std::pair<std::string, Json>>& docs) {
     Json writes = Json::array();
     for (const auto& [path, plain] : docs) {

@@ -15,16 +15,11 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
 using testing_support::TestCore;
-
-CoreSettings settingsFor(const TestCloud& cloud) {
-  CoreSettings settings;
-  settings.cloudUrl = cloud.baseUrl();
-  return settings;
-}
+using testing_support::cloudSettings;
 
 class TeamSyncTest : public ::testing::Test {
  protected:
-  TeamSyncTest() : page_(settingsFor(cloud_)) {}
+  TeamSyncTest() : page_(cloudSettings(cloud_.baseUrl())) {}
 
   // Boots the page on club c1, team t1, signed in as a coach of that club.
   void SetUp() override {
