@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/flags.h"
+#include "app/subsystems.h"
 #include "base/log.h"
 #include "cloud/cloud_command.h"
 #include "cloud/cloud_service.h"
@@ -173,6 +174,7 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
 
   web::WebHostOptions options;
   options.cloudCacheDir = dataDir + "/device-caches";
+  options.core.install = installSubsystems;
   options.core.testHooks = flags->has("test-hooks");
   options.core.clubCreationUrl = flags->get("club-creation-url");
   options.core.demoEmail = setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail);

@@ -17,16 +17,13 @@
 #include "core/club/key_migrations.h"
 #include "core/dialogs.h"
 #include "core/language_picker.h"
+#include "core/match_status.h"
 #include "core/nav/navigation.h"
 #include "core/nav/palette.h"
 #include "core/settings/settings_home.h"
 #include "core/test_actions.h"
 #include "core/themes/themes.h"
 #include "core/welcome_screen.h"
-#include "roster/identity_link_page.h"
-#include "roster/licence_link_action.h"
-#include "roster/roster_module.h"
-#include "roster/trombino_module.h"
 
 namespace troka {
 
@@ -53,10 +50,6 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   nav_ = std::make_unique<Navigation>(*this);
   palette_ = std::make_unique<CommandPalette>(*this);
   settingsHome_ = std::make_unique<SettingsHome>(*this);
-  roster_ = std::make_unique<RosterModule>(*this);
-  licenceLink_ = std::make_unique<LicenceLinkAction>(*this);
-  identityLinks_ = std::make_unique<IdentityLinkPage>(*this);
-  trombino_ = std::make_unique<TrombinoModule>(*this);
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;
@@ -70,13 +63,35 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   };
   accounts_ = std::make_unique<Accounts>(*this);  // replaces signInDecision
   if (settings_.testHooks) registerTestActions(*this);
+  regions_.addRoot("troka-splash", "div", [this](Html& h) { overlay_->render(h); });
+  regions_.addRoot("troka-root", "div", [this](Html& h) { renderRoot(h); });
+  if (settings_.install) settings_.install(*this);
 }
 
-Core::~Core() { *alive_ = false; }
+Core::~Core() {
+  *alive_ = false;
+  queries_.clear();
+  while (!adopted_.empty()) adopted_.pop_back();
+}
 
 void Core::attach(PageSink* sink) {
   sink_ = sink;
-  fullRenderDue_ = true;
+  regions_.forgetPage();
+}
+
+bool Core::matchInProgress() const {
+  if (const MatchStatus* status = find<MatchStatus>()) return status->matchInProgress();
+  const auto stored = store_.get(CLUB_CONFIG.clubId + "_ongoing_match");
+  if (!stored) return false;
+  const Json match = Json::parse(*stored, nullptr, false);
+  if (!match.is_object()) return false;
+  const auto ended = match.find("ended");
+  return ended == match.end() || !(ended->is_boolean() && ended->get<bool>());
+}
+
+void Core::slot(Html& html, const std::string& id, std::string_view tag,
+                RegionTree::Render render) {
+  regions_.slot(html, id, tag, std::move(render));
 }
 
 void Core::detach() { sink_ = nullptr; }
@@ -85,14 +100,14 @@ void Core::handleMessage(std::string_view text) {
   const PageMessage m = parsePageMessage(text);
   switch (m.type) {
     case PageMessage::Type::kHello:
-      fullRenderDue_ = true;
+      regions_.forgetPage();
       if (!booted_) runGuarded("boot", [&] { boot(m.hello); });
       break;
     case PageMessage::Type::kEvent:
       handleEvent(m.event);
       break;
     case PageMessage::Type::kResync:
-      fullRenderDue_ = true;
+      regions_.forgetPage();
       break;
     case PageMessage::Type::kInvalid:
       log::warn("page", "message ignoré : " + m.error);
@@ -289,16 +304,25 @@ void Core::renderRoot(Html& h) {
                  {"class", themeClass.empty() ? "troka-root" : "troka-root " + themeClass},
                  {"data-court", themes_->court()},
                  {"style", style.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(style)}});
-  welcome_->render(h);
-  accounts_->render(h);
-  shell_->render(h);
-  settingsHome_->render(h);
-  languagePicker_->render(h);
-  palette_->render(h);
+  // Each piece is a region of its own (a wrapper the style sheets lay out as if absent), so an
+  // entry point that marks only one redraws and sends only that one.
+  auto piece = [this, &h](const char* id, std::function<void(Html&)> render) {
+    slot(h, id, "div", [id, render = std::move(render)](Html& h) {
+      h.open("div", {{"id", id}, {"class", "troka-region"}});
+      render(h);
+      h.close("div");
+    });
+  };
+  piece("rg-welcome", [this](Html& h) { welcome_->render(h); });
+  piece("rg-accounts", [this](Html& h) { accounts_->render(h); });
+  piece("rg-shell", [this](Html& h) { shell_->render(h); });
+  piece("rg-settings", [this](Html& h) { settingsHome_->render(h); });
+  piece("rg-language", [this](Html& h) { languagePicker_->render(h); });
+  piece("rg-palette", [this](Html& h) { palette_->render(h); });
   h.element("div", {{"id", "view-spinner"}, {"class", spinner_ ? "view-spinner visible" : "view-spinner"},
                     {"aria-hidden", "true"}}, "");
-  sync_->render(h);
-  dialogs_->render(h);
+  piece("rg-sync", [this](Html& h) { sync_->render(h); });
+  piece("rg-dialogs", [this](Html& h) { dialogs_->render(h); });
   h.close("div");
 }
 
@@ -320,21 +344,11 @@ void Core::flush() {
     queued_.clear();
     return;
   }
-  const bool full = fullRenderDue_;
-  fullRenderDue_ = false;
-  if (full) lastSent_.clear();
-
-  Html splash;
-  overlay_->render(splash);
-  Html root;
-  renderRoot(root);
-  const std::pair<const char*, std::string> regions[] = {{"#troka-splash", splash.take()},
-                                                         {"#troka-root", translated(root.take())}};
-  for (const auto& [target, html] : regions) {
-    auto& last = lastSent_[target];
-    if (!full && last == html) continue;
-    last = html;
-    sendRaw({{"t", "morph"}, {"target", target}, {"html", html}, {"full", full}});
+  bool full = false;
+  for (auto& morph : regions_.update([this](std::string html) { return translated(std::move(html)); })) {
+    full = full || morph.full;
+    sendRaw({{"t", "morph"}, {"target", std::move(morph.target)}, {"html", std::move(morph.html)},
+             {"full", morph.full}});
   }
   if (full) {
     // The page may have missed the paint requests while it was away: ask again.

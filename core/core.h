@@ -3,9 +3,13 @@
 // page connects, hands it the page's messages and a sink for its answers, and destroys it when
 // the page is gone. All of a core's code runs on its scheduler's serial executor: no locks here.
 //
-// Every entry point (a page message, a timer, posted work) ends with a flush: the core re-renders
-// its regions, sends a morph for each one that changed, then the toasts and commands queued
-// meanwhile, so a command always reaches the page after the markup it refers to.
+// The core is the runtime, not the product: subsystems install themselves into it (see
+// core/subsystem.h) and it never names one.
+//
+// Every entry point (a page message, a timer, posted work) ends with a flush: the core redraws the
+// regions the entry point marked (every region when it marked none), sends a morph for each one
+// that changed, then the toasts and commands queued meanwhile, so a command always reaches the page
+// after the markup it refers to.
 
 #include <functional>
 #include <map>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "base/json.h"
@@ -25,7 +30,9 @@
 #include "core/local_store.h"
 #include "core/page_protocol.h"
 #include "core/page_sink.h"
+#include "core/regions.h"
 #include "core/shell_bridge.h"
+#include "core/subsystem.h"
 
 namespace troka {
 
@@ -37,10 +44,6 @@ class Cloud;
 class Html;
 class CommandPalette;
 class LanguagePicker;
-class RosterModule;
-class LicenceLinkAction;
-class IdentityLinkPage;
-class TrombinoModule;
 class TeamSync;
 class Navigation;
 class SettingsHome;
@@ -69,6 +72,9 @@ struct CoreSettings {
   // The shared demonstration account the "Voir la démo" entry signs in with.
   std::string demoEmail;
   std::string demoPassword;
+  // Installs the application's subsystems into each new core (app/subsystems.h); null for the
+  // bare runtime.
+  SubsystemInstaller install = nullptr;
 };
 
 class Core {
@@ -125,6 +131,41 @@ class Core {
   // Re-renders and sends what changed. Entry points call it; modules rarely need to.
   void flush();
 
+  // --- regions (see core/regions.h) ---
+  // Places region `id` (one element with that id and tag, written whole by `render`) inside the
+  // markup being rendered, so it can later be redrawn and sent alone.
+  void slot(Html& html, const std::string& id, std::string_view tag, RegionTree::Render render);
+  // Marks region `id` for redrawing at the end of this entry point. An entry point that marks
+  // nothing redraws every region.
+  void invalidate(const std::string& id) { regions_.invalidate(id); }
+  // The markup the page holds now for region `id` ("troka-root", a view…), children inlined.
+  std::string pageHtml(const std::string& id) const { return regions_.composed(id); }
+
+  // --- subsystems (see core/subsystem.h) ---
+  // Keeps a subsystem's state alive as long as the core; destroyed before the runtime, last
+  // adopted first.
+  template <class T>
+  T& adopt(std::unique_ptr<T> owned) {
+    T& ref = *owned;
+    adopted_.push_back(std::shared_ptr<void>(std::move(owned)));
+    return ref;
+  }
+  // Offers `query` to the other subsystems under the interface type `Query`.
+  template <class Query>
+  void provide(Query& query) {
+    queries_[std::type_index(typeid(Query))] = &query;
+  }
+  // The query of type `Query` some subsystem provided, or null.
+  template <class Query>
+  Query* find() const {
+    auto it = queries_.find(std::type_index(typeid(Query)));
+    return it == queries_.end() ? nullptr : static_cast<Query*>(it->second);
+  }
+
+  // Whether a match is being scored on this device: the match subsystem's answer, else whether the
+  // stored running match is not ended.
+  bool matchInProgress() const;
+
   // The translated text of `key`, else `fallback` with "{name}" placeholders filled.
   std::string _tkT(const std::string& key, const std::string& fallback,
                    const Json& params = Json()) const;
@@ -143,7 +184,6 @@ class Core {
   // Whether the cloud's offline cache is in use: "on", else why not.
   std::string persistenceStatus;
   // The team's lists, mirrored from the cloud and the local store.
-  Json baseRoster = Json::array();
   Json upcomingMatches = Json::array();
   Json trainingsData = Json::array();
   Json unavailabilitiesData = Json::array();
@@ -152,8 +192,6 @@ class Core {
   std::string CURRENT_SEASON;
   // Calendar matches deleted here whose deletion the server has not confirmed yet.
   std::set<std::string> calPendingDeletes;
-  // A match is being scored on this page.
-  bool matchRunning = false;
   bool booted() const { return booted_; }
 
   BootOverlay& overlay() { return *overlay_; }
@@ -170,11 +208,6 @@ class Core {
   const Navigation& nav() const { return *nav_; }
   CommandPalette& palette() { return *palette_; }
   SettingsHome& settingsHome() { return *settingsHome_; }
-  RosterModule& roster() { return *roster_; }
-  LicenceLinkAction& licenceLink() { return *licenceLink_; }
-  const LicenceLinkAction& licenceLink() const { return *licenceLink_; }
-  IdentityLinkPage& identityLinks() { return *identityLinks_; }
-  TrombinoModule& trombino() { return *trombino_; }
   Accounts& accounts() { return *accounts_; }
   const Accounts& accounts() const { return *accounts_; }
 
@@ -203,11 +236,10 @@ class Core {
   EventBus bus_;
   PageSink* sink_ = nullptr;
   std::int64_t seq_ = 0;
-  bool fullRenderDue_ = true;
   bool booted_ = false;
   bool spinner_ = false;
   std::map<std::string, ActionHandler> actions_;
-  std::map<std::string, std::string> lastSent_;  // region target → last HTML sent
+  RegionTree regions_;
   std::vector<Json> queued_;                     // toasts and commands waiting for the flush
   std::map<std::string, std::function<void()>> paintWaiters_;
   std::int64_t nextPaintToken_ = 1;
@@ -226,11 +258,11 @@ class Core {
   std::unique_ptr<Navigation> nav_;
   std::unique_ptr<CommandPalette> palette_;
   std::unique_ptr<SettingsHome> settingsHome_;
-  std::unique_ptr<RosterModule> roster_;
-  std::unique_ptr<LicenceLinkAction> licenceLink_;
-  std::unique_ptr<IdentityLinkPage> identityLinks_;
-  std::unique_ptr<TrombinoModule> trombino_;
   std::unique_ptr<Accounts> accounts_;
+
+  // Subsystems: their queries, and their state, destroyed first (declared last).
+  std::map<std::type_index, void*> queries_;
+  std::vector<std::shared_ptr<void>> adopted_;
 };
 
 }  // namespace troka

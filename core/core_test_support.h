@@ -25,10 +25,13 @@ class RecordingSink : public PageSink {
   std::vector<Json> messages;
 };
 
+// A page core with the subsystems `install` puts in (none: the bare runtime; the application's
+// tests pass installSubsystems from app/subsystems.h).
 struct TestCore {
-  explicit TestCore(CoreSettings settings = {}) {
+  explicit TestCore(CoreSettings settings = {}, SubsystemInstaller install = nullptr) {
     db = *SqliteLocalDatabase::open(":memory:");
     store = db->store("device");
+    if (install) settings.install = install;
     core = std::make_unique<Core>(scheduler, *store, std::move(settings));
     core->attach(&sink);
   }
@@ -51,14 +54,10 @@ struct TestCore {
     }
     for (const auto& t : tokens) send({{"t", "ev"}, {"kind", "painted"}, {"action", "painted"}, {"args", {{"token", t}}}});
   }
-  // The HTML last sent for a region ("#troka-root", "#troka-splash").
+  // The markup the page holds for a region ("#troka-root", "#troka-splash"), as the morphs sent
+  // so far left it.
   std::string html(const std::string& target) const {
-    for (auto it = sink.messages.rbegin(); it != sink.messages.rend(); ++it) {
-      if ((*it)["t"] == "morph" && (*it)["target"] == target && !(*it).value("inner", false)) {
-        return (*it)["html"];
-      }
-    }
-    return {};
+    return core->pageHtml(target.substr(target.rfind('#') + 1));
   }
   std::vector<Json> sent(const std::string& type) const {
     std::vector<Json> out;

@@ -6,14 +6,6 @@
 namespace troka {
 
 LanguagePicker::LanguagePicker(Core& core) : core_(core) {
-  matchInProgress = [this] {
-    const auto stored = core_.store().get(core_.CLUB_CONFIG.clubId + "_ongoing_match");
-    if (!stored) return false;
-    const Json match = Json::parse(*stored, nullptr, false);
-    if (!match.is_object()) return false;
-    const auto ended = match.find("ended");
-    return ended == match.end() || !(ended->is_boolean() && ended->get<bool>());
-  };
   core.onAction("language-open", [this](const PageEvent&) { open(); });
   core.onAction("language-close", [this](const PageEvent&) { close(); });
   core.onAction("language-choose", [this](const PageEvent& e) { choose(e.arg("code")); });
@@ -25,7 +17,7 @@ void LanguagePicker::close() { open_ = false; }
 void LanguagePicker::choose(const std::string& code) {
   if (!TROKA_I18N::isCode(code) || code == core_.i18n().getLang()) return;
   auto apply = [this, code] { core_.i18n().setLang(code); };
-  if (matchInProgress && matchInProgress()) {
+  if (core_.matchInProgress()) {
     core_.dialogs().customConfirm(
         core_._tkT("settings.langDuringMatch",
                    "Un match est en cours. Changer de langue recharge l’application. Continuer ?"),

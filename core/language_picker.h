@@ -23,7 +23,6 @@ class LanguagePicker {
 
   // Whether a match is running (displayable and not ended). The match module replaces it; the
   // default reads the stored ongoing match of the active club.
-  std::function<bool()> matchInProgress;
 
   // Picks `code`: asks first during a match, then switches. Unknown codes change nothing.
   void choose(const std::string& code);

@@ -1,4 +1,5 @@
 #include "roster/identity_link_page.h"
+#include "roster/roster.h"
 
 #include <memory>
 
@@ -9,11 +10,11 @@
 #include "core/settings/settings_home.h"
 #include "core/sync/team_sync.h"
 #include "roster/roster_module.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka {
 
-IdentityLinkPage::IdentityLinkPage(Core& core) : core_(core) {
+IdentityLinkPage::IdentityLinkPage(Core& core, Roster& roster) : core_(core), roster_(roster) {
   core_.settingsHome().addPage(
       {"identity", [this] { return trokaIsStaff(core_); },
        [this] { return core_._tkT("x.9e871c79", "Rattachement des joueurs"); },
@@ -31,8 +32,8 @@ std::string IdentityLinkPage::linkId(const std::string& uid, const std::string& 
 }
 
 roster::IdentityLinks IdentityLinkPage::buildIdentityLinks() const {
-  return roster::buildIdentityLinks(core_.cachedArchives, core_.baseRoster,
-                                    identity::ambiguousFirsts(core_.baseRoster));
+  return roster::buildIdentityLinks(core_.cachedArchives, roster_.baseRoster,
+                                    identity::ambiguousFirsts(roster_.baseRoster));
 }
 
 std::map<std::string, std::set<std::string>> IdentityLinkPage::checkedLinks() const {
@@ -79,7 +80,7 @@ void IdentityLinkPage::commitIdentityLinks() {
   };
   auto progress = std::make_shared<Progress>();
   progress->pending = checked.size();
-  const Json roster = core_.baseRoster;
+  const Json roster = roster_.baseRoster;
   const auto ambiguous = identity::ambiguousFirsts(roster);
   auto seasonDone = [this, progress] {
     if (--progress->pending > 0) return;

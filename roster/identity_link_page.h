@@ -13,11 +13,12 @@
 namespace troka {
 
 class Core;
+class Roster;
 class Html;
 
 class IdentityLinkPage {
  public:
-  explicit IdentityLinkPage(Core& core);
+  IdentityLinkPage(Core& core, Roster& roster);
 
   // buildIdentityLinks(): the links of the current roster over the cached archives.
   roster::IdentityLinks buildIdentityLinks() const;
@@ -35,6 +36,7 @@ class IdentityLinkPage {
   static std::string linkId(const std::string& uid, const std::string& season);
 
   Core& core_;
+  Roster& roster_;
   std::set<std::string> unchecked_;  // linkId of the boxes the user unticked
   bool busy_ = false;
 };

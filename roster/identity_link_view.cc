@@ -3,7 +3,7 @@
 #include "core/nav/guards.h"
 #include "roster/identity_link_page.h"
 #include "roster/roster_records.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka {
 namespace {

@@ -1,6 +1,6 @@
 #include "roster/licence_link.h"
 
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {

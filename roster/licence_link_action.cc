@@ -1,4 +1,5 @@
 #include "roster/licence_link_action.h"
+#include "roster/roster.h"
 
 #include <memory>
 
@@ -12,7 +13,8 @@
 
 namespace troka {
 
-LicenceLinkAction::LicenceLinkAction(Core& core) : core_(core) {
+LicenceLinkAction::LicenceLinkAction(Core& core, Roster& roster)
+    : core_(core), roster_(roster) {
   core_.onAction("roster-link-archives", [this](const PageEvent& e) {
     if (auto id = roster::parseNumber(e.arg("id"))) linkPlayerArchives(*id);
   });
@@ -30,7 +32,7 @@ void LicenceLinkAction::linkPlayerArchives(int id) {
     return;
   }
   if (busy_) return;
-  const Json* player = roster::findPlayer(core_.baseRoster, id);
+  const Json* player = roster::findPlayer(roster_.baseRoster, id);
   if (!player) return;
   std::string licence = roster::textOf(*player, "licenseNumber");
   if (licence.empty()) licence = roster::textOf(*player, "license");

@@ -9,11 +9,12 @@
 namespace troka {
 
 class Core;
+class Roster;
 class Html;
 
 class LicenceLinkAction {
  public:
-  explicit LicenceLinkAction(Core& core);
+  LicenceLinkAction(Core& core, Roster& roster);
 
   // Staff only ("Réservé aux coachs."). Reads the stored licence and name of the player numbered
   // `id`, loads the archives when none are cached, then updates `history` and `roster` of each
@@ -27,6 +28,7 @@ class LicenceLinkAction {
   void setStatus(int id, std::string text, std::string kind);
 
   Core& core_;
+  Roster& roster_;
   std::optional<int> player_;
   std::string status_;
   std::string kind_;  // "info", "success", "error"

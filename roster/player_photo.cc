@@ -1,4 +1,5 @@
 #include "roster/player_photo.h"
+#include "roster/roster.h"
 
 #include "base/base64.h"
 #include "base/html.h"
@@ -25,7 +26,8 @@ std::optional<std::string> inlinePictureBytes(const std::string& photo) {
 
 }  // namespace
 
-PlayerPhoto::PlayerPhoto(Core& core) : core_(core), cropper_(core) {
+PlayerPhoto::PlayerPhoto(Core& core, Roster& roster)
+    : core_(core), roster_(roster), cropper_(core) {
   core_.onAction("roster-photo-file", [this](const PageEvent& e) {
     if (const std::optional<PageFile> file = e.file()) onFilePicked(*file);
   });
@@ -69,7 +71,7 @@ void PlayerPhoto::recrop(int number) {
   if (!trokaIsStaff(core_) || uploading_) return;
   auto done = [this](std::optional<std::string> jpeg) { cropped(std::move(jpeg)); };
   if (newJpeg_) return cropper_.openPhotoCropper(*newJpeg_, {}, done);
-  const Json* player = roster::findPlayer(core_.baseRoster, number);
+  const Json* player = roster::findPlayer(roster_.baseRoster, number);
   const std::string stored = player && !removed_ ? roster::textOf(*player, "photo") : "";
   if (stored.empty()) return;
   if (auto bytes = inlinePictureBytes(stored)) return cropper_.openPhotoCropper(*bytes, {}, done);

@@ -16,12 +16,13 @@
 namespace troka {
 
 class Core;
+class Roster;
 class Html;
 struct PageFile;
 
 class PlayerPhoto {
  public:
-  explicit PlayerPhoto(Core& core);
+  PlayerPhoto(Core& core, Roster& roster);
 
   // Forgets the dialog's photo changes (a dialog opened, cancelled or saved).
   void reset();
@@ -45,6 +46,7 @@ class PlayerPhoto {
   void cropped(std::optional<std::string> jpeg);
 
   Core& core_;
+  Roster& roster_;
   PhotoCropper cropper_;
   std::optional<std::string> newJpeg_;
   bool removed_ = false;

@@ -5,6 +5,8 @@
 #include "base/base64.h"
 #include "core/app_shell.h"
 #include "core/core_test_support.h"
+#include "app/subsystems.h"
+#include "roster/roster.h"
 #include "core/display/test_pictures.h"
 
 namespace troka {
@@ -20,13 +22,13 @@ constexpr char kStoredInHtml[] =
     "roster_photos%2Fc1%2Fplayer_7_1.jpg?alt=media&amp;token=t";
 
 struct EditDialog {
-  TestCore t;
+  TestCore t{{}, installSubsystems};
 
   EditDialog() {
     t.hello();
     t.core->shell().fmBoot();
     t.core->currentUserRole = "coach";
-    t.core->baseRoster = {{{"id", 7},
+    t.core->find<Roster>()->baseRoster = {{{"id", 7},
                            {"name", "Léo Martin"},
                            {"firstName", "Léo"},
                            {"lastName", "Martin"},
@@ -99,8 +101,8 @@ TEST(PlayerPhotoTest, CancelledCropKeepsThePhotoAndAFailedUploadSavesNothing) {
             {"args", {{"number", "8"}, {"firstName", "Léo"}, {"lastName", "Martin"}}}});
 
   EXPECT_TRUE(d.toasted("Erreur lors de l'envoi de l'image sur le Cloud."));
-  EXPECT_EQ(d.t.core->baseRoster[0]["id"], 7);
-  EXPECT_EQ(d.t.core->baseRoster[0]["photo"], kStored);
+  EXPECT_EQ(d.t.core->find<Roster>()->baseRoster[0]["id"], 7);
+  EXPECT_EQ(d.t.core->find<Roster>()->baseRoster[0]["photo"], kStored);
   EXPECT_NE(d.page().find(R"(id="roster-edit-form")"), std::string::npos);  // still open
 }
 
@@ -136,7 +138,7 @@ TEST(PlayerPhotoTest, RemovingThePhotoDropsTheField) {
             {"action", "roster-edit-save"},
             {"args", {{"number", "7"}, {"firstName", "Léo"}, {"lastName", "Martin"}}}});
 
-  EXPECT_FALSE(d.t.core->baseRoster[0].contains("photo"));
+  EXPECT_FALSE(d.t.core->find<Roster>()->baseRoster[0].contains("photo"));
   EXPECT_EQ(d.page().find(R"(id="roster-edit-form")"), std::string::npos);
 }
 

@@ -1,6 +1,6 @@
 #include "roster/positions.h"
 
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::positions {
 namespace {

@@ -1,7 +1,7 @@
 #include "roster/renumber.h"
 
 #include "roster/roster_records.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {

@@ -4,7 +4,7 @@
 #include "roster/identity_links.h"
 #include "roster/licence_link.h"
 #include "roster/trombinoscope.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {

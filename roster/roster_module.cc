@@ -8,6 +8,7 @@
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/sync/team_sync.h"
+#include "roster/roster.h"
 #include "roster/photo_rules.h"
 #include "roster/renumber.h"
 
@@ -28,22 +29,14 @@ roster::EditForm editFormOf(const PageEvent& e) {
 
 }  // namespace
 
-RosterModule::RosterModule(Core& core) : core_(core), photo_(core) {
-  for (std::size_t i = 0; i < positions::list.size(); ++i) {
-    for (std::string_view code : TROKA_I18N::CODES) {
-      if (const std::string* label = i18n::builtinLocaleTables().find(code, positions::list[i].key))
-        translations_[i].push_back(*label);
-    }
-  }
-
-  TeamSync::Hooks& hooks = core_.sync().hooks;
-  hooks.normalisePosition = [this](const std::string& value) { return normalizePosition(value); };
-  hooks.ensureRosterUids = [](Json& players) { return identity::ensureRosterUids(players) > 0; };
-  hooks.stampMatchUids = [this](Json& stats, const Json& roster) {
-    identity_.setRoster(roster);
+RosterModule::RosterModule(Core& core, Roster& roster, const LicenceLinkAction& licenceLink)
+    : core_(core), roster_(roster), licenceLink_(licenceLink), photo_(core, roster) {
+  // Matches arriving in the history get the stable identities of the players they name.
+  core_.sync().addMatchStatsFilter([this](Json& stats) {
+    identity_.setRoster(roster_.baseRoster);
     return identity_.stampMatchUids(stats) > 0;
-  };
-  core_.bus().on("troka:roster-changed", [this](const Json&) { identity_.setRoster(core_.baseRoster); });
+  });
+  core_.bus().on("troka:roster-changed", [this](const Json&) { identity_.setRoster(roster_.baseRoster); });
 
   core_.nav().setViewRenderer("players-view", [this](Html& h, const ViewEntry&) { render(h); });
 
@@ -76,34 +69,30 @@ bool RosterModule::staffOrRefuse() {
   return false;
 }
 
-std::string RosterModule::normalizePosition(const std::string& value) const {
-  return positions::normalize(value, translations_);
-}
-
 std::string RosterModule::positionLabel(const std::string& value) const {
-  const int index = positions::indexOf(normalizePosition(value));
+  const int index = positions::indexOf(roster_.normalizePosition(value));
   if (index < 0) return "";
   return core_._tkT(positions::list[index].key, positions::list[index].value);
 }
 
 void RosterModule::persist(std::string okText, bool quietWhenOk,
                            std::function<void(bool confirmed)> saved) {
-  identity_.setRoster(core_.baseRoster);
+  identity_.setRoster(roster_.baseRoster);
   core_.bus().emit("troka:roster-changed");
-  core_.sync().persistRoster([this, okText, quietWhenOk, saved](TeamSync::SaveResult result) {
+  roster_.persist([this, okText, quietWhenOk, saved](TeamSync::SaveResult result) {
     // A write accepted only by this device's cache is not a full success: say it will follow.
     TeamSync::SaveResult shown = result;
     if (shown.ok && shown.offline) shown.ok = false;
     if (saved) saved(shown.ok);
     if (shown.ok && quietWhenOk) return;
     const std::string kind = shown.ok ? "success" : shown.offline ? "warning" : "error";
-    core_.showToast(core_.sync().rosterSaveMessage(shown, okText), kind, shown.ok ? 3000 : 6000);
+    core_.showToast(roster_.saveMessage(shown, okText), kind, shown.ok ? 3000 : 6000);
   });
 }
 
 void RosterModule::addPlayer(const roster::AddForm& form) {
   if (!staffOrRefuse()) return;
-  switch (roster::addPlayer(core_.baseRoster, form, identity::newUid())) {
+  switch (roster::addPlayer(roster_.baseRoster, form, identity::newUid())) {
     case roster::Outcome::kInvalid:
       addError_ = core_._tkT("x.0b32212e", "Remplissez un numéro valide (0–99) et un nom.");
       core_.showToast(addError_, "error");
@@ -122,7 +111,7 @@ void RosterModule::addPlayer(const roster::AddForm& form) {
 
 void RosterModule::openEditPlayerModal(int id) {
   if (!staffOrRefuse()) return;
-  if (!roster::findPlayer(core_.baseRoster, id)) return;
+  if (!roster::findPlayer(roster_.baseRoster, id)) return;
   editing_ = id;
   editError_.clear();
   photo_.reset();
@@ -131,8 +120,8 @@ void RosterModule::openEditPlayerModal(int id) {
 void RosterModule::saveEditedPlayer(const roster::EditForm& submitted) {
   if (!staffOrRefuse() || !editing_ || photo_.uploading()) return;
   roster::EditForm form = submitted;
-  form.position = normalizePosition(form.position);
-  Json checked = core_.baseRoster;
+  form.position = roster_.normalizePosition(form.position);
+  Json checked = roster_.baseRoster;
   const roster::EditResult result = roster::editPlayer(checked, *editing_, form);
   if (!editAccepted(result)) return;
   // A new photo is uploaded first; the roster is saved only with its address.
@@ -172,7 +161,7 @@ bool RosterModule::editAccepted(const roster::EditResult& result) {
 void RosterModule::applyEdit(int id, const roster::EditForm& form,
                              std::optional<std::string> uploadedPhoto) {
   // Checked again: the roster may have changed from the cloud while the photo was uploading.
-  Json updated = core_.baseRoster;
+  Json updated = roster_.baseRoster;
   const roster::EditResult result = roster::editPlayer(updated, id, form);
   if (!editAccepted(result)) {
     if (uploadedPhoto) photo_.deleteReplaced(*uploadedPhoto);
@@ -182,7 +171,7 @@ void RosterModule::applyEdit(int id, const roster::EditForm& form,
   const std::string replaced = roster::applyPhotoChange(edited, uploadedPhoto, photo_.removed());
   const Json player = edited;
   if (result.renumbered()) rewriteReferences(result.oldNumber, result.newNumber);
-  core_.baseRoster = std::move(updated);
+  roster_.baseRoster = std::move(updated);
   editing_.reset();
   photo_.reset();
   // The replaced file goes only once the cloud holds the roster without it.
@@ -196,7 +185,7 @@ void RosterModule::applyEdit(int id, const roster::EditForm& form,
 
 void RosterModule::deleteBasePlayer(int id) {
   if (!staffOrRefuse()) return;
-  if (!roster::deletePlayer(core_.baseRoster, id)) return;
+  if (!roster::deletePlayer(roster_.baseRoster, id)) return;
   if (editing_ == id) editing_.reset();
   persist("", true);
 }

@@ -10,18 +10,20 @@
 #include "roster/player_photo.h"
 #include "roster/positions.h"
 #include "roster/roster_records.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka {
 
 class Core;
 class Html;
+class LicenceLinkAction;
+class Roster;
 struct PageEvent;
 struct ViewEntry;
 
 class RosterModule {
  public:
-  explicit RosterModule(Core& core);
+  RosterModule(Core& core, Roster& roster, const LicenceLinkAction& licenceLink);
 
   // addPlayer(): from the add form's fields. Shows the refusal or, when the save was not fully
   // successful, its message.
@@ -31,8 +33,6 @@ class RosterModule {
   void saveEditedPlayer(const roster::EditForm& form);
   void deleteBasePlayer(int id);
 
-  // TROKA_POSITIONS.normalize with the labels of every loaded locale.
-  std::string normalizePosition(const std::string& value) const;
   // The translated label of a stored position.
   std::string positionLabel(const std::string& value) const;
 
@@ -54,8 +54,9 @@ class RosterModule {
   void renderEditDialog(Html& h, const Json& player) const;
 
   Core& core_;
+  Roster& roster_;
+  const LicenceLinkAction& licenceLink_;
   identity::PlayerIdentity identity_;
-  positions::Translations translations_;
   PlayerPhoto photo_;
   std::optional<int> editing_;
   bool adding_ = false;

@@ -3,6 +3,8 @@
 
 #include "core/app_shell.h"
 #include "core/core_test_support.h"
+#include "app/subsystems.h"
+#include "roster/roster.h"
 #include "core/dialogs.h"
 
 namespace troka {
@@ -12,7 +14,7 @@ using testing_support::TestCore;
 
 std::string identityPage(TestCore& t, const std::string& role) {
   t.core->currentUserRole = role;
-  t.core->baseRoster = {{{"id", 4}, {"name", "<b>Jean</b> Dupont"}, {"uid", "p_jean"}},
+  t.core->find<Roster>()->baseRoster = {{{"id", 4}, {"name", "<b>Jean</b> Dupont"}, {"uid", "p_jean"}},
                         {{"id", 9}, {"name", "Sam Petit"}, {"lastName", "Petit"}, {"uid", "p_sam"}}};
   t.core->cachedArchives = {
       {"2023-2024",
@@ -25,7 +27,7 @@ std::string identityPage(TestCore& t, const std::string& role) {
 }
 
 TEST(IdentityLinkPageTest, OnlyAdministratorsEngrave) {
-  TestCore coach;
+  TestCore coach({}, installSubsystems);
   coach.hello();
   coach.core->shell().fmBoot();
 
@@ -41,7 +43,7 @@ TEST(IdentityLinkPageTest, OnlyAdministratorsEngrave) {
   coach.click("identity-link-commit");
   EXPECT_FALSE(coach.core->dialogs().confirmOpen());
 
-  TestCore admin;
+  TestCore admin({}, installSubsystems);
   admin.hello();
   admin.core->shell().fmBoot();
   EXPECT_NE(identityPage(admin, "admin").find(R"(id="identity-links-commit")"), std::string::npos);
@@ -50,7 +52,7 @@ TEST(IdentityLinkPageTest, OnlyAdministratorsEngrave) {
 }
 
 TEST(IdentityLinkPageTest, NothingCheckedIsSaidBeforeAsking) {
-  TestCore admin;
+  TestCore admin({}, installSubsystems);
   admin.hello();
   admin.core->shell().fmBoot();
   identityPage(admin, "admin");

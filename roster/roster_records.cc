@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {

@@ -4,6 +4,8 @@
 #include "core/core.h"
 #include "core/nav/guards.h"
 #include "roster/licence_link_action.h"
+#include "roster/roster_card_view.h"
+#include "roster/roster.h"
 #include "roster/roster_module.h"
 
 namespace troka {
@@ -28,8 +30,8 @@ void field(Html& h, const std::string& id, const std::string& name, const std::s
 void RosterModule::render(Html& h) const {
   const bool staff = trokaIsStaff(core_);
   std::vector<const Json*> players;
-  if (core_.baseRoster.is_array())
-    for (const Json& p : core_.baseRoster)
+  if (roster_.baseRoster.is_array())
+    for (const Json& p : roster_.baseRoster)
       if (p.is_object()) players.push_back(&p);
   std::stable_sort(players.begin(), players.end(), [](const Json* a, const Json* b) {
     return identity::numberOf(a->value("id", Json())).value_or(1000) <
@@ -68,32 +70,15 @@ void RosterModule::render(Html& h) const {
     h.element("li", {{"class", "roster-empty"}}, core_._tkT("x.6927f89b", "Aucun joueur dans l'effectif."));
   }
   for (const Json* p : players) {
-    const std::string id = idText(*p);
-    const std::string args = Json({{"id", id}}).dump();
-    h.open("li", {{"class", "roster-card"}, {"data-player-id", id}});
-    const std::string photo = roster::textOf(*p, "photo");
-    if (!photo.empty()) h.empty("img", {{"class", "roster-photo"}, {"src", photo}, {"alt", ""}});
-    h.element("span", {{"class", "roster-number"}}, "#" + id)
-        .element("span", {{"class", "roster-name"}}, roster::textOf(*p, "name"));
-    const std::string position = positionLabel(roster::textOf(*p, "position"));
-    if (!position.empty()) h.element("span", {{"class", "roster-position"}}, position);
-    if (staff) {
-      h.element("button", {{"class", "btn btn-ghost roster-edit"}, {"data-action", "roster-edit"},
-                           {"data-args", args}},
-                core_._tkT("x.429cb144", "Éditer"))
-          .element("button", {{"class", "btn btn-ghost roster-delete"}, {"data-action", "roster-delete"},
-                              {"data-args", args}},
-                   core_._tkT("x.1acfc1c7", "Supprimer"))
-          .element("button", {{"class", "btn btn-ghost roster-share"}, {"data-action", "sharePlayerCard"},
-                              {"data-args", Json({{"playerId", id}}).dump()}},
-                   core_._tkT("common.share", "Partager"));
-    }
-    h.close("li");
+    RosterCard card{idText(*p), roster::textOf(*p, "name"),
+                    positionLabel(roster::textOf(*p, "position")), roster::textOf(*p, "photo"), staff};
+    core_.slot(h, rosterCardId(card.number), "li",
+               [card = std::move(card), this](Html& h) { renderRosterCard(h, card, core_.i18n()); });
   }
   h.close("ul");
 
   if (staff && editing_) {
-    if (const Json* player = roster::findPlayer(core_.baseRoster, *editing_)) renderEditDialog(h, *player);
+    if (const Json* player = roster::findPlayer(roster_.baseRoster, *editing_)) renderEditDialog(h, *player);
   }
   if (staff) photo_.cropper().render(h);
   h.close("section");
@@ -101,7 +86,7 @@ void RosterModule::render(Html& h) const {
 
 void RosterModule::renderEditDialog(Html& h, const Json& player) const {
   const roster::NameParts names = roster::nameParts(player);
-  const std::string position = normalizePosition(roster::textOf(player, "position"));
+  const std::string position = roster_.normalizePosition(roster::textOf(player, "position"));
   std::string licence = roster::textOf(player, "licenseNumber");
   if (licence.empty()) licence = roster::textOf(player, "license");
 
@@ -130,7 +115,7 @@ void RosterModule::renderEditDialog(Html& h, const Json& player) const {
   field(h, "roster-edit-weight", "weight", core_._tkT("x.d1b9f83e", "Poids (kg)"), roster::textOf(player, "weight"));
   field(h, "roster-edit-licence", "licenseNumber", core_._tkT("x.fef8e889", "Licence"), licence);
   if (const auto number = identity::numberOf(player.value("id", Json())))
-    core_.licenceLink().render(h, *number);
+    licenceLink_.render(h, *number);
   if (!editError_.empty()) h.element("p", {{"class", "roster-error"}}, editError_);
   h.open("div", {{"class", "troka-modal-actions"}})
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "roster-edit-cancel"}},

@@ -7,6 +7,9 @@
 #include "core/app_shell.h"
 #include "core/cloud/cloud_test_service.h"
 #include "core/core_test_support.h"
+#include "core/signed_in_page_test_support.h"
+#include "app/subsystems.h"
+#include "roster/roster.h"
 #include "core/display/pdf_writer.h"
 #include "core/nav/navigation.h"
 #include "core/sync/team_sync.h"
@@ -18,7 +21,7 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
 using testing_support::TestCore;
-using testing_support::cloudSettings;
+using testing_support::SignedInPage;
 
 std::string federationSheet() {
   display::PdfWriter pdf;
@@ -33,26 +36,10 @@ std::string federationSheet() {
 
 class TrombinoFlowTest : public ::testing::Test {
  protected:
-  TrombinoFlowTest() : page_(cloudSettings(cloud_.baseUrl())) {}
-
   void SetUp() override {
-    page_.hello();
-    Core& core = *page_.core;
-    core.CLUB_CONFIG.clubId = "c1";
-    core.CLUB_CONFIG.teamId = "t1";
-    setCloudKeys(core.CLUB_CONFIG);
-    for (int i = 0; i < 400 && !core.cloud()->online(); ++i) {
-      page_.scheduler.advance(100ms);
-      page_.scheduler.runUntil([&] { return core.cloud()->online(); }, 20ms);
-    }
-    auto user = await<Result<AuthUser>>(page_.scheduler, [&](auto done) {
-      core.cloud()->signUp("coach@club.fr", "motdepasse1", done);
-    });
-    ASSERT_TRUE(user.ok());
-    cloud_.addMember(user->uid, "coach");
-    core.currentUserRole = "coach";
-    core.shell().fmBoot();
-    core.nav().switchView("trombino-view");
+    ASSERT_TRUE(signed_.signIn("coach"));
+    signed_.core().shell().fmBoot();
+    signed_.core().nav().switchView("trombino-view");
   }
 
   std::string root() {
@@ -63,13 +50,14 @@ class TrombinoFlowTest : public ::testing::Test {
     return page_.scheduler.runUntil([&] { return root().find(text) != std::string::npos; }, 20s);
   }
 
-  TestCloud cloud_;
-  TestCore page_;
+  SignedInPage signed_{installSubsystems};
+  TestCloud& cloud_ = signed_.cloud;
+  TestCore& page_ = signed_.page;
 };
 
 TEST_F(TrombinoFlowTest, UploadReadThenLinkToTheRoster) {
   Core& core = *page_.core;
-  core.baseRoster = {{{"id", 4}, {"name", "Léo"}, {"uid", "p_4"}}, {{"id", 7}, {"name", "Noah"}}};
+  core.find<Roster>()->baseRoster = {{{"id", 4}, {"name", "Léo"}, {"uid", "p_4"}}, {{"id", 7}, {"name", "Noah"}}};
   const std::string pdf = federationSheet();
 
   const Json file = {{"name", "trombi.pdf"}, {"type", "application/pdf"}, {"size", pdf.size()},
@@ -85,8 +73,8 @@ TEST_F(TrombinoFlowTest, UploadReadThenLinkToTheRoster) {
   page_.click("trombino-link");
 
   ASSERT_TRUE(shows("1 joueur(s) enrichi(s) · 1 sans équivalent effectif : Amadou KEITA")) << root();
-  EXPECT_EQ(core.baseRoster[0]["licenseNumber"], "VT123456");
-  EXPECT_EQ(core.baseRoster[0]["lastName"], "MARTIN");
+  EXPECT_EQ(core.find<Roster>()->baseRoster[0]["licenseNumber"], "VT123456");
+  EXPECT_EQ(core.find<Roster>()->baseRoster[0]["lastName"], "MARTIN");
   ASSERT_TRUE(page_.scheduler.runUntil([&] {
     const Json roster = cloud_.storedFields("clubs/c1/teams/t1/app/roster");
     return roster.is_object() && roster.dump().find("VT123456") != std::string::npos;

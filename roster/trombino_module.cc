@@ -1,4 +1,5 @@
 #include "roster/trombino_module.h"
+#include "roster/roster.h"
 
 #include <cmath>
 #include <map>
@@ -37,7 +38,7 @@ std::optional<std::string> dataImageBytes(const std::string& address) {
 
 }  // namespace
 
-TrombinoModule::TrombinoModule(Core& core) : core_(core) {
+TrombinoModule::TrombinoModule(Core& core, Roster& roster) : core_(core), roster_(roster) {
   core_.nav().setViewRenderer("trombino-view", [this](Html& h, const ViewEntry&) { render(h); });
   core_.nav().onPrepare("trombino-view", [this](const ViewEntry&) {
     // The convocations name the players of a planned match.
@@ -134,7 +135,7 @@ void TrombinoModule::linkTrombinoToRoster() {
     linkReport_ = core_._tkT("x.f589ea31", "Rien à lier. Uploade un PDF d'abord.");
     return;
   }
-  const roster::TrombinoLinkReport report = roster::linkTrombinoToRoster(core_.baseRoster, entries);
+  const roster::TrombinoLinkReport report = roster::linkTrombinoToRoster(roster_.baseRoster, entries);
   std::string text = core_._tkT("m.playersEnriched", "{n} joueur(s) enrichi(s)", {{"n", report.enriched}});
   if (!report.unmatched.empty()) {
     text += core_._tkT("p.noRosterMatch", " · {n} sans équivalent effectif",
@@ -147,10 +148,10 @@ void TrombinoModule::linkTrombinoToRoster() {
   linkReport_ = text;
   if (report.enriched == 0) return;
   core_.bus().emit("troka:roster-changed");
-  core_.sync().persistRoster([this](TeamSync::SaveResult result) {
+  roster_.persist([this](TeamSync::SaveResult result) {
     if (result.ok && !result.offline) return;
     if (result.offline) result.ok = false;
-    core_.showToast(core_.sync().rosterSaveMessage(result, ""), result.offline ? "warning" : "error", 6000);
+    core_.showToast(roster_.saveMessage(result, ""), result.offline ? "warning" : "error", 6000);
   });
 }
 
@@ -164,7 +165,7 @@ Json TrombinoModule::history() const {
 
 roster::MatchSquad TrombinoModule::currentSquad() const {
   return roster::matchSquad(matchKey_, core_.upcomingMatches, history(), announcements_,
-                            core_.baseRoster);
+                            roster_.baseRoster);
 }
 
 void TrombinoModule::printMatchTrombino() {

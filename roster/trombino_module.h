@@ -14,11 +14,12 @@
 namespace troka {
 
 class Core;
+class Roster;
 class Html;
 
 class TrombinoModule {
  public:
-  explicit TrombinoModule(Core& core);
+  TrombinoModule(Core& core, Roster& roster);
   ~TrombinoModule();
 
   // switchTrombinoTab("season" | "match").
@@ -47,6 +48,7 @@ class TrombinoModule {
   void setUploadStatus(std::string text, std::string kind);
 
   Core& core_;
+  Roster& roster_;
   std::string tab_ = "season";
   Json doc_ = Json::object();
   std::function<void()> stopListening_;

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "roster/roster_records.h"
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {

@@ -104,6 +104,8 @@
     const options = {
       childrenOnly: !!m.inner,
       onBeforeElUpdated(fromEl, toEl) {
+        // A region's stub: the page keeps the region it shows; the core sends it on its own.
+        if (toEl.hasAttribute && toEl.hasAttribute('data-stub')) return false;
         // A hook fills this element itself (a picture being cropped): the core leaves it alone.
         if (fromEl.hasAttribute && fromEl.hasAttribute('data-hook-owned')) return false;
         if (fromEl.dataset && fromEl.dataset.locked) {

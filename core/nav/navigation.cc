@@ -20,10 +20,6 @@ bool samePlayerNumber(const Json& id, int number) {
 
 Navigation::Navigation(Core& core) : core_(core) {
   current_.route = *nav::resolveRoute("home-view");
-  matchInProgress = [this] {
-    const auto& running = core_.languagePicker().matchInProgress;
-    return running && running();
-  };
   core.onAction("nav-go", [this](const PageEvent& e) {
     Json args = Json::object();
     if (!e.arg("player").empty()) args["player"] = e.arg("player");
@@ -61,8 +57,8 @@ bool Navigation::switchView(const std::string& target, const Json& args) {
   }
   if (!nav::mayEnter(core_.currentUserRole, *route, hiddenPlayerTabs())) return false;
 
-  if (current_.route.view == "game-view" && route->view != "game-view" && matchInProgress &&
-      matchInProgress()) {
+  if (current_.route.view == "game-view" && route->view != "game-view" &&
+      core_.matchInProgress()) {
     core_.bus().emit("troka:persist-match");
   }
   current_ = ViewEntry{*route, args.is_object() ? args : Json::object()};
@@ -134,7 +130,7 @@ void Navigation::handleProfileNavBtn() {
   }
 }
 
-void Navigation::updateBottomNavMatchBtn() { matchLive_ = matchInProgress && matchInProgress(); }
+void Navigation::updateBottomNavMatchBtn() { matchLive_ = core_.matchInProgress(); }
 
 void Navigation::applyBrandName() {
   core_.command("title", {{"text", "TROKA · " + core_.CLUB_CONFIG.name}});

@@ -58,10 +58,6 @@ class Navigation {
   // Sends the window title "TROKA · <club name>".
   void applyBrandName();
 
-  // Whether a match is being recorded. The match module may replace it; the default asks the
-  // language page's rule, which reads the stored running match.
-  std::function<bool()> matchInProgress;
-
   const ViewEntry& current() const { return current_; }
   const std::string& currentView() const { return current_.route.view; }
   // The tabs the coach hid from players (team key "hiddenPlayerTabs").

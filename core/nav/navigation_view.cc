@@ -102,17 +102,21 @@ void Navigation::renderTopBar(Html& h) const {
 void Navigation::renderView(Html& h) const {
   const nav::ViewInfo* info = nav::findView(current_.route.view);
   if (!info) return;
-  h.open("section", {{"id", info->id}, {"class", "view active view-enter"},
-                     {"data-mode", current_.route.mode}});
-  auto it = renderers_.find(std::string(info->id));
-  if (it != renderers_.end()) {
-    it->second(h, current_);
-  } else if (info->id == "home-view") {
-    renderHome(h);
-  } else {
-    renderPlaceholder(h, *info);
-  }
-  h.close("section");
+  // The current view is a region of its own: a view's wiring may mark it (or regions inside it)
+  // alone.
+  core_.slot(h, std::string(info->id), "section", [this, info](Html& h) {
+    h.open("section", {{"id", info->id}, {"class", "view active view-enter"},
+                       {"data-mode", current_.route.mode}});
+    auto it = renderers_.find(std::string(info->id));
+    if (it != renderers_.end()) {
+      it->second(h, current_);
+    } else if (info->id == "home-view") {
+      renderHome(h);
+    } else {
+      renderPlaceholder(h, *info);
+    }
+    h.close("section");
+  });
 }
 
 void Navigation::renderHome(Html& h) const {

@@ -113,11 +113,6 @@ bool TeamSync::isStaff() const {
   return core_.currentUserRole == "coach" || core_.currentUserRole == "admin";
 }
 
-bool TeamSync::matchRunning() const {
-  const std::string& club = core_.CLUB_CONFIG.clubId;
-  if (!club.empty() && core_.store().get(club + "_ongoing_match")) return true;
-  return core_.matchRunning;
-}
 
 void TeamSync::storeTeamJson(const std::string& name, const Json& value) {
   if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
@@ -131,14 +126,19 @@ void TeamSync::storeTeamJson(const std::string& name, const Json& value) {
 void TeamSync::loadFromCloud(std::function<void()> done) {
   unsubscribeAllListeners();
   ++run_;
-  rosterUsable_ = historyUsable_ = timedOut_ = initialActionsRun_ = false;
+  timedOut_ = initialActionsRun_ = false;
+  usable_.clear();
+  usable_["history"] = false;
+  for (const TeamDocument& document : documents_) {
+    if (document.gatesReadiness) usable_[document.name] = false;
+  }
   errors_.clear();
   recentMatches_.clear();
   seasonMatches_.clear();
   if (done) readyWaiters_.push_back(std::move(done));
   if (teamRef().inert()) {
     // No club or no cloud: nothing will come; the application goes on with its local data.
-    rosterUsable_ = historyUsable_ = true;
+    for (auto& [name, usable] : usable_) usable = true;
     checkReady();
     return;
   }
@@ -148,7 +148,7 @@ void TeamSync::loadFromCloud(std::function<void()> done) {
   listenCalendar();
   listenTrainings();
   listenUnavailabilities();
-  listenRoster();
+  for (const TeamDocument& document : documents_) listenDocument(document);
   listenHistory();
   listenSeasonHistory();
   const std::uint64_t run = run_;
@@ -163,7 +163,11 @@ void TeamSync::loadFromCloud(std::function<void()> done) {
 void TeamSync::unsubscribeAllListeners() {
   for (auto& stop : stops_) stop();
   stops_.clear();
-  for (auto* stop : {&stopRoster_, &stopHistory_, &stopSeasonHistory_}) {
+  for (auto& [name, stop] : documentStops_) {
+    if (stop) stop();
+  }
+  documentStops_.clear();
+  for (auto* stop : {&stopHistory_, &stopSeasonHistory_}) {
     if (*stop) (*stop)();
     *stop = nullptr;
   }
@@ -193,8 +197,7 @@ void TeamSync::listenPlaybook() {
   stops_.push_back(teamRef("playbook").listen({}, [this](const DocSnapshot& snap) {
     if (!snap.exists || !snap.data.value("plays", Json()).is_array()) return;
     Json plays = Json::array();
-    for (const Json& play : snap.data["plays"])
-      plays.push_back(hooks.decodePlay ? hooks.decodePlay(play) : play);
+    for (const Json& play : snap.data["plays"]) plays.push_back(play);
     core_.savedPlays = plays;
     storeTeamJson("playbook", plays);
     core_.bus().emit("troka:playbook-changed");
@@ -234,68 +237,26 @@ void TeamSync::listenUnavailabilities() {
   }));
 }
 
-// --- roster -----------------------------------------------------------------------------------
+// --- registered team documents --------------------------------------------------------------
 
-void TeamSync::listenRoster() {
-  if (stopRoster_) stopRoster_();
-  stopRoster_ = teamRef("roster").listen(
-      {true}, [this](const DocSnapshot& snap) { onRosterSnapshot(snap); },
-      [this](const Error& error) { onListenerError("roster", error); });
+void TeamSync::addTeamDocument(TeamDocument document) { documents_.push_back(std::move(document)); }
+
+void TeamSync::addMatchStatsFilter(std::function<bool(Json& stats)> filter) {
+  statsFilters_.push_back(std::move(filter));
 }
 
-void TeamSync::onRosterSnapshot(const DocSnapshot& snap) {
-  const bool hasPlayers = snap.exists && snap.data.value("players", Json()).is_array();
-  if (snap.exists) {
-    if (rosterSnapshotIsStale(snap.fromCache, snap.hasPendingWrites, rosterConfirmedRev_,
-                              rosterLocalRev_)) {
-      return;
-    }
-    if (!snap.fromCache) rosterConfirmedRev_ = rosterLocalRev_;
-    if (hasPlayers) {
-      Json players = snap.data["players"];
-      if (hooks.normalisePosition) {
-        for (Json& p : players) {
-          if (p.is_object() && p.value("position", Json()).is_string()) {
-            const std::string code = hooks.normalisePosition(p["position"].get<std::string>());
-            if (code != p["position"]) p["position"] = code;
-          }
-        }
-      }
-      core_.baseRoster = players;
-      const bool missingUid = std::any_of(players.begin(), players.end(), [](const Json& p) {
-        return p.is_object() && p.value("uid", "").empty();
-      });
-      if (isStaff() && !snap.hasPendingWrites && missingUid && hooks.ensureRosterUids &&
-          core_.cloud()) {
-        const std::string path = teamRef("roster").path();
-        auto ensure = hooks.ensureRosterUids;
-        core_.cloud()->runTransaction(
-            [path, ensure](Transaction& tx, Done finish) {
-              tx.get(path, [&tx, path, ensure, finish](Result<DocSnapshot> doc) {
-                if (!doc) return finish(doc.error());
-                Json players = doc->data.value("players", Json::array());
-                if (!players.is_array() || !ensure(players)) return finish(Status::Ok());
-                tx.write(Write::set(path, {{"players", players}}, true));
-                finish(Status::Ok());
-              });
-            },
-            [](Status s) {
-              if (!s) log::warn("sync", "identités du roster non écrites : " + s.error().message);
-            });
-      }
-      storeTeamJson("roster", players);
-      if (core_.loggedInPlayerId) {
-        for (const Json& p : players) {
-          if (p.is_object() && p.value("id", Json()) == *core_.loggedInPlayerId) {
-            core_.store().set(core_.CLUB_CONFIG.clubId + "_my_player_name", p.value("name", ""));
-            core_.bus().emit("troka:my-player-name");
-          }
-        }
-      }
-      core_.bus().emit("troka:roster-changed");
-    }
-  }
-  if (!(snap.fromCache && !hasPlayers)) markUsable("roster", hasPlayers);
+void TeamSync::listenDocument(const TeamDocument& document) {
+  auto& stop = documentStops_[document.name];
+  if (stop) stop();
+  const std::string name = document.name;
+  auto handle = document.onSnapshot;
+  stop = teamRef(name).listen(
+      {document.includeMetadataChanges},
+      [this, name, handle](const DocSnapshot& snap) {
+        const std::optional<bool> loaded = handle ? handle(snap) : std::optional<bool>(snap.exists);
+        if (loaded && usable_.count(name)) markUsable(name, *loaded);
+      },
+      [this, name](const Error& error) { onListenerError(name, error); });
 }
 
 // --- history ----------------------------------------------------------------------------------
@@ -327,9 +288,11 @@ void TeamSync::onHistorySnapshot(const QuerySnapshot& snap, bool seasonListener)
   std::vector<Json> matches;
   for (const DocSnapshot& doc : snap.docs) {
     Json match = doc.data;
-    if (isStaff() && hooks.stampMatchUids && match.value("stats", Json()).is_array()) {
+    if (isStaff() && !statsFilters_.empty() && match.value("stats", Json()).is_array()) {
       Json stats = match["stats"];
-      if (hooks.stampMatchUids(stats, core_.baseRoster)) {
+      bool changed = false;
+      for (const auto& filter : statsFilters_) changed = filter(stats) || changed;
+      if (changed) {
         match["stats"] = stats;
         if (core_.cloud()) core_.cloud()->commit({Write::update(doc.path, {{"stats", stats}})}, nullptr);
       }
@@ -363,14 +326,17 @@ void TeamSync::onListenerError(const std::string& which, const Error& error) {
   if (authError && cloud && cloud->currentUser() && state.retries > 0) {
     --state.retries;
     // Often the rules have not seen the fresh sign-in yet: a new token, then listen again.
-    auto& stop = which == "roster" ? stopRoster_ : stopHistory_;
+    auto& stop = which == "history" ? stopHistory_ : documentStops_[which];
     if (stop) stop();
     stop = nullptr;
     const std::uint64_t run = run_;
     cloud->getIdToken(true, [this, which, run](Result<std::string>) {
       core_.after(kRetryDelay, [this, which, run] {
         if (run != run_) return;
-        if (which == "roster") listenRoster(); else listenHistory();
+        if (which == "history") return listenHistory();
+        for (const TeamDocument& document : documents_) {
+          if (document.name == which) listenDocument(document);
+        }
       });
     });
     return;
@@ -381,14 +347,16 @@ void TeamSync::onListenerError(const std::string& which, const Error& error) {
 }
 
 void TeamSync::markUsable(const std::string& which, bool withData) {
-  (which == "roster" ? rosterUsable_ : historyUsable_) = true;
+  if (usable_.count(which)) usable_[which] = true;
   if (timedOut_ && withData && !initialActionsRun_) runInitialActions();
   checkReady();
 }
 
 void TeamSync::checkReady() {
-  const bool ready = (rosterUsable_ && historyUsable_) || timedOut_;
-  if (rosterUsable_ && historyUsable_ && !initialActionsRun_) runInitialActions();
+  const bool allUsable = std::all_of(usable_.begin(), usable_.end(),
+                                     [](const auto& entry) { return entry.second; });
+  const bool ready = allUsable || timedOut_;
+  if (allUsable && !initialActionsRun_) runInitialActions();
   if (!ready) return;
   if (readinessTimer_) {
     core_.cancel(readinessTimer_);
@@ -406,22 +374,19 @@ void TeamSync::runInitialActions() {
 
 // --- saving -----------------------------------------------------------------------------------
 
-void TeamSync::persistRoster(std::function<void(SaveResult)> done) {
-  const int rev = ++rosterLocalRev_;
-  storeTeamJson("roster", core_.baseRoster);
+void TeamSync::writeTeamDocument(const std::string& name, Json doc,
+                                 std::function<void(SaveResult)> done) {
   Cloud* cloud = core_.cloud();
-  CloudRef ref = teamRef("roster");
+  CloudRef ref = teamRef(name);
   if (!cloud || ref.inert()) {
     if (done) done({false, true, ""});
     return;
   }
   showSyncToast("saving");
-  Json doc = {{"players", core_.baseRoster}, {"updatedAt", core_.scheduler().now()}};
   withWriteTimeout(
-      core_, [ref, doc](Done finish) { ref.set(doc, finish); }, kWriteTimeout,
-      [this, rev, done, cloud](Status status) {
+      core_, [ref, doc = std::move(doc)](Done finish) { ref.set(doc, finish); }, kWriteTimeout,
+      [this, done, cloud](Status status) {
         if (status) {
-          rosterConfirmedRev_ = std::max(rosterConfirmedRev_, rev);
           const bool offline = !cloud->online();
           showSyncToast(offline ? "offline" : "saved");
           if (done) done({true, offline, ""});
@@ -433,7 +398,7 @@ void TeamSync::persistRoster(std::function<void(SaveResult)> done) {
       });
 }
 
-std::string TeamSync::rosterSaveMessage(const SaveResult& result, const std::string& okText) const {
+std::string TeamSync::saveMessage(const SaveResult& result, const std::string& okText) const {
   if (result.ok) return okText;
   if (result.offline) {
     return core_._tkT("x.1f232a05",
@@ -552,7 +517,7 @@ void TeamSync::start() {
   const bool firstVisit = !club.empty() && !core_.store().get(club + "_app_version") &&
                           !core_.store().get(trokaTeamKey(core_.CLUB_CONFIG, "roster")) &&
                           !core_.store().get(club + "_user_role") && !core_.flags.TROKA_IS_BUNDLED &&
-                          !core_.fanMode && !matchRunning();
+                          !core_.fanMode && !core_.matchInProgress();
   // A device's first visit starts from a clean cache, unless it still holds writes to send.
   if (firstVisit && cloud->pendingWriteCount() == 0 && cloud->persistence().enabled) {
     if (auto s = cloud->clearPersistence(); !s)
@@ -599,7 +564,7 @@ void TeamSync::onTeamSettings(const DocSnapshot& snap) {
   if (version.is_null() || (version.is_string() && version.get<std::string>().empty())) return;
   const std::string wanted = version.is_string() ? version.get<std::string>() : version.dump();
   const std::string versionKey = core_.CLUB_CONFIG.clubId + "_app_version";
-  if (core_.store().get(versionKey) == wanted || core_.fanMode || matchRunning()) return;
+  if (core_.store().get(versionKey) == wanted || core_.fanMode || core_.matchInProgress()) return;
   // Forced reset: drop the team's mirrors and the cloud cache, then start again.
   for (const char* name : {"history", "roster", "playbook", "calendar"})
     core_.store().remove(trokaTeamKey(core_.CLUB_CONFIG, name));

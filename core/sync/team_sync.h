@@ -1,15 +1,16 @@
 #pragma once
-// The team's cloud synchronisation: the references modules reach the team's documents through,
-// the listeners started after sign-in and how their snapshots fill the local store and the
-// core's lists, when the first data counts as ready, the roster's revision guard, the team
-// settings listener and its forced reset, the network messages ("sync-toast"), the save helpers
-// and the cautious read.
+// The team's cloud synchronisation: the references subsystems reach the team's documents through,
+// the listeners started after sign-in (the team documents subsystems register, and the shared
+// lists) and how their snapshots fill the local store, when the first data counts as ready, the
+// team settings listener and its forced reset, the network messages ("sync-toast"), the save
+// helpers and the cautious read.
 //
 // History: the listener of the 30 newest matches keeps the start fast (it decides readiness);
 // a second listener holds every match of the current season, so a season of more than 30
 // matches loses none of them. The stored "history" is the union of both, newest first.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,13 +29,6 @@ class Core;
 class Html;
 class LiveMatchQueue;
 
-// A roster snapshot from the cache, without pending writes, while a local save is not yet
-// confirmed by the server: it predates that save and must not replace it.
-inline bool rosterSnapshotIsStale(bool fromCache, bool hasPendingWrites, int confirmedRev,
-                                  int localRev) {
-  return fromCache && !hasPendingWrites && confirmedRev < localRev;
-}
-
 class TeamSync {
  public:
   explicit TeamSync(Core& core);
@@ -51,13 +45,37 @@ class TeamSync {
   void unsubscribeAllListeners();
   bool initialDataReady() const { return initialActionsRun_; }
 
+  // A team document a subsystem keeps in sync. Its listener starts with the others after sign-in
+  // and stops with them.
+  struct TeamDocument {
+    std::string name;  // under the team's root ("roster")
+    bool includeMetadataChanges = false;
+    // Whether the first data waits for it (as for the match history). Such a document's
+    // permission errors right after sign-in are retried with a fresh token.
+    bool gatesReadiness = false;
+    // Handles one snapshot; answers whether the document now counts as loaded: nullopt not yet,
+    // true with data, false without.
+    std::function<std::optional<bool>(const DocSnapshot&)> onSnapshot;
+  };
+  // Registers a team document (at install, before boot).
+  void addTeamDocument(TeamDocument document);
+  // Registers a change applied to the stat lines of each match of the history as it arrives
+  // (staff only); answers whether it changed them, and the match is then written back.
+  void addMatchStatsFilter(std::function<bool(Json& stats)> filter);
+
   struct SaveResult {
     bool ok = false;
     bool offline = false;
     std::string error;
   };
-  void persistRoster(std::function<void(SaveResult)> done = nullptr);
-  std::string rosterSaveMessage(const SaveResult& result, const std::string& okText) const;
+  // Writes `doc` whole as team document `name`, with the network messages and a 5 s time-out:
+  // a write the server has not confirmed in time is kept by this device's queue (offline).
+  // Without a cloud or a club: not ok, offline.
+  void writeTeamDocument(const std::string& name, Json doc, std::function<void(SaveResult)> done);
+  // The message a save shows: `okText` on success, else what happened to the change.
+  std::string saveMessage(const SaveResult& result, const std::string& okText) const;
+  // Mirrors a team list into the local store under its team key.
+  void storeTeamJson(const std::string& name, const Json& value);
   // Writes the calendar (`upcomingMatches`) and the trainings (`trainingsData`) whole.
   void saveToCloud(std::function<void(Status)> done = nullptr);
   void saveTrainingsToCloud(std::function<void(Status)> done = nullptr);
@@ -77,24 +95,8 @@ class TeamSync {
 
   LiveMatchQueue& liveQueue() { return *liveQueue_; }
 
-  // What later modules plug in; each may stay empty.
-  struct Hooks {
-    // The canonical position code of a stored position word.
-    std::function<std::string(const std::string&)> normalisePosition;
-    // Gives the roster's players their missing stable identities; answers whether any was added.
-    std::function<bool(Json& players)> ensureRosterUids;
-    // Stamps identities from the roster into a match's player lines; answers whether it did.
-    std::function<bool(Json& stats, const Json& roster)> stampMatchUids;
-    // A stored play decoded for the play list.
-    std::function<Json(const Json& play)> decodePlay;
-  } hooks;
-
   // Which club refresh is the latest: an older one answering late changes nothing.
   std::uint64_t clubRefreshRun = 0;
-
-  // The roster revision counters (tests and diagnostics).
-  int rosterLocalRev() const { return rosterLocalRev_; }
-  int rosterConfirmedRev() const { return rosterConfirmedRev_; }
 
  private:
   struct ErrorState {
@@ -105,10 +107,9 @@ class TeamSync {
   void listenCalendar();
   void listenTrainings();
   void listenUnavailabilities();
-  void listenRoster();
+  void listenDocument(const TeamDocument& document);
   void listenHistory();
   void listenSeasonHistory();
-  void onRosterSnapshot(const DocSnapshot& snap);
   void onHistorySnapshot(const QuerySnapshot& snap, bool seasonListener);
   void storeHistory();
   void onListenerError(const std::string& which, const Error& error);
@@ -117,21 +118,21 @@ class TeamSync {
   void runInitialActions();
   void listenTeamSettings();
   void onTeamSettings(const DocSnapshot& snap);
-  bool matchRunning() const;
   bool isStaff() const;
-  void storeTeamJson(const std::string& name, const Json& value);
   void saveList(const std::string& doc, Json data, std::function<void(Status)> done);
 
   Core& core_;
   std::unique_ptr<LiveMatchQueue> liveQueue_;
   std::vector<std::function<void()>> stops_;   // listeners of loadFromCloud
-  std::function<void()> stopRoster_, stopHistory_, stopSeasonHistory_, stopSettings_;
+  std::vector<TeamDocument> documents_;
+  std::map<std::string, std::function<void()>> documentStops_;
+  std::vector<std::function<bool(Json&)>> statsFilters_;
+  std::function<void()> stopHistory_, stopSeasonHistory_, stopSettings_;
   std::map<std::string, ErrorState> errors_;
 
   // readiness of the current run
   std::uint64_t run_ = 0;
-  bool rosterUsable_ = false;
-  bool historyUsable_ = false;
+  std::map<std::string, bool> usable_;  // documents the first data waits for → loaded
   bool timedOut_ = false;
   bool initialActionsRun_ = false;
   TimerId readinessTimer_ = 0;
@@ -139,9 +140,6 @@ class TeamSync {
 
   std::vector<Json> recentMatches_, seasonMatches_;
   std::string seasonListened_;
-
-  int rosterLocalRev_ = 0;
-  int rosterConfirmedRev_ = 0;
 
   std::string toastState_;
   TimerId toastTimer_ = 0;

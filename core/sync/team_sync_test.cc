@@ -5,6 +5,7 @@
 #include "core/club/store_helpers.h"
 #include "core/cloud/cloud_test_service.h"
 #include "core/core_test_support.h"
+#include "core/signed_in_page_test_support.h"
 #include "core/sync/club_refresh_runner.h"
 #include "core/sync/live_match_queue.h"
 
@@ -14,57 +15,26 @@ namespace {
 using namespace std::chrono_literals;
 using testing::await;
 using testing::TestCloud;
+using testing_support::SignedInPage;
 using testing_support::TestCore;
-using testing_support::cloudSettings;
 
 class TeamSyncTest : public ::testing::Test {
  protected:
-  TeamSyncTest() : page_(cloudSettings(cloud_.baseUrl())) {}
+  void SetUp() override { ASSERT_TRUE(signed_.signIn("coach")); }
 
-  // Boots the page on club c1, team t1, signed in as a coach of that club.
-  void SetUp() override {
-    page_.hello();
-    Core& core = *page_.core;
-    core.CLUB_CONFIG.clubId = "c1";
-    core.CLUB_CONFIG.teamId = "t1";
-    setCloudKeys(core.CLUB_CONFIG);
-    ASSERT_NE(core.cloud(), nullptr);
-    ASSERT_TRUE(waitOnline(true));
-    auto user = await<Result<AuthUser>>(page_.scheduler, [&](auto done) {
-      core.cloud()->signUp("coach@club.fr", "motdepasse1", done);
-    });
-    ASSERT_TRUE(user.ok());
-    cloud_.addMember(user->uid, "coach");
-    core.currentUserRole = "coach";
-  }
-
-  Core& core() { return *page_.core; }
-  TeamSync& sync() { return core().sync(); }
-  bool waitOnline(bool online) {
-    for (int i = 0; i < 400 && core().cloud()->online() != online; ++i) {
-      page_.scheduler.advance(100ms);
-      page_.scheduler.runUntil([&] { return core().cloud()->online() == online; }, 20ms);
-    }
-    return core().cloud()->online() == online;
-  }
+  Core& core() { return signed_.core(); }
+  TeamSync& sync() { return signed_.sync(); }
+  bool waitOnline(bool online) { return signed_.waitOnline(online); }
   void serverWrite(const std::string& name, Json data) {
-    auto s = await<Status>(page_.scheduler, [&](auto done) {
-      core().cloud()->commit({Write::set(sync().teamRef(name).path(), data)}, done);
-    });
+    const Status s = signed_.serverWrite(name, std::move(data));
     ASSERT_TRUE(s.ok()) << s.error().message;
   }
-  Json teamKey(const std::string& name) {
-    return lsGetJson(*page_.store, trokaTeamKey(core().CLUB_CONFIG, name));
-  }
-  bool loadAndWait(bool advanceClock = false) {
-    bool ready = false;
-    sync().loadFromCloud([&] { ready = true; });
-    if (advanceClock) page_.scheduler.advance(4500ms);
-    return page_.scheduler.runUntil([&] { return ready; });
-  }
+  Json teamKey(const std::string& name) { return signed_.teamKey(name); }
+  bool loadAndWait(bool advanceClock = false) { return signed_.loadAndWait(advanceClock); }
 
-  TestCloud cloud_;
-  TestCore page_;
+  SignedInPage signed_;
+  TestCloud& cloud_ = signed_.cloud;
+  TestCore& page_ = signed_.page;
 };
 
 TEST_F(TeamSyncTest, AnEmptyTeamIsReadyAsSoonAsTheServerAnswers) {
@@ -87,7 +57,6 @@ TEST_F(TeamSyncTest, AnUnreachableServerStillCompletesAfterTheTimeOut) {
 }
 
 TEST_F(TeamSyncTest, ListenersMirrorTheTeamAndKeepUnconfirmedDeletionsOut) {
-  serverWrite("roster", {{"players", Json::array({{{"id", 4}, {"name", "Léa"}}})}});
   serverWrite("calendar", {{"matches", Json::array({{{"id", "m1"}}, {{"id", "m2"}}})}});
   serverWrite("config", {{"currentSeason", "2026-2027"}});
   for (int id : {1, 2}) {
@@ -103,8 +72,6 @@ TEST_F(TeamSyncTest, ListenersMirrorTheTeamAndKeepUnconfirmedDeletionsOut) {
   ASSERT_TRUE(loadAndWait());
   ASSERT_TRUE(page_.scheduler.runUntil([&] { return core().upcomingMatches.size() == 1; }));
   EXPECT_EQ(core().upcomingMatches[0]["id"], "m2");  // m1's deletion is not confirmed yet
-  EXPECT_EQ(core().baseRoster[0]["name"], "Léa");
-  EXPECT_EQ(teamKey("roster")[0]["id"], 4);
   ASSERT_TRUE(page_.scheduler.runUntil([&] { return core().CURRENT_SEASON == "2026-2027"; }));
   ASSERT_TRUE(page_.scheduler.runUntil([&] { return teamKey("history").size() == 2; }));
   EXPECT_EQ(teamKey("history")[0]["id"], 2);  // newest first
@@ -124,35 +91,6 @@ TEST_F(TeamSyncTest, TheHistoryHoldsEveryMatchOfTheSeasonBeyondTheNewestThirty) 
   // 35 matches of this season (more than the 30 newest) and nothing of the last one beyond.
   ASSERT_TRUE(page_.scheduler.runUntil([&] { return teamKey("history").size() == 35; }));
   EXPECT_EQ(teamKey("history").back()["id"], 6);
-}
-
-TEST_F(TeamSyncTest, ARosterSavedOfflineSurvivesAndIsConfirmedByTheServer) {
-  serverWrite("roster", {{"players", Json::array({{{"id", 1}}})}});
-  ASSERT_TRUE(loadAndWait());
-  cloud_.network().setOnline(false);
-  ASSERT_TRUE(waitOnline(false));
-
-  core().baseRoster = Json::array({{{"id", 1}}, {{"id", 2}}});
-  std::optional<TeamSync::SaveResult> saved;
-  sync().persistRoster([&](TeamSync::SaveResult r) { saved = r; });
-  page_.scheduler.advance(5000ms);
-  ASSERT_TRUE(saved.has_value());
-  EXPECT_FALSE(saved->ok);
-  EXPECT_TRUE(saved->offline);
-  EXPECT_EQ(sync().rosterSaveMessage(*saved, "ok"),
-            "Enregistré sur cet appareil. La synchronisation partira au retour du réseau.");
-  EXPECT_EQ(sync().syncToastState(), "offline");
-  EXPECT_EQ(core().baseRoster.size(), 2u);
-  EXPECT_GT(sync().rosterLocalRev(), sync().rosterConfirmedRev());
-
-  cloud_.network().setOnline(true);
-  ASSERT_TRUE(waitOnline(true));
-  ASSERT_TRUE(page_.scheduler.runUntil([&] { return core().cloud()->pendingWriteCount() == 0; }));
-  ASSERT_TRUE(page_.scheduler.runUntil(
-      [&] { return sync().rosterConfirmedRev() == sync().rosterLocalRev(); }));
-  EXPECT_EQ(core().baseRoster.size(), 2u);
-  EXPECT_EQ(cloud_.storedFields(sync().teamRef("roster").path())["players"]["arrayValue"]["values"].size(),
-            2u);
 }
 
 TEST_F(TeamSyncTest, OfflineLiveMatchUpdatesKeepOnlyTheLatest) {
@@ -244,23 +182,6 @@ TEST(TeamSyncInertTest, WithoutAClubEveryReferenceIsInert) {
   bool ready = false;
   sync.loadFromCloud([&] { ready = true; });
   EXPECT_TRUE(ready);
-}
-
-TEST(RosterGuardTest, OnlyAStaleCachedSnapshotLoses) {
-  const struct {
-    bool fromCache, pending;
-    int confirmed, local;
-    bool stale;
-  } kCases[] = {
-      {true, false, 1, 2, true},    // cached, older than an unconfirmed local save
-      {true, true, 1, 2, false},    // it shows the local save itself
-      {false, false, 1, 2, false},  // from the server: it confirms the save
-      {true, false, 2, 2, false},   // every save confirmed
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(rosterSnapshotIsStale(c.fromCache, c.pending, c.confirmed, c.local), c.stale)
-        << c.fromCache << c.pending << c.confirmed << c.local;
-  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/window/native_dialogs.h"
 #include "shell/window/page_host.h"
 #include "shell/window/update_overlay.h"
+#include "app/subsystems.h"
 #include "web/static_files.h"
 #include "web/web_host.h"
 
@@ -265,6 +266,7 @@ int runDesktop(int argc, char** argv) {
   }
   shell.localDb = *localDb;
   shell.store = shell.localDb->store("desktop");
+  shell.coreSettings.install = installSubsystems;
   shell.coreSettings.version = build::kVersion;
   // The club's cloud service (TROKA_CLOUD_URL); its offline cache lives beside the local store.
   if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL")) shell.coreSettings.cloudUrl = cloudUrl;

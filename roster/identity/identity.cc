@@ -1,4 +1,4 @@
-#include "stats/identity/identity.h"
+#include "roster/identity/identity.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>

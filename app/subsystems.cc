@@ -1,0 +1,11 @@
+#include "app/subsystems.h"
+
+#include "roster/roster_subsystem.h"
+
+namespace troka {
+
+void installSubsystems(Core& core) {
+  installRoster(core);
+}
+
+}  // namespace troka

@@ -1,0 +1,92 @@
+#include "roster/roster.h"
+
+#include <gtest/gtest.h>
+
+#include "app/subsystems.h"
+#include "core/signed_in_page_test_support.h"
+
+namespace troka {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::SignedInPage;
+
+// A coach's page with the application's subsystems, on a loopback cloud.
+class RosterSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(signed_.signIn("coach")); }
+
+  Roster& roster() { return *signed_.core().find<Roster>(); }
+  void serverWrite(const std::string& name, Json data) {
+    const Status s = signed_.serverWrite(name, std::move(data));
+    ASSERT_TRUE(s.ok()) << s.error().message;
+  }
+
+  SignedInPage signed_{installSubsystems};
+  testing::TestCloud& cloud_ = signed_.cloud;
+  testing_support::TestCore& page_ = signed_.page;
+};
+
+TEST_F(RosterSyncTest, TheListenerMirrorsTheRosterAndGivesMissingIdentities) {
+  serverWrite("roster", {{"players", Json::array({{{"id", 4}, {"name", "Léa"}, {"position", "Meneur (1)"}}})}});
+  ASSERT_TRUE(signed_.loadAndWait());
+  EXPECT_EQ(roster().baseRoster[0]["name"], "Léa");
+  EXPECT_EQ(signed_.teamKey("roster")[0]["id"], 4);
+  ASSERT_TRUE(roster().player(4).has_value());
+  EXPECT_EQ(roster().player(4)->name, "Léa");
+  // The staff's device gives the player his stable identity, written once in the cloud.
+  ASSERT_TRUE(page_.scheduler.runUntil([&] {
+    const Json stored = cloud_.storedFields(signed_.sync().teamRef("roster").path());
+    return stored["players"]["arrayValue"]["values"][0]["mapValue"]["fields"].contains("uid");
+  }));
+}
+
+TEST_F(RosterSyncTest, ARosterSavedOfflineSurvivesAndIsConfirmedByTheServer) {
+  serverWrite("roster", {{"players", Json::array({{{"id", 1}}})}});
+  ASSERT_TRUE(signed_.loadAndWait());
+  cloud_.network().setOnline(false);
+  ASSERT_TRUE(signed_.waitOnline(false));
+
+  roster().baseRoster = Json::array({{{"id", 1}}, {{"id", 2}}});
+  std::optional<TeamSync::SaveResult> saved;
+  roster().persist([&](TeamSync::SaveResult r) { saved = r; });
+  page_.scheduler.advance(5000ms);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(saved->ok);
+  EXPECT_TRUE(saved->offline);
+  EXPECT_EQ(roster().saveMessage(*saved, "ok"),
+            "Enregistré sur cet appareil. La synchronisation partira au retour du réseau.");
+  EXPECT_EQ(signed_.sync().syncToastState(), "offline");
+  EXPECT_EQ(roster().baseRoster.size(), 2u);
+  EXPECT_GT(roster().localRev(), roster().confirmedRev());
+
+  cloud_.network().setOnline(true);
+  ASSERT_TRUE(signed_.waitOnline(true));
+  ASSERT_TRUE(page_.scheduler.runUntil(
+      [&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  ASSERT_TRUE(page_.scheduler.runUntil([&] { return roster().confirmedRev() == roster().localRev(); }));
+  EXPECT_EQ(roster().baseRoster.size(), 2u);
+  EXPECT_EQ(cloud_.storedFields(signed_.sync().teamRef("roster").path())["players"]["arrayValue"]
+                ["values"].size(),
+            2u);
+}
+
+TEST(RosterGuardTest, OnlyAStaleCachedSnapshotLoses) {
+  const struct {
+    bool fromCache, pending;
+    int confirmed, local;
+    bool stale;
+  } kCases[] = {
+      {true, false, 1, 2, true},    // cached, older than an unconfirmed local save
+      {true, true, 1, 2, false},    // it shows the local save itself
+      {false, false, 1, 2, false},  // from the server: it confirms the save
+      {true, false, 2, 2, false},   // every save confirmed
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(rosterSnapshotIsStale(c.fromCache, c.pending, c.confirmed, c.local), c.stale)
+        << c.fromCache << c.pending << c.confirmed << c.local;
+  }
+}
+
+}  // namespace
+}  // namespace troka
