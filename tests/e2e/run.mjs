@@ -107,7 +107,14 @@ const ok = await runTests([
     const missing = await fetch(server.url + 'assets/nope.png');
     assert(missing.status === 404, 'missing file ' + missing.status);
     const entry = await fetch(server.url + 'some/app/route');
-    assert(entry.status === 200 && (await entry.text()).includes('id="troka-splash"'), 'entry page');
+    const html = await entry.text();
+    assert(entry.status === 200 && html.includes('id="troka-splash"'), 'entry page');
+    // Every style sheet and script the entry page names is served, the subsystems' own too.
+    assert(!html.includes('<!--troka:page-'), 'entry page left without its subsystems\' files');
+    for (const [, path] of html.matchAll(/(?:href|src)="((?:assets|vendor)\/[^"]+)"/g)) {
+      const res = await fetch(server.url + path);
+      assert(res.status === 200, path + ' answered ' + res.status);
+    }
   }],
   ['after a lost message or a dropped socket the page is rendered again whole', async () => {
     const p = await page();

@@ -1,0 +1,35 @@
+# troka_page_files([STYLES a.css ...] [SCRIPTS b.js ...])
+# Declares the page files of the calling subsystem, relative to its folder. They are served as
+# "assets/<subsystem>/<file name>", <subsystem> being the first folder of the caller's path
+# (roster/page/roster.css → "assets/roster/roster.css"), and the entry page loads them after the
+# page's own: style sheets at the end of the head, scripts after the page client, in the order
+# declared. assets/CMakeLists.txt gathers them, so the root adds assets/ after every such folder.
+function(troka_page_files)
+  cmake_parse_arguments(ARG "" "" "STYLES;SCRIPTS" ${ARGN})
+  get_property(gathered GLOBAL PROPERTY TROKA_PAGE_FILES_GATHERED)
+  if(gathered)
+    message(FATAL_ERROR "troka_page_files() in ${CMAKE_CURRENT_SOURCE_DIR} comes after assets/ "
+                        "gathered the page files: add this folder before assets/ in the root CMakeLists.txt")
+  endif()
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/.*" "" subsystem "${folder}")
+  if(subsystem STREQUAL "" OR subsystem STREQUAL "assets")
+    message(FATAL_ERROR "troka_page_files() is for the subsystems' folders, not ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  foreach(kind STYLES SCRIPTS)
+    foreach(f IN LISTS ARG_${kind})
+      get_filename_component(source "${f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "troka_page_files(): ${source} does not exist")
+      endif()
+      get_filename_component(name "${f}" NAME)
+      set(served "assets/${subsystem}/${name}")
+      get_property(declared GLOBAL PROPERTY TROKA_PAGE_SERVED)
+      if(served IN_LIST declared)
+        message(FATAL_ERROR "troka_page_files(): two files of ${subsystem}/ are named ${name}")
+      endif()
+      set_property(GLOBAL APPEND PROPERTY TROKA_PAGE_SERVED "${served}")
+      set_property(GLOBAL APPEND PROPERTY TROKA_PAGE_${kind} "${source}=${served}")
+    endforeach()
+  endforeach()
+endfunction()
