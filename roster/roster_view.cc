@@ -72,7 +72,8 @@ void RosterModule::render(Html& h) const {
   for (const Json* p : players) {
     RosterCard card{idText(*p), roster::textOf(*p, "name"),
                     positionLabel(roster::textOf(*p, "position")), roster::textOf(*p, "photo"), staff};
-    core_.slot(h, rosterCardId(card.number), "li",
+    const std::string id = rosterCardId(card.number);
+    core_.slot(h, id, "li",
                [card = std::move(card), this](Html& h) { renderRosterCard(h, card, core_.i18n()); });
   }
   h.close("ul");

@@ -102,9 +102,20 @@
 
   function morph(m) {
     const target = document.querySelector(m.target);
-    if (!target) return;
+    if (!target) {
+      // A region this page does not hold: its markup went astray, so ask for everything again.
+      if (!m.inner && !waitingFull) { waitingFull = true; send({ t: 'resync' }); }
+      return;
+    }
+    let strayStub = false;
     const options = {
       childrenOnly: !!m.inner,
+      // A stub stands for a region the page already shows; one that lands as a new element means
+      // the page lacks that region.
+      onNodeAdded(node) {
+        if (node.nodeType === 1 && node.hasAttribute('data-stub')) strayStub = true;
+        return node;
+      },
       onBeforeElUpdated(fromEl, toEl) {
         // A region's stub: the page keeps the region it shows; the core sends it on its own.
         if (toEl.hasAttribute && toEl.hasAttribute('data-stub')) return false;
@@ -132,6 +143,10 @@
       window.morphdom(target, wrap, options);
     } else {
       window.morphdom(target, m.html, options);
+    }
+    if (strayStub && !waitingFull) {
+      waitingFull = true;
+      send({ t: 'resync' });
     }
   }
 
