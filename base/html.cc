@@ -1,7 +1,6 @@
 #include "base/html.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/strings.h"
 
 namespace troka {
 namespace {
@@ -24,13 +23,6 @@ bool isUrlAttribute(std::string_view name) {
          name == "xlink:href" || name == "formaction";
 }
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 }  // namespace
 
 std::string escapeHTML(std::string_view text) {
@@ -46,7 +38,7 @@ bool isSafeUrl(std::string_view url) {
   for (char c : url) {
     if (static_cast<unsigned char>(c) > 0x20) cleaned += c;
   }
-  const std::string lower = lowerAscii(cleaned);
+  const std::string lower = asciiLower(cleaned);
   const auto colon = lower.find(':');
   const auto slash = lower.find_first_of("/?#");
   if (colon == std::string::npos || (slash != std::string::npos && slash < colon)) {

@@ -23,7 +23,8 @@ enum class ErrorCode {
   kInternal,
 };
 
-// The code's short English name ("timeout", "permission-denied"), used in logs and on the wire.
+// The code's short English name ("timeout", "permission-denied") for logs. The spellings the cloud
+// service and its clients exchange are in wire/error_codes.h.
 const char* errorCodeName(ErrorCode code);
 
 struct Error {

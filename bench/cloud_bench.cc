@@ -26,11 +26,11 @@
 
 #include "base/log.h"
 #include "cloud/cloud_service.h"
-#include "cloud/document_path.h"
 #include "cloud/documents.h"
 #include "cloud/engine.h"
 #include "cloud/listen_hub.h"
 #include "net/http_server.h"
+#include "wire/document_path.h"
 
 namespace troka::cloud {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "cloud/documents.h"
 #include "cloud/email_address.h"
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {
@@ -20,15 +20,9 @@ constexpr std::size_t kMaxPasswordBytes = 4096;
 
 AccountError fail(std::string message, int status = 400) { return {status, std::move(message)}; }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string userPath(const std::string& uid) { return "__auth__/users/" + uid; }
 std::string emailPath(const std::string& email) {
-  return "__auth__/emails/" + sha256Hex(lower(email));
+  return "__auth__/emails/" + sha256Hex(lowerEmail(email));
 }
 std::string refreshPath(const std::string& token) { return "__auth__/refresh/" + sha256Hex(token); }
 std::string oobPath(const std::string& code) { return "__auth__/oob/" + sha256Hex(code); }
@@ -176,7 +170,7 @@ AccountResult Accounts::signUp(const Json& body) {
   if (password.size() > kMaxPasswordBytes) return fail("WEAK_PASSWORD : Password is too long");
   User user;
   user.uid = newUid();
-  user.email = lower(email);
+  user.email = lowerEmail(email);
   user.passwordHash = hashPassword(password);
   if (user.passwordHash.empty()) return fail("INTERNAL_ERROR", 500);
   user.createdAt = user.lastLoginAt = user.passwordUpdatedAt = nowMs();
@@ -206,7 +200,7 @@ AccountResult Accounts::signUp(const Json& body) {
 }
 
 AccountResult Accounts::signInWithPassword(const Json& body) {
-  const std::string email = lower(stringOf(body, "email"));
+  const std::string email = lowerEmail(stringOf(body, "email"));
   const std::string password = stringOf(body, "password");
   if (email.empty()) return fail("INVALID_EMAIL");
   if (password.empty()) return fail("MISSING_PASSWORD");
@@ -249,7 +243,7 @@ AccountResult Accounts::signInWithPassword(const Json& body) {
 
 AccountResult Accounts::sendOobCode(const Json& body) {
   const std::string type = stringOf(body, "requestType");
-  const std::string email = lower(stringOf(body, "email"));
+  const std::string email = lowerEmail(stringOf(body, "email"));
   if (type != "PASSWORD_RESET") return fail("INVALID_REQ_TYPE : only PASSWORD_RESET is supported");
   if (!validEmail(email)) return fail("INVALID_EMAIL");
   auto found = findByEmail(email);
@@ -366,7 +360,7 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
     credentialsChanged = true;
   }
   if (body.contains("email")) {
-    const std::string email = lower(stringOf(body, "email"));
+    const std::string email = lowerEmail(stringOf(body, "email"));
     if (!validEmail(email)) return fail("INVALID_EMAIL");
     if (!caller.admin && nowMs() / 1000 - claims.authTime > kRecentLoginSeconds) {
       return fail("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/strings.h"
 #include "cloud/cloud_service.h"
 #include "net/http_server.h"
 
@@ -31,13 +32,6 @@ struct Args {
   int port = 8085;
   int threads = 4;
 };
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  return text.substr(start);
-}
 
 Result<Args> parseArgs(const std::vector<std::string>& args) {
   Args out;
@@ -108,12 +102,12 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     if (!in) return makeError(ErrorCode::kInvalidArgument, "cannot read " + tokenFile);
     std::stringstream text;
     text << in.rdbuf();
-    out.options.adminToken = trimmed(text.str());
+    out.options.adminToken = trim(text.str());
   } else if (const char* env = std::getenv("TROKA_ADMIN_TOKEN")) {
-    out.options.adminToken = trimmed(env);
+    out.options.adminToken = trim(env);
   }
   if (out.options.databaseUrl.empty()) {
-    if (const char* env = std::getenv("TROKA_DATABASE_URL")) out.options.databaseUrl = trimmed(env);
+    if (const char* env = std::getenv("TROKA_DATABASE_URL")) out.options.databaseUrl = trim(env);
   }
   if (!out.options.databaseUrl.empty() && out.options.databaseUrl.rfind("postgres", 0) != 0) {
     return makeError(ErrorCode::kInvalidArgument, "--db needs a postgresql:// URL");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "cloud/wire_values.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 

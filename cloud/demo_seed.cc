@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "cloud/demo_data.h"
 #include "cloud/email_address.h"
-#include "cloud/wire_values.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

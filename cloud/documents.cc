@@ -9,10 +9,10 @@
 #include <limits>
 #include <set>
 
-#include "cloud/document_path.h"
 #include "cloud/tokens.h"
-#include "cloud/value.h"
-#include "cloud/writes.h"
+#include "wire/document_path.h"
+#include "wire/value.h"
+#include "wire/writes.h"
 
 namespace troka::cloud {
 namespace {
@@ -37,69 +37,6 @@ Operation operationFor(bool existed, bool exists) {
 }
 
 }  // namespace
-
-const char* apiStatusName(ErrorCode code) {
-  switch (code) {
-    case ErrorCode::kInvalidArgument:
-      return "INVALID_ARGUMENT";
-    case ErrorCode::kNotFound:
-      return "NOT_FOUND";
-    case ErrorCode::kAlreadyExists:
-      return "ALREADY_EXISTS";
-    case ErrorCode::kPermissionDenied:
-      return "PERMISSION_DENIED";
-    case ErrorCode::kUnauthenticated:
-      return "UNAUTHENTICATED";
-    case ErrorCode::kFailedPrecondition:
-      return "FAILED_PRECONDITION";
-    case ErrorCode::kAborted:
-      return "ABORTED";
-    case ErrorCode::kTimeout:
-      return "DEADLINE_EXCEEDED";
-    case ErrorCode::kUnavailable:
-      return "UNAVAILABLE";
-    case ErrorCode::kResourceExhausted:
-      return "RESOURCE_EXHAUSTED";
-    case ErrorCode::kInternal:
-      return "INTERNAL";
-  }
-  return "INTERNAL";
-}
-
-int apiHttpStatus(ErrorCode code) {
-  switch (code) {
-    case ErrorCode::kInvalidArgument:
-      return 400;
-    case ErrorCode::kFailedPrecondition:
-      return 400;
-    case ErrorCode::kNotFound:
-      return 404;
-    case ErrorCode::kAlreadyExists:
-      return 409;
-    case ErrorCode::kAborted:
-      return 409;
-    case ErrorCode::kPermissionDenied:
-      return 403;
-    case ErrorCode::kUnauthenticated:
-      return 401;
-    case ErrorCode::kTimeout:
-      return 504;
-    case ErrorCode::kUnavailable:
-      return 503;
-    case ErrorCode::kResourceExhausted:
-      return 429;
-    case ErrorCode::kInternal:
-      return 500;
-  }
-  return 500;
-}
-
-Json apiErrorBody(const Error& error) {
-  return {{"error",
-           {{"code", apiHttpStatus(error.code)},
-            {"message", error.message},
-            {"status", apiStatusName(error.code)}}}};
-}
 
 std::string randomDocumentId() {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -21,9 +21,9 @@
 #include "base/result.h"
 #include "cloud/engine.h"
 #include "cloud/functions.h"
-#include "cloud/query.h"
 #include "cloud/rules.h"
-#include "cloud/writes.h"
+#include "wire/query.h"
+#include "wire/writes.h"
 
 namespace troka::cloud {
 
@@ -86,12 +86,6 @@ class DocumentService {
   std::size_t maxDocumentBytes_;
   std::atomic<int> transactionsOpened_{0};
 };
-
-// Maps an error code to the API's status name ("NOT_FOUND") and HTTP status (404).
-const char* apiStatusName(ErrorCode code);
-int apiHttpStatus(ErrorCode code);
-// {"error": {"code", "message", "status"}}.
-Json apiErrorBody(const Error& error);
 
 // A random id of 20 letters and digits, like the platform's automatic ids.
 std::string randomDocumentId();

@@ -1,7 +1,7 @@
 #include "cloud/documents_http.h"
 
-#include "cloud/document_path.h"
-#include "cloud/value.h"
+#include "wire/document_path.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

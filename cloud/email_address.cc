@@ -1,15 +1,10 @@
 #include "cloud/email_address.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/strings.h"
 
 namespace troka::cloud {
 
-std::string lowerEmail(std::string email) {
-  std::transform(email.begin(), email.end(), email.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return email;
-}
+std::string lowerEmail(std::string email) { return asciiLower(email); }
 
 bool validEmail(const std::string& email) {
   if (email.size() > 254 || email.find_first_of(" \t\r\n/") != std::string::npos) return false;

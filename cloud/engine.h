@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cloud/document.h"
+#include "wire/document.h"
 
 namespace troka::cloud {
 

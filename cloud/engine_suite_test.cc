@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
 #include "cloud/documents.h"
 #include "cloud/engine.h"
 #include "cloud/listen_hub.h"
 #include "cloud/tokens.h"
+#include "wire/document_path.h"
 
 namespace troka::cloud {
 namespace {

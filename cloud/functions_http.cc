@@ -1,7 +1,7 @@
 #include "cloud/functions_http.h"
 
 #include "base/log.h"
-#include "cloud/documents.h"
+#include "wire/error_codes.h"
 
 namespace troka::cloud {
 

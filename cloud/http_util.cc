@@ -1,6 +1,6 @@
 #include "cloud/http_util.h"
 
-#include "cloud/documents.h"
+#include "wire/error_codes.h"
 
 namespace troka::cloud {
 

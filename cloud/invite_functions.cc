@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
 #include "cloud/email_address.h"
 #include "cloud/invites.h"
 #include "cloud/tokens.h"
-#include "cloud/wire_values.h"
+#include "wire/document_path.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

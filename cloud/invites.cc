@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "cloud/email_address.h"
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

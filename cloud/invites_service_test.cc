@@ -13,10 +13,10 @@
 #include "base/log.h"
 #include "cloud/cloud_service.h"
 #include "cloud/club_create.h"
-#include "cloud/document_path.h"
 #include "cloud/invite_functions.h"
-#include "cloud/wire_values.h"
 #include "net/http_client.h"
+#include "wire/document_path.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

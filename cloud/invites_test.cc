@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

@@ -9,8 +9,9 @@
 #include <unordered_map>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
-#include "cloud/value.h"
+#include "wire/document_path.h"
+#include "wire/error_codes.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/strings.h"
 #include "cloud/email_address.h"
 
 namespace troka::cloud {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  const auto begin =
-      std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-  const auto end = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) {
-                     return std::isspace(c);
-                   }).base();
-  return begin < end ? std::string(begin, end) : std::string();
-}
 
 bool validId(const std::string& id) {
   if (id.size() < 2 || id.size() > 40 || !std::islower(static_cast<unsigned char>(id[0])))
@@ -38,8 +24,8 @@ Error refused(const std::string& message) {
 }  // namespace
 
 Result<NewClub> checkNewClub(NewClub club, const std::set<std::string>& reservedIds) {
-  club.clubId = lower(trim(club.clubId));
-  club.teamId = lower(trim(club.teamId));
+  club.clubId = asciiLower(trim(club.clubId));
+  club.teamId = asciiLower(trim(club.teamId));
   club.name = trim(club.name);
   club.teamName = trim(club.teamName);
   club.adminEmail = lowerEmail(trim(club.adminEmail));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cloud/wire_values.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 

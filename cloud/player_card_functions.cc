@@ -9,7 +9,7 @@
 #include "base/base64.h"
 #include "cloud/player_card.h"
 #include "cloud/tokens.h"
-#include "cloud/wire_values.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

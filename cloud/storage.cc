@@ -9,7 +9,7 @@
 
 #include "base/log.h"
 #include "cloud/tokens.h"
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

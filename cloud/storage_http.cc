@@ -2,6 +2,7 @@
 
 #include "cloud/documents.h"
 #include "cloud/tokens.h"
+#include "wire/error_codes.h"
 
 namespace troka::cloud {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
 #include "cloud/trombinoscope_parse.h"
-#include "cloud/wire_values.h"
+#include "wire/document_path.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

@@ -11,13 +11,13 @@
 
 #include "base/log.h"
 #include "cloud/cloud_service.h"
-#include "cloud/document_path.h"
 #include "cloud/trombinoscope_parse.h"
-#include "cloud/wire_values.h"
 #include "core/display/pdf_writer.h"
 #include "core/display/png_surface.h"
 #include "net/http_client.h"
 #include "net/http_types.h"
+#include "wire/document_path.h"
+#include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {

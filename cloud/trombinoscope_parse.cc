@@ -5,15 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/strings.h"
+
 namespace troka::cloud {
 namespace {
-
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // Lower case ASCII, French accented letters folded to their base letter, "°" and "º" kept as
 // "o", punctuation other than letters and digits turned into single spaces.

@@ -1,19 +1,8 @@
 #include "core/club_config.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/strings.h"
 
 namespace troka {
-namespace {
-
-// Club ids are lower-case slugs, so ASCII upper-casing is enough here.
-std::string upperAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-}  // namespace
 
 OpponentEntry otherOpponent() {
   OpponentEntry entry;
@@ -31,7 +20,7 @@ ClubConfig neutralClubConfig() {
 ClubConfig fallbackClubConfig(const std::string& clubId) {
   ClubConfig c;
   c.clubId = clubId;
-  c.name = upperAscii(clubId);
+  c.name = asciiUpper(clubId);  // club ids are lower-case slugs
   c.shortName = c.name.substr(0, 6);
   c.brandName = "TROKA · " + c.name;
   c.coachName = "Coach";

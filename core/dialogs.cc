@@ -1,17 +1,10 @@
 #include "core/dialogs.h"
 
+#include "base/strings.h"
 #include "core/core.h"
 #include "core/text_helpers.h"
 
 namespace troka {
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  const auto start = text.find_first_not_of(ws);
-  if (start == std::string::npos) return {};
-  const auto end = text.find_last_not_of(ws);
-  return text.substr(start, end - start + 1);
-}
 
 Dialogs::Dialogs(Core& core) : core_(core) {
   core.onAction("alert-ok", [this](const PageEvent&) { alert_.reset(); });
@@ -25,7 +18,7 @@ Dialogs::Dialogs(Core& core) : core_(core) {
   core.onAction("prompt-no", [this](const PageEvent&) { prompt_.reset(); });
   core.onAction("prompt-yes", [this](const PageEvent& e) {
     if (!prompt_) return;
-    const std::string value = trimmed(e.arg("value"));
+    const std::string value = trim(e.arg("value"));
     auto onValue = std::move(prompt_->onValue);
     prompt_.reset();
     if (!value.empty() && onValue) onValue(value);

@@ -56,7 +56,4 @@ class Dialogs {
   int promptGeneration_ = 0;
 };
 
-// Trims spaces, tabs and line breaks at both ends.
-std::string trimmed(const std::string& text);
-
 }  // namespace troka

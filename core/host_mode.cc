@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
+
 namespace troka {
 namespace {
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool isLivePath(const std::string& path) { return path == "/live" || startsWith(path, "/live/"); }
 
@@ -39,8 +35,8 @@ bool isFanDeepLink(const std::string& path, const std::map<std::string, std::str
 HostFlags detectHost(const HostInfo& host, const BootKeys& keys, const HostSettings& settings,
                      const std::function<bool(const std::string&)>& isKnownClub) {
   HostFlags f;
-  const std::string scheme = lower(host.protocol.substr(0, host.protocol.find(':')));
-  const std::string hostname = lower(host.hostname);
+  const std::string scheme = asciiLower(host.protocol.substr(0, host.protocol.find(':')));
+  const std::string hostname = asciiLower(host.hostname);
 
   f.TROKA_IS_NATIVE = host.nativePlatform ||
                       std::find(settings.nativeSchemes.begin(), settings.nativeSchemes.end(),

@@ -1,5 +1,6 @@
 #include "roster/licence_link.h"
 
+#include "base/strings.h"
 #include "roster/identity/identity.h"
 
 namespace troka::roster {
@@ -16,17 +17,11 @@ int stampList(Json& list, const std::string& key, const std::string& licence) {
   return changed;
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 int linkLicence(Json& archive, const std::string& fullName, const std::string& licence) {
   const std::string name = identity::normName(fullName);
-  const std::string value = trimmed(licence);
+  const std::string value = trim(licence);
   if (name.empty() || value.empty() || !archive.is_object()) return 0;
   const std::string key = "N:" + name;
   int changed = 0;

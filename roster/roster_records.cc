@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "roster/identity/identity.h"
 
 namespace troka::roster {
 namespace {
-
-std::string trim(const std::string& text) {
-  constexpr const char* kSpace = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
-}
 
 std::optional<int> numberOfEntry(const Json& p) {
   return p.is_object() ? identity::numberOf(p.value("id", Json())) : std::nullopt;

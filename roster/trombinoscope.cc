@@ -1,8 +1,8 @@
 #include "roster/trombinoscope.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/strings.h"
 #include "roster/roster_records.h"
 #include "roster/identity/identity.h"
 
@@ -12,20 +12,9 @@ namespace {
 constexpr const char* kSheetFields[] = {"lastName", "licenseDate", "birthdate", "gender",
                                         "nationality", "licenseType", "category", "assurance"};
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Both carry a licence and they differ: two different people.
 bool licencesDiffer(const Json& player, const Json& entry) {
-  const std::string sheet = upper(trimmed(textOf(entry, "license")));
+  const std::string sheet = asciiUpper(trim(textOf(entry, "license")));
   const std::string own = identity::licenseOf(player);
   return !sheet.empty() && !own.empty() && sheet != own;
 }
@@ -100,16 +89,16 @@ TrombinoLinkReport linkTrombinoToRoster(Json& roster, const Json& entries) {
     if (!entry.is_object()) continue;
     Json* player = playerOfEntry(roster, entry);
     if (!player) {
-      std::string label = trimmed(textOf(entry, "name"));
+      std::string label = trim(textOf(entry, "name"));
       if (label.empty()) label = "#" + textOf(entry, "number");
       report.unmatched.push_back(label);
       continue;
     }
     ++report.enriched;
-    const std::string licence = trimmed(textOf(entry, "license"));
+    const std::string licence = trim(textOf(entry, "license"));
     if (!licence.empty()) (*player)["licenseNumber"] = licence;
     for (const char* field : kSheetFields) {
-      const std::string value = trimmed(textOf(entry, field));
+      const std::string value = trim(textOf(entry, field));
       if (!value.empty() && textOf(*player, field) != value) (*player)[field] = value;
     }
   }
@@ -168,7 +157,7 @@ MatchSquad matchSquad(const std::string& key, const Json& upcomingMatches, const
     const auto number = identity::numberOf(player.value("id", Json()));
     if (!number || std::find(numbers.begin(), numbers.end(), *number) == numbers.end()) continue;
     squad.players.push_back(player);
-    if (identity::licenseOf(player).empty() || trimmed(textOf(player, "lastName")).empty())
+    if (identity::licenseOf(player).empty() || trim(textOf(player, "lastName")).empty())
       ++squad.incomplete;
   }
   return squad;
@@ -177,18 +166,18 @@ MatchSquad matchSquad(const std::string& key, const Json& upcomingMatches, const
 SheetRow sheetRow(const Json& player) {
   SheetRow row;
   row.photo = textOf(player, "photo");
-  row.name = trimmed(textOf(player, "name"));
-  row.lastName = trimmed(textOf(player, "lastName"));
+  row.name = trim(textOf(player, "name"));
+  row.lastName = trim(textOf(player, "lastName"));
   row.number = textOf(player, "id");
-  row.licence = trimmed(textOf(player, "licenseNumber"));
-  if (row.licence.empty()) row.licence = trimmed(textOf(player, "license"));
-  row.licenceDate = trimmed(textOf(player, "licenseDate"));
-  row.birthdate = trimmed(textOf(player, "birthdate"));
-  row.gender = trimmed(textOf(player, "gender"));
-  row.nationality = trimmed(textOf(player, "nationality"));
-  row.licenceType = trimmed(textOf(player, "licenseType"));
-  row.category = trimmed(textOf(player, "category"));
-  row.assurance = trimmed(textOf(player, "assurance"));
+  row.licence = trim(textOf(player, "licenseNumber"));
+  if (row.licence.empty()) row.licence = trim(textOf(player, "license"));
+  row.licenceDate = trim(textOf(player, "licenseDate"));
+  row.birthdate = trim(textOf(player, "birthdate"));
+  row.gender = trim(textOf(player, "gender"));
+  row.nationality = trim(textOf(player, "nationality"));
+  row.licenceType = trim(textOf(player, "licenseType"));
+  row.category = trim(textOf(player, "category"));
+  row.assurance = trim(textOf(player, "assurance"));
   return row;
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
 #include "cloud/engine.h"
+#include "wire/document_path.h"
 
 namespace troka::cloud {
 namespace {

@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "base/log.h"
-#include "cloud/document_path.h"
 #include "cloud/engine.h"
+#include "wire/document_path.h"
 
 namespace troka::cloud {
 namespace {

@@ -3,6 +3,7 @@
 #include "core/accounts/accounts.h"
 #include "core/cloud/cloud.h"
 #include "core/core.h"
+#include "wire/error_codes.h"
 
 namespace troka::accounts {
 
@@ -21,7 +22,7 @@ std::function<void()> CloudSessionWatch::watchClub(
       "clubs/" + clubId, ListenOptions{},
       [onSnapshot](const DocSnapshot& snap) { onSnapshot(snap.exists, snap.fromCache); },
       [onError](const Error& error) {
-        onError(error.reason.empty() ? errorCodeName(error.code) : error.reason);
+        onError(error.reason.empty() ? cloud::clientErrorCode(error.code) : error.reason);
       });
   return [cloud, id] { cloud->stopListening(id); };
 }

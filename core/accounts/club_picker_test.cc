@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "base/html.h"
-#include "cloud/wire_values.h"
 #include "core/accounts/accounts.h"
 #include "core/accounts/club_choice.h"
 #include "core/cloud/cloud_test_service.h"
 #include "core/core_test_support.h"
+#include "wire/wire_values.h"
 
 namespace troka {
 namespace {

@@ -1,8 +1,9 @@
 #include "core/accounts/member_resolution.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "base/strings.h"
 
 namespace troka::accounts {
 namespace {
@@ -48,11 +49,6 @@ std::optional<int> playerNumber(const Json& value) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
   if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
   return n;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ std::optional<std::string> selfScopeId(const std::string& role, std::optional<in
 std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& clubDoc,
                                     const Json& memberDoc, const std::string& uid) {
   std::stable_sort(teams.begin(), teams.end(), [](const TeamEntry& a, const TeamEntry& b) {
-    return lower(a.name.empty() ? a.id : a.name) < lower(b.name.empty() ? b.id : b.name);
+    return asciiLower(a.name.empty() ? a.id : a.name) < asciiLower(b.name.empty() ? b.id : b.name);
   });
   bool admin = isAdmin(memberDoc) || (!uid.empty() && text(clubDoc, "adminUid") == uid);
   if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/wire_values.h"
 #include "core/accounts/accounts.h"
 #include "core/cloud/cloud_test_service.h"
 #include "core/core_test_support.h"
+#include "wire/wire_values.h"
 
 namespace troka {
 namespace {

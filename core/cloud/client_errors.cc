@@ -4,37 +4,9 @@
 
 #include "base/json.h"
 #include "net/http_client.h"
+#include "wire/error_codes.h"
 
 namespace troka {
-namespace {
-
-ErrorCode codeOfStatus(const std::string& status, int http) {
-  static const std::map<std::string, ErrorCode> kByStatus = {
-      {"INVALID_ARGUMENT", ErrorCode::kInvalidArgument},
-      {"NOT_FOUND", ErrorCode::kNotFound},
-      {"ALREADY_EXISTS", ErrorCode::kAlreadyExists},
-      {"PERMISSION_DENIED", ErrorCode::kPermissionDenied},
-      {"UNAUTHENTICATED", ErrorCode::kUnauthenticated},
-      {"FAILED_PRECONDITION", ErrorCode::kFailedPrecondition},
-      {"ABORTED", ErrorCode::kAborted},
-      {"DEADLINE_EXCEEDED", ErrorCode::kTimeout},
-      {"UNAVAILABLE", ErrorCode::kUnavailable},
-      {"RESOURCE_EXHAUSTED", ErrorCode::kResourceExhausted},
-  };
-  if (auto it = kByStatus.find(status); it != kByStatus.end()) return it->second;
-  switch (http) {
-    case 400: return ErrorCode::kInvalidArgument;
-    case 401: return ErrorCode::kUnauthenticated;
-    case 403: return ErrorCode::kPermissionDenied;
-    case 404: return ErrorCode::kNotFound;
-    case 409: return ErrorCode::kAborted;
-    case 429: return ErrorCode::kResourceExhausted;
-    case 503: return ErrorCode::kUnavailable;
-    default: return ErrorCode::kInternal;
-  }
-}
-
-}  // namespace
 
 Error httpError(const net::ClientResponse& response) {
   Json body = Json::parse(response.body, nullptr, false);
@@ -52,8 +24,8 @@ Error httpError(const net::ClientResponse& response) {
     message = body[0]["error"].value("message", "");
   }
   if (message.empty()) message = "HTTP " + std::to_string(response.status);
-  Error error = makeError(codeOfStatus(status, response.status), message);
-  error.reason = errorCodeName(error.code);
+  Error error = makeError(cloud::codeOfApiError(status, response.status), message);
+  error.reason = cloud::clientErrorCode(error.code);
   return error;
 }
 

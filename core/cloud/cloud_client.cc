@@ -4,14 +4,14 @@
 #include <random>
 
 #include "base/log.h"
-#include "cloud/query.h"
-#include "cloud/value.h"
-#include "cloud/wire_values.h"
 #include "core/cloud/client_errors.h"
 #include "core/cloud/cloud_mailbox.h"
 #include "core/cloud/wire_format.h"
 #include "net/http_client.h"
 #include "net/http_types.h"
+#include "wire/query.h"
+#include "wire/value.h"
+#include "wire/wire_values.h"
 
 namespace troka {
 

@@ -29,9 +29,9 @@
 #include <set>
 
 #include "base/scheduler.h"
-#include "cloud/writes.h"
 #include "core/cloud/cloud.h"
 #include "core/cloud/offline_cache.h"
+#include "wire/writes.h"
 
 namespace troka {
 

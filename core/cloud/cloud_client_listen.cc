@@ -1,11 +1,12 @@
 // The listen connection: targets, snapshots and the network state they give.
 #include "base/log.h"
-#include "cloud/value.h"
 #include "core/cloud/client_errors.h"
 #include "core/cloud/cloud_client.h"
 #include "core/cloud/cloud_mailbox.h"
 #include "core/cloud/wire_format.h"
 #include "net/http_client.h"
+#include "wire/error_codes.h"
+#include "wire/value.h"
 
 namespace troka {
 
@@ -19,16 +20,6 @@ std::string listenUrl(const std::string& baseUrl, const std::string& apiKey) {
   url += "/v1/listen";
   if (!apiKey.empty()) url += "?key=" + apiKey;
   return url;
-}
-
-ErrorCode codeOfListenError(const Json& error) {
-  const std::string status = error.value("status", "");
-  if (status == "PERMISSION_DENIED") return ErrorCode::kPermissionDenied;
-  if (status == "UNAUTHENTICATED") return ErrorCode::kUnauthenticated;
-  if (status == "NOT_FOUND") return ErrorCode::kNotFound;
-  if (status == "INVALID_ARGUMENT") return ErrorCode::kInvalidArgument;
-  if (status == "RESOURCE_EXHAUSTED") return ErrorCode::kResourceExhausted;
-  return ErrorCode::kInternal;
 }
 
 }  // namespace
@@ -117,8 +108,10 @@ void CloudClient::onSocketMessage(std::uint64_t generation, const std::string& t
     auto it = listeners_.find(id);
     if (it == listeners_.end()) return;
     const Json& e = message["error"];
-    Error error = makeError(codeOfListenError(e), e.value("message", ""));
-    error.reason = errorCodeName(error.code);
+    Error error =
+        makeError(cloud::codeOfApiStatus(e.value("status", "")).value_or(ErrorCode::kInternal),
+                  e.value("message", ""));
+    error.reason = cloud::clientErrorCode(error.code);
     auto onError = it->second.onError;
     listeners_.erase(it);  // a refused listener is over; its owner may listen again
     later([onError, error] {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "cloud/value.h"
-#include "cloud/wire_values.h"
+#include "wire/value.h"
+#include "wire/wire_values.h"
 
 namespace troka {
 namespace {

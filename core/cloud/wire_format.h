@@ -6,8 +6,8 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "cloud/document.h"
 #include "core/cloud/cloud.h"
+#include "wire/document.h"
 
 namespace troka {
 

@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "base/strings.h"
+
 namespace troka::club {
 
 std::string upperText(std::string_view text) {
@@ -34,14 +36,6 @@ std::string withoutAccents(std::string_view text) {
   std::string out;
   kept.toUTF8String(out);
   return out;
-}
-
-std::string trimText(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return "";
-  const std::size_t end = text.find_last_not_of(kSpace);
-  return std::string(text.substr(begin, end - begin + 1));
 }
 
 std::string utf8Prefix(std::string_view text, std::size_t count) {

@@ -11,8 +11,6 @@ namespace troka::club {
 std::string upperText(std::string_view text);
 // `text` without its accents and other combining marks ("ÉTATS" → "ETATS").
 std::string withoutAccents(std::string_view text);
-// `text` without leading and trailing ASCII white space.
-std::string trimText(std::string_view text);
 // The first `count` characters (not bytes) of `text`.
 std::string utf8Prefix(std::string_view text, std::size_t count);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/strings.h"
 #include "core/club/club_text.h"
 
 namespace troka {
@@ -30,7 +31,7 @@ bool containsWholeWord(std::string_view text, std::string_view word) {
 std::string collapseSpaces(std::string_view text) {
   std::string out;
   bool space = false;
-  for (char c : club::trimText(text)) {
+  for (char c : trim(text)) {
     const bool isSpace = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     if (isSpace && space) continue;
     out += isSpace ? ' ' : c;
@@ -48,7 +49,7 @@ std::string logoFromMap(const Json& map, const std::string& name) {
 
 std::string normalizeTeamName(const std::vector<OpponentEntry>& teams, std::string_view name,
                               std::string_view emptyName) {
-  const std::string input = club::upperText(club::trimText(name));
+  const std::string input = club::upperText(trim(name));
   if (input.empty()) return std::string(emptyName);
   for (const OpponentEntry& entry : teams) {
     if (entry.id == kOtherOpponentId) continue;
@@ -67,7 +68,7 @@ std::string normalizeTeamName(const std::vector<OpponentEntry>& teams, std::stri
 }
 
 std::string ffbbLogoMatchKey(std::string_view name) {
-  std::string text = club::withoutAccents(club::upperText(club::trimText(name)));
+  std::string text = club::withoutAccents(club::upperText(trim(name)));
   // A trailing "- 2" numbers one of several teams of a club; they share its logo.
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] >= '0' && text[end - 1] <= '9') --end;
@@ -86,7 +87,7 @@ std::string ffbbLogoMatchKey(std::string_view name) {
 std::string getTeamLogo(const TeamLogoSources& sources, std::string_view name) {
   static const std::vector<OpponentEntry> kNoTeams;
   const std::vector<OpponentEntry>& teams = sources.teams ? *sources.teams : kNoTeams;
-  const std::string upper = club::upperText(club::trimText(name));
+  const std::string upper = club::upperText(trim(name));
   // The default picture is no logo: it must not hide the federation's or the directory's.
   const auto hasLogo = [](const OpponentEntry& entry) {
     return !entry.logo.empty() && entry.logo != kDefaultLogo;
@@ -127,7 +128,7 @@ std::vector<SelectOption> initTeamsDropdowns(const TROKA_I18N& i18n,
   for (const OpponentEntry& entry : teams) {
     if (entry.id != kOtherOpponentId) names.push_back(entry.name);
   }
-  const std::string pending = club::trimText(pendingOpponent);
+  const std::string pending = trim(pendingOpponent);
   if (!pending.empty() && pending != "Autre" &&
       std::find(names.begin(), names.end(), pending) == names.end()) {
     options.push_back({pending, pending});

@@ -6,22 +6,16 @@
 #include <vector>
 
 #include "base/html.h"
+#include "base/strings.h"
 
 namespace troka::i18n {
 namespace {
 
+// White space as HTML defines it, which leaves out the vertical tab.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
+std::string_view trimHtmlSpace(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
@@ -89,7 +83,7 @@ bool isWritableAttributeName(std::string_view name) {
       return false;
     }
   }
-  return lower(name.substr(0, 2)) != "on";
+  return asciiLower(name.substr(0, 2)) != "on";
 }
 
 struct Attribute {
@@ -120,7 +114,7 @@ std::size_t parseStartTag(std::string_view html, std::size_t begin, StartTag& ta
   const std::size_t n = html.size();
   std::size_t j = begin + 1;
   while (j < n && !isSpace(html[j]) && html[j] != '>' && html[j] != '/') ++j;
-  tag.name = lower(html.substr(begin + 1, j - begin - 1));
+  tag.name = asciiLower(html.substr(begin + 1, j - begin - 1));
   while (true) {
     while (j < n && isSpace(html[j])) ++j;
     if (j >= n) {
@@ -143,7 +137,7 @@ std::size_t parseStartTag(std::string_view html, std::size_t begin, StartTag& ta
     Attribute attribute;
     const std::size_t nameBegin = j++;  // a leading '=' belongs to the name
     while (j < n && !isSpace(html[j]) && html[j] != '>' && html[j] != '/' && html[j] != '=') ++j;
-    attribute.name = lower(html.substr(nameBegin, j - nameBegin));
+    attribute.name = asciiLower(html.substr(nameBegin, j - nameBegin));
     attribute.nameEnd = j;
     std::size_t k = j;
     while (k < n && isSpace(html[k])) ++k;
@@ -174,7 +168,7 @@ std::size_t parseStartTag(std::string_view html, std::size_t begin, StartTag& ta
 std::size_t findEndTag(std::string_view html, std::string_view name, std::size_t from) {
   for (std::size_t at = html.find("</", from); at != std::string_view::npos;
        at = html.find("</", at + 2)) {
-    if (lower(html.substr(at + 2, name.size())) != name) continue;
+    if (asciiLower(html.substr(at + 2, name.size())) != name) continue;
     const std::size_t after = at + 2 + name.size();
     if (after >= html.size() || isSpace(html[after]) || html[after] == '>' || html[after] == '/') {
       return at;
@@ -284,7 +278,7 @@ MarkupTranslation rewrite(std::string_view html, const Planner& plan) {
     if (i + 2 < n && html[i + 1] == '/' && isAlpha(html[i + 2])) {
       std::size_t j = i + 2;
       while (j < n && !isSpace(html[j]) && html[j] != '>' && html[j] != '/') ++j;
-      const std::string name = lower(html.substr(i + 2, j - i - 2));
+      const std::string name = asciiLower(html.substr(i + 2, j - i - 2));
       const std::size_t end = html.find('>', j);
       // An end tag closes its element and every element left open inside it; a stray one is
       // ignored, as a browser does.
@@ -344,8 +338,8 @@ std::vector<std::pair<std::string, std::string>> parseAttributeKeys(std::string_
     list = semicolon == std::string_view::npos ? "" : list.substr(semicolon + 1);
     const std::size_t colon = item.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string name = lower(trim(item.substr(0, colon)));
-    const std::string_view key = trim(item.substr(colon + 1));
+    const std::string name = asciiLower(trimHtmlSpace(item.substr(0, colon)));
+    const std::string_view key = trimHtmlSpace(item.substr(colon + 1));
     if (name.empty() || key.empty() || !isWritableAttributeName(name)) continue;
     std::erase_if(pairs, [&](const auto& pair) { return pair.first == name; });
     pairs.emplace_back(name, std::string(key));
@@ -360,7 +354,8 @@ MarkupTranslation translateMarkup(std::string_view html, const TextLookup& looku
     const Attribute* textKey = tag.find("data-i18n");
     const Attribute* attributeKeys = tag.find("data-i18n-attr");
     ElementPlan plan;
-    if (textKey && !trim(textKey->value).empty()) plan.text = lookup(trim(textKey->value));
+    if (textKey && !trimHtmlSpace(textKey->value).empty())
+      plan.text = lookup(trimHtmlSpace(textKey->value));
     if (attributeKeys) {
       for (auto& [name, key] : parseAttributeKeys(attributeKeys->value)) {
         plan.attributes.emplace_back(std::move(name), lookup(key));

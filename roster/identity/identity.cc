@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 
+#include "base/strings.h"
 #include "core/club/season.h"
 
 namespace troka::identity {
@@ -19,20 +20,6 @@ std::string textField(const Json& entry, const char* name) {
   auto it = entry.find(name);
   if (it == entry.end() || !it->is_string()) return "";
   return it->get<std::string>();
-}
-
-std::string trimAscii(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return "";
-  return std::string(text.substr(begin, text.find_last_not_of(kSpace) - begin + 1));
-}
-
-std::string upperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 bool positive(const Json& row, const char* field) {
@@ -137,12 +124,12 @@ std::string newUid() {
   return newUid([] { return engine(); });
 }
 
-std::string uidOf(const Json& entry) { return trimAscii(textField(entry, "uid")); }
+std::string uidOf(const Json& entry) { return trim(textField(entry, "uid")); }
 
 std::string licenseOf(const Json& entry) {
-  std::string licence = trimAscii(textField(entry, "licenseNumber"));
-  if (licence.empty()) licence = trimAscii(textField(entry, "license"));
-  return upperAscii(licence);
+  std::string licence = trim(textField(entry, "licenseNumber"));
+  if (licence.empty()) licence = trim(textField(entry, "license"));
+  return asciiUpper(licence);
 }
 
 std::string firstOf(const Json& entry) {
@@ -150,7 +137,7 @@ std::string firstOf(const Json& entry) {
   const std::string last = normName(textField(entry, "lastName"));
   if (!last.empty() && name.size() > last.size() &&
       name.compare(name.size() - last.size(), last.size(), last) == 0) {
-    return trimAscii(name.substr(0, name.size() - last.size()));
+    return trim(name.substr(0, name.size() - last.size()));
   }
   return name.substr(0, name.find(' '));
 }
@@ -175,7 +162,7 @@ std::optional<int> numberOf(const Json& value) {
     return std::nullopt;
   }
   if (!value.is_string()) return std::nullopt;
-  const std::string text = trimAscii(value.get<std::string>());
+  const std::string text = trim(value.get<std::string>());
   if (text.empty() || text.size() > 9) return std::nullopt;
   int n = 0;
   for (char c : text) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/strings.h"
 #include "shell/bridge/command_table.h"
 
 namespace troka::shell {
@@ -52,7 +53,7 @@ double clampCardSeconds(const std::optional<double>& cardSec) {
 }
 
 bool cardActive(const ClipRequest& request) {
-  return clampCardSeconds(request.cardSec) > 0.05 && !trimmed(request.card.value_or("")).empty();
+  return clampCardSeconds(request.cardSec) > 0.05 && !trim(request.card.value_or("")).empty();
 }
 
 std::string captionColour(const std::optional<std::string>& key) {
@@ -103,14 +104,6 @@ std::string formatFixed(double value, int decimals) {
   return std::string(buffer, end);
 }
 
-std::string trimmed(const std::string& text) {
-  const char* kBlank = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
-}
-
 namespace {
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -144,7 +137,7 @@ ClipPlan buildClipPlan(const ClipRequest& request, const std::optional<std::stri
     if (withCard) {
       filters.push_back("tpad=start_duration=" + formatFixed(c, 2) + ":start_mode=add:color=black");
       const std::string cardFile = tempTextPath(request.outDir, "card", processId);
-      if (write(cardFile, trimmed(*request.card))) {
+      if (write(cardFile, trim(*request.card))) {
         filters.push_back("drawtext=fontfile='" + fontPath + "':textfile='" + filterPath(cardFile) +
                           "':fontcolor=white:fontsize=h/12:x=(w-text_w)/2:y=(h-text_h)/2"
                           ":line_spacing=12:enable='lt(t," +
@@ -152,7 +145,7 @@ ClipPlan buildClipPlan(const ClipRequest& request, const std::optional<std::stri
         plan.tempFiles.push_back(cardFile);
       }
     }
-    const std::string note = trimmed(request.note.value_or(""));
+    const std::string note = trim(request.note.value_or(""));
     if (!note.empty()) {
       const std::string noteFile = tempTextPath(request.outDir, "note", processId);
       if (write(noteFile, note)) {

@@ -59,9 +59,6 @@ std::string filterPath(const std::string& path);
 // Fixed-point text independent of the process locale: formatFixed(3, 2) is "3.00".
 std::string formatFixed(double value, int decimals);
 
-// Trims ASCII white space at both ends.
-std::string trimmed(const std::string& text);
-
 // Writes a temporary text file; false when the write failed.
 using WriteText = std::function<bool(const std::string& path, const std::string& text)>;
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/strings.h"
+
 namespace troka::shell {
 namespace {
 
@@ -33,17 +35,10 @@ bool identifierChars(const std::string& s) {
                                    [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
-std::string trimmedText(const std::string& text) {
-  const char* kBlank = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 }  // namespace
 
 std::optional<Semver> parseSemver(const std::string& input) {
-  std::string text = trimmedText(input);
+  std::string text = trim(input);
   if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.erase(0, 1);
   if (const auto plus = text.find('+'); plus != std::string::npos) {
     for (const auto& id : split(text.substr(plus + 1), '.')) {
@@ -113,7 +108,7 @@ std::string displayVersion(const std::string& version) {
 }
 
 std::string offerText(const std::string& version, const std::string& notes) {
-  std::string body = trimmedText(notes);
+  std::string body = trim(notes);
   if (body.empty()) body = "Améliorations et corrections.";
   return "Une nouvelle version de TROKA (" + version + ") est disponible.\n\n" + body +
          "\n\nInstaller maintenant ? L'application redémarrera.";

@@ -1,4 +1,4 @@
-#include "cloud/value.h"
+#include "wire/value.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cloud/query.h"
+#include "wire/query.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "cloud/query.h"
+#include "wire/query.h"
 
 #include <algorithm>
 #include <set>
 
-#include "cloud/document_path.h"
-#include "cloud/value.h"
+#include "wire/document_path.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

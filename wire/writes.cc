@@ -1,10 +1,10 @@
-#include "cloud/writes.h"
+#include "wire/writes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 namespace {

@@ -1,6 +1,6 @@
-#include "cloud/wire_values.h"
+#include "wire/wire_values.h"
 
-#include "cloud/value.h"
+#include "wire/value.h"
 
 namespace troka::cloud {
 

@@ -10,7 +10,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "cloud/document.h"
+#include "wire/document.h"
 
 namespace troka::cloud {
 

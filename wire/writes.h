@@ -13,7 +13,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "cloud/document.h"
+#include "wire/document.h"
 
 namespace troka::cloud {
 

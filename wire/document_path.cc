@@ -1,4 +1,4 @@
-#include "cloud/document_path.h"
+#include "wire/document_path.h"
 
 namespace troka::cloud {
 namespace {
