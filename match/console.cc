@@ -404,8 +404,10 @@ ConsoleReply confirmScoreWithAssist(MatchState& state, const EventContext& ctx,
   data.courtIds = onCourtIds(state);
   data.coords = pending.position;
   std::string text = madeText(points, andOne.has_value());
+  // Only a team-mate on court can have made the pass.
   MatchPlayer* assister =
       assisterId && *assisterId != scorer->id ? findPlayer(state, *assisterId) : nullptr;
+  if (assister && !assister->onCourt()) assister = nullptr;
   if (assister) {
     assister->stats.ast += 1;
     state.matchDuos[std::to_string(assister->id) + "-" + std::to_string(scorer->id)] += 1;

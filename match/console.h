@@ -4,7 +4,7 @@
 // answers what the screen shows next. Pure: no clock reads, no store, no page; the time of the
 // event comes in the EventContext.
 //
-// The caller's part, around every call:
+// What the caller does around every call:
 //   - copy the state before the call and keep the copy as an undo step when `undoStep` is set;
 //   - add `plusMinus` to the open lineup stint (the players on court already have it);
 //   - stamp the `recordsAdded` newest records with the defence and system context;

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the console's source files. Not part of the library's interface.
+// Helpers shared by the console's source files, kept out of the library's interface.
 
 #include <string>
 #include <string_view>

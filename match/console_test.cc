@@ -94,9 +94,10 @@ TEST(ShotTest, ClosingTheAssistStepRecordsTheBasketAlone) {
   (void)handleCourtClick(state, ctx, 5, 90);
   (void)confirmShotChoice(state, ctx, true);
 
-  (void)confirmScoreWithAssist(state, ctx, std::nullopt);
+  (void)confirmScoreWithAssist(state, ctx, 12);  // on the bench: no assist
 
   EXPECT_EQ(line(state, 9).pts, 3);
+  EXPECT_EQ(line(state, 12).ast, 0);
   EXPECT_EQ(line(state, 9).pm3, 1);
   EXPECT_TRUE(state.matchDuos.empty());
   EXPECT_EQ(state.currentMatchPbP.front().action, "3 PTS Marqué");

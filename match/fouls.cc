@@ -418,7 +418,7 @@ ConsoleReply confirmFTAssist(MatchState& state, const EventContext& ctx,
   if (!state.flow.ftAssist) return ConsoleReply{};
   const PendingFtAssist pending = *state.flow.ftAssist;
   state.flow.ftAssist.reset();
-  if (!assisterId || *assisterId == pending.shooterId) return ConsoleReply{};
+  if (!assisterId || !contains(pending.candidates, *assisterId)) return ConsoleReply{};
   ActionRecord* target = findRecord(state, pending.targetId);
   if (!target || !target->actionData) return ConsoleReply{};
   ConsoleReply reply;
