@@ -1,0 +1,50 @@
+#pragma once
+// The stored JSON of a running match (the ongoing-match record) and of its parts, with the field
+// names every host and older version use. Readers are forgiving: a missing or mistyped counter
+// reads as 0, `scoreZOLT` is accepted for `scoreUs`, and every field this version does not know is
+// kept and written back as it was. Writing then reading gives the same state.
+
+#include "base/json.h"
+#include "match/match_state.h"
+
+namespace troka::match {
+
+Json statLineToJson(const StatLine& line);
+StatLine statLineFromJson(const Json& value);
+
+// All fifteen counters are written; readers of totals ignore the ones they do not use.
+Json teamTotalsToJson(const TeamTotals& totals);
+TeamTotals teamTotalsFromJson(const Json& value);
+
+Json teamCountersToJson(const TeamCounters& counters);
+TeamCounters teamCountersFromJson(const Json& value);
+
+Json oppCoverageToJson(const OppCoverage& coverage);
+OppCoverage oppCoverageFromJson(const Json& value);
+
+Json matchPlayerToJson(const MatchPlayer& player);
+MatchPlayer matchPlayerFromJson(const Json& value);
+
+Json oppRosterEntryToJson(const OppRosterEntry& entry);
+OppRosterEntry oppRosterEntryFromJson(const Json& value);
+
+Json shotPositionToJson(const ShotPosition& position);
+ShotPosition shotPositionFromJson(const Json& value);
+
+Json actionDataToJson(const ActionData& data);
+ActionData actionDataFromJson(const Json& value);
+
+Json actionRecordToJson(const ActionRecord& record);
+ActionRecord actionRecordFromJson(const Json& value);
+
+// The ongoing-match record: the setup, counters, clock position, play-by-play, options
+// (`_matchOpts`) and the film state (`_filmOpp`, `_usTeam`, `_teamUs`, `_teamOpp`,
+// `_oppCoverage`, `_filmOppPlayers`, `_oppStarters`, `_filmPossessions`, `_filmSourceId`). The
+// selection and the console flow are not stored.
+Json matchStateToJson(const MatchState& state);
+MatchState matchStateFromJson(const Json& value);
+
+// A whole number from a stored value: numbers rounded, numeric text read; nullopt otherwise.
+std::optional<int> storedInt(const Json& value);
+
+}  // namespace troka::match

@@ -1,0 +1,86 @@
+#include "match/match_state.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace troka::match {
+
+MatchPlayer* findPlayer(MatchState& state, int id) {
+  for (MatchPlayer& p : state.roster) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+const MatchPlayer* findPlayer(const MatchState& state, int id) {
+  return findPlayer(const_cast<MatchState&>(state), id);
+}
+
+OppPlayer* findOppPlayer(MatchState& state, int id) {
+  for (OppPlayer& p : state.oppPlayers) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+const OppRosterEntry* findOppRosterEntry(const MatchState& state, int id) {
+  for (const OppRosterEntry& e : state.oppRoster) {
+    if (e.id == id) return &e;
+  }
+  return nullptr;
+}
+
+std::vector<int> onCourtIds(const MatchState& state) {
+  std::vector<int> ids;
+  for (int id : state.courtOrder) {
+    const MatchPlayer* p = findPlayer(state, id);
+    if (p && p->onCourt() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  std::vector<int> others;
+  for (const MatchPlayer& p : state.roster) {
+    if (p.onCourt() && std::find(ids.begin(), ids.end(), p.id) == ids.end()) others.push_back(p.id);
+  }
+  std::sort(others.begin(), others.end());
+  ids.insert(ids.end(), others.begin(), others.end());
+  return ids;
+}
+
+std::vector<int> oppOnCourtIds(const MatchState& state) {
+  std::vector<int> ids;
+  for (const OppPlayer& p : state.oppPlayers) {
+    if (p.onCourt()) ids.push_back(p.id);
+  }
+  return ids;
+}
+
+std::string periodLabel(const MatchState& state) {
+  if (!state.currentQuarter.overtime) return "Q" + std::to_string(state.currentQuarter.quarter);
+  return state.otCount <= 1 ? "OT" : "OT" + std::to_string(state.otCount);
+}
+
+std::string clockText(const MatchState& state) {
+  const int seconds = std::max(state.timeInSeconds, 0);
+  const int s = seconds % 60;
+  return "[" + periodLabel(state) + " " + std::to_string(seconds / 60) + ":" + (s < 10 ? "0" : "") +
+         std::to_string(s) + "]";
+}
+
+std::string firstWord(const std::string& text) {
+  size_t b = 0;
+  while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  size_t e = b;
+  while (e < text.size() && !std::isspace(static_cast<unsigned char>(text[e]))) ++e;
+  return text.substr(b, e - b);
+}
+
+std::string displayFirstName(const MatchPlayer& player) {
+  const std::string first = firstWord(player.firstName);
+  return first.empty() ? firstWord(player.name) : player.firstName;
+}
+
+double calcEVAL(const StatLine& l) {
+  return l.pts + l.oreb + l.dreb + l.ast + l.stl + l.blk - (l.pa2 - l.pm2) - (l.pa3 - l.pm3) -
+         (l.fta - l.ftm) - l.tov;
+}
+
+}  // namespace troka::match
