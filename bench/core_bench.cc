@@ -10,22 +10,16 @@
 
 #include "base/fake_scheduler.h"
 #include "base/log.h"
+#include "bench/bench_page.h"
 #include "core/core.h"
 #include "core/sqlite_local_store.h"
 
 namespace troka {
 namespace {
 
-class CountingSink : public PageSink {
- public:
-  void send(std::string message) override { bytes += message.size(); ++messages; }
-  std::size_t bytes = 0;
-  std::size_t messages = 0;
-};
 
-const std::string kHello =
-    R"({"t":"hello","page":"bench","protocol":"http:","hostname":"localhost","path":"/",)"
-    R"("query":{},"languages":["fr-FR"]})";
+using bench::CountingSink;
+using bench::kHello;
 
 void BM_PageEventToMorph(benchmark::State& state) {
   log::setQuiet(true);

@@ -13,6 +13,7 @@
 #include "base/fake_scheduler.h"
 #include "base/html.h"
 #include "base/log.h"
+#include "bench/bench_page.h"
 #include "core/app_shell.h"
 #include "core/core.h"
 #include "core/nav/navigation.h"
@@ -27,19 +28,9 @@ namespace {
 
 constexpr int kLines = 600;
 
-class CountingSink : public PageSink {
- public:
-  void send(std::string message) override {
-    bytes += message.size();
-    ++messages;
-  }
-  std::size_t bytes = 0;
-  std::size_t messages = 0;
-};
 
-const std::string kHello =
-    R"({"t":"hello","page":"bench","protocol":"http:","hostname":"localhost","path":"/",)"
-    R"("query":{},"languages":["fr-FR"]})";
+using bench::CountingSink;
+using bench::kHello;
 
 // A play-by-play-like list: each line a few cells of text.
 struct ListPage {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/html.h"
+#include "base/strings.h"
 #include "match/console_internal.h"
 
 namespace troka::match {
@@ -509,12 +510,6 @@ int TeamTotals::*totalsField(std::string_view kind) {
   return nullptr;
 }
 
-std::string upper(std::string_view kind) {
-  std::string out(kind);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string teamGridText(std::string_view kind) {
   if (kind == "oreb") return "Rebond off.";
   if (kind == "dreb") return "Rebond déf.";
@@ -551,7 +546,7 @@ ConsoleReply usLiveStat(MatchState& state, const EventContext& ctx, std::string_
   usTeamTotals(state).*field += 1;
   opponentSideOf(state, kind);
   ActionData data;
-  data.type = upper(kind);
+  data.type = asciiUpper(kind);
   data.team = true;
   appendRecord(state, ctx, teamActor(ctx), teamGridText(kind), std::move(data), reply);
   reply.pauseClock = pauseOnAction(state);
@@ -601,7 +596,7 @@ ConsoleReply oppLiveStat(MatchState& state, const EventContext& ctx, std::string
   if (kind == "blk" && usTeamEntry(state, ctx)) usTeamTotals(state).pa2 += 1;
   mirrorOppPoints(state);
   ActionData data;
-  data.type = "OPP_" + upper(kind);
+  data.type = "OPP_" + asciiUpper(kind);
   appendRecord(state, ctx, visActor(state), teamGridText(kind) + " (adv)", std::move(data), reply);
   reply.pauseClock = pauseOnAction(state);
   return reply;
