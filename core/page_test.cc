@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_support.h"
+#include "base/html.h"
+#include "core/app_shell.h"
 #include "core/dialogs.h"
+#include "core/nav/navigation.h"
 #include "core/ui_helpers.h"
 
 namespace troka {
@@ -129,6 +132,39 @@ TEST(PageTest, MessagesAreNumberedAndAResyncSendsEverythingAgain) {
   t.send({{"t", "resync"}});
   ASSERT_GE(t.sent("morph").size(), 2u);
   for (const auto& m : t.sent("morph")) EXPECT_TRUE(m["full"]);
+}
+
+TEST(PageTest, AnEventThatMarksOneRegionSendsOnlyThatRegion) {
+  TestCore t;
+  t.hello();
+  t.core->currentUserRole = "coach";
+  t.core->shell().fmBoot();
+  std::string clock = "10:00", score = "0 - 0";
+  t.core->nav().setViewRenderer("players-view", [&](Html& h, const ViewEntry&) {
+    t.core->slot(h, "bench-clock", "p", [&](Html& h) { h.element("p", {{"id", "bench-clock"}}, clock); });
+    t.core->slot(h, "bench-score", "p", [&](Html& h) { h.element("p", {{"id", "bench-score"}}, score); });
+  });
+  t.core->onAction("tick", [&](const PageEvent&) {
+    clock = "09:59";
+    score = "2 - 0";  // changed, but not marked: it waits for the next full redraw
+    t.core->invalidate("bench-clock");
+  });
+  t.core->nav().switchView("players-view");
+  t.core->flush();
+  t.sink.messages.clear();
+
+  t.click("tick");
+
+  const auto morphs = t.sent("morph");
+  ASSERT_EQ(morphs.size(), 1u);
+  EXPECT_EQ(morphs[0]["target"], "#bench-clock");
+  EXPECT_EQ(morphs[0]["html"], "<p id=\"bench-clock\">09:59</p>");
+  EXPECT_NE(t.html("#troka-root").find(">0 - 0<"), std::string::npos);
+
+  t.click("unmarked");  // marks nothing: everything is redrawn, the score travels
+  ASSERT_EQ(t.sent("morph").size(), 2u);
+  EXPECT_EQ(t.sent("morph")[1]["target"], "#bench-score");
+  EXPECT_NE(t.html("#troka-root").find(">2 - 0<"), std::string::npos);
 }
 
 TEST(PageTest, MalformedFramesAreIgnored) {
