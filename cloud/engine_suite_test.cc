@@ -18,6 +18,7 @@
 #include "cloud/listen_hub.h"
 #include "cloud/tokens.h"
 #include "wire/document_path.h"
+#include "wire/query.h"
 
 namespace troka::cloud {
 namespace {
@@ -433,6 +434,41 @@ TEST_P(EngineSuite, ADocumentOneTargetCannotReceiveCostsThatTargetAlone) {
   auto later = socket->take();
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0]["targetId"], 2);
+  hub.stop();
+}
+
+TEST_P(EngineSuite, OversizedListenMessagesAreRefusedAndListeningGoesOn) {
+  ListenHub hub(*engine_, *documents_, [](const std::string&) -> Result<Caller> {
+    return makeError(ErrorCode::kUnauthenticated, "none");
+  });
+  hub.start();
+  auto socket = std::make_shared<RecordingSocket>();
+  auto handlers = hub.attach(socket, admin());
+  auto addWithFilters = [&](int targetId, int composites) {
+    Json filter = {{"unaryFilter", {{"field", {{"fieldPath", "n"}}}, {"op", "IS_NULL"}}}};
+    for (int i = 0; i < composites; ++i)
+      filter = {{"compositeFilter", {{"op", "OR"}, {"filters", Json::array({filter})}}}};
+    handlers.onMessage(Json({{"add",
+                              {{"targetId", targetId},
+                               {"query",
+                                {{"parent", ""},
+                                 {"structuredQuery",
+                                  {{"from", Json::array({{{"collectionId", "t"}}})},
+                                   {"where", filter}}}}}}}})
+                           .dump());
+  };
+  handlers.onMessage(std::string(100000, '[') + std::string(100000, ']'));
+  addWithFilters(1, kMaxFilterDepth + 1);
+  addWithFilters(2, kMaxFilterDepth);
+  hub.drain();
+  auto replies = socket->take();
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0]["type"], "error");
+  EXPECT_FALSE(replies[0].contains("targetId"));
+  EXPECT_EQ(replies[1]["targetId"], 1);
+  EXPECT_EQ(replies[1]["error"]["status"], "INVALID_ARGUMENT");
+  EXPECT_EQ(replies[2]["targetId"], 2);
+  EXPECT_EQ(replies[2]["type"], "snapshot");
   hub.stop();
 }
 
