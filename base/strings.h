@@ -19,4 +19,8 @@ std::string asciiLower(std::string_view text);
 // `text` with a-z turned into A-Z.
 std::string asciiUpper(std::string_view text);
 
+// Whether `text` is well-formed UTF-8: shortest encodings only, no surrogates, nothing past
+// U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 }  // namespace troka

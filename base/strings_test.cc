@@ -42,5 +42,28 @@ TEST(StringsTest, CaseChangesTouchAsciiLettersOnly) {
   }
 }
 
+TEST(StringsTest, Utf8ValidityRefusesMalformedSequences) {
+  const struct {
+    std::string_view text;
+    bool valid;
+  } kCases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"Léa \xE2\x82\xAC \xF0\x9F\x8F\x80", true},  // é, euro sign, basketball
+      {"\xFFx", false},                             // never a UTF-8 byte
+      {"\xC3", false},                              // truncated
+      {"\xC0\xAF", false},                          // overlong '/'
+      {"\xE0\x80\xAF", false},                      // overlong, three bytes
+      {"\xED\xA0\x80", false},                      // a surrogate
+      {"\xF4\x90\x80\x80", false},                  // past U+10FFFF
+      {"a\x80", false},                             // a stray continuation byte
+      {std::string_view("a\0b", 3), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
+    EXPECT_EQ(isValidUtf8(c.text), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace troka

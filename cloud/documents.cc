@@ -317,10 +317,16 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
     std::set<std::string> written;
     writeResults = Json::array();
     for (const PlannedWrite& w : planned) {
+      // A verify and a failed precondition tell whether a document exists, so on a document the
+      // caller may not read they answer as a refused read does, existing or not.
+      if (w.kind == PlannedWrite::Kind::kVerify && !mayRead(caller, w.path, false)) return denied();
       std::optional<Document>& doc = working[w.path];
       const std::string name = documentName(project_, w.path);
       auto result = applyWrite(w, doc, commitTime, name);
-      if (!result) return result.error();
+      if (!result) {
+        if (!mayRead(caller, w.path, false)) return denied();
+        return result.error();
+      }
       if (w.kind != PlannedWrite::Kind::kVerify) written.insert(w.path);
       writeResults.push_back(std::move(*result));
     }
@@ -332,6 +338,11 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
                             before ? &before->fields : nullptr, after ? &after->fields : nullptr};
       if (!checkAccess(request, lookup)) return denied();
       if (after) {
+        if (fieldsDepth(after->fields) > kMaxValueDepth) {
+          return invalid("Document " + documentName(project_, path) +
+                         " nests maps and arrays more than " + std::to_string(kMaxValueDepth) +
+                         " levels deep.");
+        }
         std::string serialized = after->fields.dump();
         if (serialized.size() > maxDocumentBytes_) {
           return invalid("Document " + documentName(project_, path) + " is larger than " +
@@ -445,10 +456,11 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
             !(upTo.is_string() && !upTo.get<std::string>().empty() &&
               upTo.get<std::string>().find_first_not_of("0123456789") == std::string::npos &&
               upTo.get<std::string>().size() < 19)) {
-          return invalid("count.upTo must be a non-negative integer.");
+          return invalid("count.upTo must be a positive integer.");
         }
         const std::int64_t limit =
             upTo.is_string() ? std::stoll(upTo.get<std::string>()) : upTo.get<std::int64_t>();
+        if (limit < 1) return invalid("count.upTo must be a positive integer.");
         count = std::min(count, limit);
       }
       fields[alias] = {{"integerValue", std::to_string(count)}};
@@ -467,16 +479,21 @@ Result<Json> DocumentService::runAggregationQuery(const Caller& caller, const st
         ++n;
         total += numberAsDouble(*v);
         if (v->contains("integerValue")) {
-          integerTotal += std::stoll((*v)["integerValue"].get<std::string>());
+          // Past the 64-bit range the sum goes on in doubles.
+          if (__builtin_add_overflow(integerTotal,
+                                     std::stoll((*v)["integerValue"].get<std::string>()),
+                                     &integerTotal)) {
+            allIntegers = false;
+          }
         } else {
           allIntegers = false;
         }
       }
       if (sum) {
-        fields[alias] = allIntegers ? Json{{"integerValue", std::to_string(integerTotal)}}
-                                    : Json{{"doubleValue", total}};
+        fields[alias] =
+            allIntegers ? Json{{"integerValue", std::to_string(integerTotal)}} : doubleValue(total);
       } else {
-        fields[alias] = n == 0 ? Json{{"nullValue", nullptr}} : Json{{"doubleValue", total / n}};
+        fields[alias] = n == 0 ? Json{{"nullValue", nullptr}} : doubleValue(total / n);
       }
     } else {
       return invalid("Unknown aggregation.");

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "base/log.h"
@@ -16,6 +18,7 @@
 #include "cloud/listen_hub.h"
 #include "cloud/tokens.h"
 #include "wire/document_path.h"
+#include "wire/query.h"
 
 namespace troka::cloud {
 namespace {
@@ -383,6 +386,92 @@ TEST_P(EngineSuite, ListenersReceiveCommittedChanges) {
   hub.stop();
 }
 
+TEST_P(EngineSuite, ADocumentOneTargetCannotReceiveCostsThatTargetAlone) {
+  // PostgreSQL's text columns refuse bytes that are not UTF-8, so only SQLite can hold the id.
+  if (GetParam() == "postgres") GTEST_SKIP() << "PostgreSQL cannot store such an id";
+  ListenHub hub(*engine_, *documents_, [](const std::string&) -> Result<Caller> {
+    return makeError(ErrorCode::kUnauthenticated, "none");
+  });
+  hub.start();
+  auto socket = std::make_shared<RecordingSocket>();
+  auto handlers = hub.attach(socket, admin());
+  handlers.onMessage(
+      R"({"add": {"targetId": 1, "query": {"parent": "clubs/c1/teams/t/app/push_subscriptions",
+                         "structuredQuery": {"from": [{"collectionId": "subs"}]}}}})");
+  handlers.onMessage(R"({"add": {"targetId": 2, "query": {"parent": "clubs/c2/teams/t/app/history",
+                         "structuredQuery": {"from": [{"collectionId": "matches"}]}}}})");
+  hub.drain();
+  ASSERT_EQ(socket->take().size(), 2u);
+
+  // The service refuses such an id now, but a database may hold one written before.
+  const std::string bad = "clubs/c1/teams/t/app/push_subscriptions/subs/\xFFx";
+  auto stored = engine_->commit({bad}, [&](const CurrentDocuments&, std::int64_t) {
+    return Result<std::vector<Mutation>>(std::vector<Mutation>{{bad, Json{{"v", integer(1)}}, 0}});
+  });
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  ASSERT_TRUE(
+      write(Json::array({update("clubs/c2/teams/t/app/history/matches/m1", {{"s", integer(1)}}),
+                         update("clubs/c2/teams/t/app/history/matches/m2", {{"s", integer(2)}})}))
+          .ok());
+  hub.drain();
+
+  std::map<int, std::vector<Json>> byTarget;
+  for (const Json& m : socket->take()) byTarget[m.value("targetId", 0)].push_back(m);
+  ASSERT_EQ(byTarget[1].size(), 1u);
+  EXPECT_EQ(byTarget[1][0]["type"], "error");
+  std::set<std::string> received;
+  for (const Json& m : byTarget[2]) {
+    for (const Json& c : m["changes"]) received.insert(c["document"]["name"]);
+  }
+  EXPECT_EQ(received, (std::set<std::string>{name("clubs/c2/teams/t/app/history/matches/m1"),
+                                             name("clubs/c2/teams/t/app/history/matches/m2")}));
+
+  // The dropped target hears nothing more; the other one goes on.
+  ASSERT_TRUE(
+      write(Json::array({update("clubs/c2/teams/t/app/history/matches/m3", {{"s", integer(3)}})}))
+          .ok());
+  hub.drain();
+  auto later = socket->take();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0]["targetId"], 2);
+  hub.stop();
+}
+
+TEST_P(EngineSuite, OversizedListenMessagesAreRefusedAndListeningGoesOn) {
+  ListenHub hub(*engine_, *documents_, [](const std::string&) -> Result<Caller> {
+    return makeError(ErrorCode::kUnauthenticated, "none");
+  });
+  hub.start();
+  auto socket = std::make_shared<RecordingSocket>();
+  auto handlers = hub.attach(socket, admin());
+  auto addWithFilters = [&](int targetId, int composites) {
+    Json filter = {{"unaryFilter", {{"field", {{"fieldPath", "n"}}}, {"op", "IS_NULL"}}}};
+    for (int i = 0; i < composites; ++i)
+      filter = {{"compositeFilter", {{"op", "OR"}, {"filters", Json::array({filter})}}}};
+    handlers.onMessage(Json({{"add",
+                              {{"targetId", targetId},
+                               {"query",
+                                {{"parent", ""},
+                                 {"structuredQuery",
+                                  {{"from", Json::array({{{"collectionId", "t"}}})},
+                                   {"where", filter}}}}}}}})
+                           .dump());
+  };
+  handlers.onMessage(std::string(100000, '[') + std::string(100000, ']'));
+  addWithFilters(1, kMaxFilterDepth + 1);
+  addWithFilters(2, kMaxFilterDepth);
+  hub.drain();
+  auto replies = socket->take();
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0]["type"], "error");
+  EXPECT_FALSE(replies[0].contains("targetId"));
+  EXPECT_EQ(replies[1]["targetId"], 1);
+  EXPECT_EQ(replies[1]["error"]["status"], "INVALID_ARGUMENT");
+  EXPECT_EQ(replies[2]["targetId"], 2);
+  EXPECT_EQ(replies[2]["type"], "snapshot");
+  hub.stop();
+}
+
 TEST_P(EngineSuite, BadInputIsRefusedWithNothingWritten) {
   const struct {
     const char* name;
@@ -402,6 +491,10 @@ TEST_P(EngineSuite, BadInputIsRefusedWithNothingWritten) {
        {{"writes", Json::array({{{"delete", name("t/a")}, {"verify", name("t/a")}}})}}},
       {"unknown body field", {{"writes", Json::array()}, {"extra", 1}}},
       {"writes not a list", {{"writes", 3}}},
+      {"id not UTF-8", {{"writes", Json::array({update("t/\xFFx", Json::object())})}}},
+      {"mask field not UTF-8",
+       {{"writes", Json::array({Json{{"update", {{"name", name("t/a")}}},
+                                     {"updateMask", {{"fieldPaths", Json::array({"\xFFx"})}}}}})}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

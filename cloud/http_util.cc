@@ -6,6 +6,16 @@ namespace troka::cloud {
 
 Result<Json> parseJsonBody(const std::string& body) {
   if (body.empty()) return Json::object();
+  if (body.size() > kMaxJsonBodyBytes) {
+    return makeError(ErrorCode::kInvalidArgument,
+                     "Invalid JSON payload received. The body is larger than " +
+                         std::to_string(kMaxJsonBodyBytes) + " bytes.");
+  }
+  if (jsonTextDepth(body, kMaxJsonDepth) > kMaxJsonDepth) {
+    return makeError(ErrorCode::kInvalidArgument,
+                     "Invalid JSON payload received. Nested more than " +
+                         std::to_string(kMaxJsonDepth) + " levels deep.");
+  }
   Json parsed = Json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {
     return makeError(ErrorCode::kInvalidArgument, "Invalid JSON payload received.");

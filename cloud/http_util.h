@@ -17,8 +17,16 @@ namespace troka::cloud {
 // present but invalid or expired.
 using Authenticate = std::function<Result<Caller>(const net::HttpRequest&)>;
 
-// The JSON body; kInvalidArgument ("Invalid JSON payload received.") when malformed. An empty
-// body reads as {}.
+// Bounds on JSON that arrives from outside, checked on the raw text before anything walks it. The
+// body bound leaves room for the largest document the service stores (16 MiB by default: a
+// season archive) in its wire form. A value nests at most 20 maps or arrays, each three JSON
+// levels ({"mapValue": {"fields": {"k": …}}}), inside a few levels of request: 128 leaves room
+// for that and stays far from what recursion over the parsed JSON could not afford.
+inline constexpr std::size_t kMaxJsonBodyBytes = 24u << 20;
+inline constexpr int kMaxJsonDepth = 128;
+
+// The JSON body; kInvalidArgument ("Invalid JSON payload received.") when malformed, larger than
+// kMaxJsonBodyBytes or nested deeper than kMaxJsonDepth. An empty body reads as {}.
 Result<Json> parseJsonBody(const std::string& body);
 
 // An HTTP reply holding {"error": {code, message, status}}.

@@ -144,7 +144,9 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
 
   void handleMessageOf(std::uint64_t connectionId, Connection& connection,
                        const std::string& text) {
-    const Json message = Json::parse(text, nullptr, false);
+    const Json message = text.size() > kMaxJsonBodyBytes
+                             ? Json()
+                             : parseJsonWithin(text, kMaxJsonDepth).value_or(Json());
     if (!message.is_object()) {
       connection.socket->send(errorMessage(
           std::nullopt, makeError(ErrorCode::kInvalidArgument, "Invalid JSON message.")));
@@ -227,10 +229,15 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     auto current = currentResult(target);
     if (!current) return fail(current.error());
     std::string snapshot;
-    if (resumeAfter && !(target.query && target.query->limit >= 0)) {
-      snapshot = resumeSnapshot(target, *current, *resumeAfter);
+    try {
+      if (resumeAfter && !(target.query && target.query->limit >= 0)) {
+        snapshot = resumeSnapshot(target, *current, *resumeAfter);
+      }
+      if (snapshot.empty()) snapshot = resetSnapshot(target, *current);
+    } catch (const std::exception& e) {
+      log::error("listen", std::string("cannot encode a snapshot: ") + e.what());
+      return fail(makeError(ErrorCode::kInternal, "A document of this target cannot be sent."));
     }
-    if (snapshot.empty()) snapshot = resetSnapshot(target, *current);
     for (const Document& doc : *current) target.known[doc.path] = doc.updateTime;
     indexFor(target)->insert({connectionId, target.id});
     const std::int64_t id = target.id;
@@ -332,15 +339,27 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
 
     std::map<TargetKey, std::string> pending;  // target → comma-separated change entries
     std::set<TargetKey> rerun;
+    std::set<TargetKey> failed;
     auto append = [&](const TargetKey& key, const std::string& entry) {
       std::string& list = pending[key];
       if (!list.empty()) list += ',';
       list += entry;
     };
+    // A document one target cannot be sent (a stored name or field that is not valid UTF-8, say)
+    // costs that target alone: it gets an error and is dropped, everyone else gets their changes.
+    auto isolate = [&](const TargetKey& key, auto&& work) {
+      if (failed.count(key)) return;
+      try {
+        work();
+      } catch (const std::exception& e) {
+        log::error("listen", std::string("target dropped, cannot encode a change: ") + e.what());
+        failed.insert(key);
+      }
+    };
     for (const std::string& path : paths) {
       auto read = engine.get(path);
       if (!read) {
-        log::warn("listen", "cannot read " + path + ": " + read.error().message);
+        log::warn("listen", "cannot read a changed document: " + read.error().message);
         continue;
       }
       const std::optional<Document>& doc = *read;
@@ -349,21 +368,28 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         if (encoded.empty() && doc) encoded = documents.encodeDocument(*doc).dump();
         return encoded;
       };
-      const std::string removed =
-          "{\"type\":\"removed\",\"name\":" + Json(documentName(documents.project(), path)).dump() +
-          "}";
-      auto offer = [&](const TargetKey& key, Target& target, bool matches) {
-        auto known = target.known.find(path);
-        if (matches) {
-          if (known != target.known.end() && known->second == doc->updateTime) return;
-          append(key, std::string("{\"type\":\"") +
-                          (known == target.known.end() ? "added" : "modified") +
-                          "\",\"document\":" + encodedDoc() + "}");
-          target.known[path] = doc->updateTime;
-        } else if (known != target.known.end()) {
-          append(key, removed);
-          target.known.erase(known);
+      std::string removed;
+      auto removedEntry = [&]() -> const std::string& {
+        if (removed.empty()) {
+          removed = "{\"type\":\"removed\",\"name\":" +
+                    Json(documentName(documents.project(), path)).dump() + "}";
         }
+        return removed;
+      };
+      auto offer = [&](const TargetKey& key, Target& target, bool matches) {
+        isolate(key, [&] {
+          auto known = target.known.find(path);
+          if (matches) {
+            if (known != target.known.end() && known->second == doc->updateTime) return;
+            append(key, std::string("{\"type\":\"") +
+                            (known == target.known.end() ? "added" : "modified") +
+                            "\",\"document\":" + encodedDoc() + "}");
+            target.known[path] = doc->updateTime;
+          } else if (known != target.known.end()) {
+            append(key, removedEntry());
+            target.known.erase(known);
+          }
+        });
       };
       if (auto it = documentIndex.find(path); it != documentIndex.end()) {
         for (const TargetKey& key : it->second) {
@@ -395,24 +421,40 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (!t) continue;
       auto result = currentResult(*t);
       if (!result) continue;
-      std::map<std::string, const Document*> now;
-      for (const Document& doc : *result) now[doc.path] = &doc;
-      for (auto it = t->known.begin(); it != t->known.end();) {
-        if (!now.count(it->first)) {
-          append(key, "{\"type\":\"removed\",\"name\":" +
-                          Json(documentName(documents.project(), it->first)).dump() + "}");
-          it = t->known.erase(it);
-        } else {
-          ++it;
+      isolate(key, [&] {
+        std::map<std::string, const Document*> now;
+        for (const Document& doc : *result) now[doc.path] = &doc;
+        for (auto it = t->known.begin(); it != t->known.end();) {
+          if (!now.count(it->first)) {
+            append(key, "{\"type\":\"removed\",\"name\":" +
+                            Json(documentName(documents.project(), it->first)).dump() + "}");
+            it = t->known.erase(it);
+          } else {
+            ++it;
+          }
         }
-      }
-      for (const Document& doc : *result) {
-        auto known = t->known.find(doc.path);
-        if (known != t->known.end() && known->second == doc.updateTime) continue;
-        append(key, std::string("{\"type\":\"") + (known == t->known.end() ? "added" : "modified") +
-                        "\",\"document\":" + documents.encodeDocument(doc).dump() + "}");
-        t->known[doc.path] = doc.updateTime;
-      }
+        for (const Document& doc : *result) {
+          auto known = t->known.find(doc.path);
+          if (known != t->known.end() && known->second == doc.updateTime) continue;
+          append(key, std::string("{\"type\":\"") +
+                          (known == t->known.end() ? "added" : "modified") +
+                          "\",\"document\":" + documents.encodeDocument(doc).dump() + "}");
+          t->known[doc.path] = doc.updateTime;
+        }
+      });
+    }
+    for (const TargetKey& key : failed) {
+      pending.erase(key);
+      auto connection = connections.find(key.first);
+      if (connection == connections.end()) continue;
+      auto target = connection->second.targets.find(key.second);
+      if (target == connection->second.targets.end()) continue;
+      unindex(key.first, target->second);
+      connection->second.targets.erase(target);
+      connection->second.socket->send(errorMessage(
+          key.second,
+          makeError(ErrorCode::kInternal,
+                    "A document of this target cannot be sent; the target is dropped.")));
     }
     for (auto& [key, entries] : pending) {
       auto connection = connections.find(key.first);

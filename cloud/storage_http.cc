@@ -59,7 +59,7 @@ Result<std::pair<Json, std::string>> parseMultipart(const net::HttpRequest& requ
   }
   if (parts.size() != 2)
     return makeError(ErrorCode::kInvalidArgument, "a multipart upload has two parts");
-  Json metadata = Json::parse(parts[0], nullptr, false);
+  Json metadata = parseJsonWithin(parts[0], kMaxJsonDepth).value_or(Json());
   if (!metadata.is_object())
     return makeError(ErrorCode::kInvalidArgument, "invalid upload metadata");
   return std::make_pair(metadata, parts[1]);

@@ -129,8 +129,9 @@ Result<IdentityClaims> TokenSigner::verify(const std::string& token,
   auto signature = base64UrlDecode(token.substr(second + 1));
   if (!header || !payload || !signature || signature->size() != 64)
     return badToken("INVALID_ID_TOKEN");
-  const Json h = Json::parse(*header, nullptr, false);
-  const Json claims = Json::parse(*payload, nullptr, false);
+  // A token's parts are plain objects; anything nested deeper is not one of ours.
+  const Json h = parseJsonWithin(*header, 8).value_or(Json());
+  const Json claims = parseJsonWithin(*payload, 8).value_or(Json());
   if (!h.is_object() || !claims.is_object() || h.value("alg", "") != "ES256" ||
       h.value("kid", "") != key_->kid) {
     return badToken("INVALID_ID_TOKEN");

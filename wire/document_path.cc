@@ -1,5 +1,7 @@
 #include "wire/document_path.h"
 
+#include "base/strings.h"
+
 namespace troka::cloud {
 namespace {
 
@@ -24,6 +26,8 @@ Result<std::vector<std::string>> splitPath(const std::string& path) {
     if (segment.empty()) return invalid("Path '" + path + "' has an empty segment.");
     if (segment == "." || segment == "..") return invalid("Path '" + path + "' is not allowed.");
     if (segment.size() > kMaxIdBytes) return invalid("Id too long in path '" + path + "'.");
+    // Ids travel in JSON text (names, listen messages), which holds UTF-8 only.
+    if (!isValidUtf8(segment)) return invalid("An id in the path is not valid UTF-8.");
     if (segment.size() >= 4 && segment.rfind("__", 0) == 0 &&
         segment.compare(segment.size() - 2, 2, "__") == 0) {
       return invalid("Id '" + segment + "' is reserved.");

@@ -11,7 +11,8 @@
 namespace troka::cloud {
 
 // Splits and checks a relative path: no empty segment, no "." or "..", no id of the reserved
-// form __x__, at most 1,500 bytes per id and 6 KiB in all. kInvalidArgument otherwise.
+// form __x__, at most 1,500 bytes per id and 6 KiB in all, every id valid UTF-8.
+// kInvalidArgument otherwise.
 Result<std::vector<std::string>> splitPath(const std::string& path);
 
 // A document path has an even number of segments, a collection path an odd one.

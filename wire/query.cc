@@ -32,7 +32,13 @@ Result<std::vector<std::string>> readFieldRef(const Json& ref) {
   return parseFieldPath(ref["fieldPath"].get<std::string>());
 }
 
-Result<QueryFilter> readFilter(const Json& json) {
+// Composite filters nest at most kMaxFilterDepth levels and a query holds at most kMaxFilters
+// filters in all, so reading and evaluating one stays linear in its size. `count` is the number
+// read so far.
+Result<QueryFilter> readFilter(const Json& json, int depth, int& count) {
+  if (++count > kMaxFilters) {
+    return invalid("A query may hold at most " + std::to_string(kMaxFilters) + " filters.");
+  }
   if (!json.is_object() || json.size() != 1) return invalid("A filter must have exactly one kind.");
   const std::string kind = json.begin().key();
   const Json& body = json.begin().value();
@@ -63,6 +69,11 @@ Result<QueryFilter> readFilter(const Json& json) {
     return filter;
   }
   if (kind == "compositeFilter") {
+    if (depth >= kMaxFilterDepth) {
+      return invalid("Composite filters may nest at most " + std::to_string(kMaxFilterDepth) +
+                     " levels deep.");
+    }
+    if (!body.is_object()) return invalid("compositeFilter must be an object.");
     const std::string op = body.value("op", "");
     if (op == "AND") {
       filter.kind = QueryFilter::Kind::kAnd;
@@ -71,10 +82,12 @@ Result<QueryFilter> readFilter(const Json& json) {
     } else {
       return invalid("Unknown composite operator '" + op + "'.");
     }
-    const Json filters = body.value("filters", Json::array());
+    static const Json kNoFilters = Json::array();
+    const auto found = body.find("filters");
+    const Json& filters = found == body.end() ? kNoFilters : *found;
     if (!filters.is_array()) return invalid("compositeFilter.filters must be a list.");
     for (const Json& child : filters) {
-      auto parsed = readFilter(child);
+      auto parsed = readFilter(child, depth + 1, count);
       if (!parsed) return parsed.error();
       filter.children.push_back(std::move(*parsed));
     }
@@ -235,7 +248,8 @@ Result<Query> parseQuery(const Json& sq, const std::string& project, const std::
       return invalid("Invalid collectionId '" + q.collectionId + "'.");
   }
   if (sq.contains("where")) {
-    auto filter = readFilter(sq["where"]);
+    int count = 0;
+    auto filter = readFilter(sq["where"], 0, count);
     if (!filter) return filter.error();
     q.where = std::move(*filter);
   }

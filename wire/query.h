@@ -14,6 +14,11 @@
 
 namespace troka::cloud {
 
+// Bounds on a query's filters: how deep composite filters nest and how many filters there are in
+// all, composites included.
+inline constexpr int kMaxFilterDepth = 10;
+inline constexpr int kMaxFilters = 100;
+
 struct QueryFilter {
   enum class Kind { kField, kUnary, kAnd, kOr };
   Kind kind = Kind::kAnd;
@@ -55,7 +60,8 @@ struct Query {
 };
 
 // Reads a structuredQuery under the relative `parent` path of `project`. kInvalidArgument for
-// unknown fields or operators, bad values, a missing or multiple `from`, or a negative limit.
+// unknown fields or operators, bad values, a missing or multiple `from`, a negative limit, or
+// filters past kMaxFilterDepth or kMaxFilters.
 Result<Query> parseQuery(const Json& structuredQuery, const std::string& project,
                          const std::string& parent);
 

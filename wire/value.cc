@@ -1,14 +1,15 @@
 #include "wire/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "base/strings.h"
+
 namespace troka::cloud {
 namespace {
-
-constexpr int kMaxDepth = 20;
 
 Error invalid(const std::string& where, const std::string& what) {
   return makeError(ErrorCode::kInvalidArgument, "Invalid value at '" + where + "': " + what);
@@ -170,7 +171,10 @@ std::optional<std::int64_t> parseTimestamp(const std::string& text) {
 }
 
 Result<Json> normalizeValue(const Json& value, const std::string& where, int depth) {
-  if (depth > kMaxDepth) return invalid(where, "nested too deeply");
+  if (depth > kMaxValueDepth) {
+    return invalid(
+        where, "maps and arrays nest more than " + std::to_string(kMaxValueDepth) + " levels deep");
+  }
   if (!value.is_object() || value.size() != 1) {
     return invalid(where, "a value must be an object with exactly one kind");
   }
@@ -192,7 +196,7 @@ Result<Json> normalizeValue(const Json& value, const std::string& where, int dep
     return invalid(where, "integerValue must be a 64-bit integer");
   }
   if (kind == "doubleValue") {
-    if (v.is_number()) return Json{{"doubleValue", v.get<double>()}};
+    if (v.is_number()) return doubleValue(v.get<double>());  // 1e999 reads as an infinity
     if (v == "NaN" || v == "Infinity" || v == "-Infinity") return value;
     return invalid(where, "doubleValue must be a number");
   }
@@ -273,8 +277,9 @@ Result<Json> normalizeFields(const Json& fields, const std::string& where, int d
   Json out = Json::object();
   for (const auto& [name, value] : fields.items()) {
     if (name.empty()) return invalid(where, "empty field name");
+    if (auto s = checkFieldName(name); !s) return invalid(where, s.error().message);
     const std::string at = where.empty() ? name : where + "." + name;
-    auto normalized = normalizeValue(value, at, depth + 1);
+    auto normalized = normalizeValue(value, at, depth);
     if (!normalized) return normalized.error();
     out[name] = std::move(*normalized);
   }
@@ -336,7 +341,25 @@ bool valuesEqual(const Json& a, const Json& b) {
   return compareValues(a, b) == 0;
 }
 
+Status checkFieldName(const std::string& name) {
+  if (name.size() > kMaxFieldPathBytes) {
+    return makeError(
+        ErrorCode::kInvalidArgument,
+        "A field name is longer than " + std::to_string(kMaxFieldPathBytes) + " bytes.");
+  }
+  if (!isValidUtf8(name))
+    return makeError(ErrorCode::kInvalidArgument, "A field name is not valid UTF-8.");
+  return Status::Ok();
+}
+
 Result<std::vector<std::string>> parseFieldPath(const std::string& text) {
+  if (text.size() > kMaxFieldPathBytes) {
+    return makeError(
+        ErrorCode::kInvalidArgument,
+        "A field path is longer than " + std::to_string(kMaxFieldPathBytes) + " bytes.");
+  }
+  if (!isValidUtf8(text))
+    return makeError(ErrorCode::kInvalidArgument, "A field path is not valid UTF-8.");
   std::vector<std::string> segments;
   std::string current;
   bool quoted = false;
@@ -368,6 +391,11 @@ Result<std::vector<std::string>> parseFieldPath(const std::string& text) {
     return makeError(ErrorCode::kInvalidArgument, "Invalid field path: '" + text + "'");
   }
   segments.push_back(std::move(current));
+  if (segments.size() > kMaxFieldPathSegments) {
+    return makeError(
+        ErrorCode::kInvalidArgument,
+        "A field path has more than " + std::to_string(kMaxFieldPathSegments) + " segments.");
+  }
   return segments;
 }
 
@@ -410,15 +438,43 @@ void removeFieldAt(Json& fields, const std::vector<std::string>& path) {
   level->erase(path.back());
 }
 
+int fieldsDepth(const Json& fields) {
+  // Iterative: a stored document may predate the bounds and nest without limit.
+  int deepest = 0;
+  std::vector<std::pair<const Json*, int>> pending;  // a value and its depth
+  auto pushChildren = [&pending](const Json& container, const char* key, int depth) {
+    auto children = container.find(key);
+    if (children == container.end() || !children->is_structured()) return;
+    for (const Json& child : *children) pending.push_back({&child, depth});
+  };
+  if (fields.is_object()) {
+    for (const Json& value : fields) pending.push_back({&value, 0});
+  }
+  while (!pending.empty()) {
+    auto [value, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (!value->is_object()) continue;
+    if (auto map = value->find("mapValue"); map != value->end() && map->is_object()) {
+      pushChildren(*map, "fields", depth + 1);
+    } else if (auto array = value->find("arrayValue");
+               array != value->end() && array->is_object()) {
+      pushChildren(*array, "values", depth + 1);
+    }
+  }
+  return deepest;
+}
+
 bool isNumberValue(const Json* v) {
   return v && (v->contains("integerValue") || v->contains("doubleValue"));
 }
 
-double numberAsDouble(const Json& v) {
-  if (v.contains("integerValue"))
-    return static_cast<double>(std::stoll(v["integerValue"].get<std::string>()));
-  if (v["doubleValue"].is_number()) return v["doubleValue"].get<double>();
-  return NAN;
+double numberAsDouble(const Json& v) { return asDouble(v); }
+
+Json doubleValue(double number) {
+  if (std::isnan(number)) return {{"doubleValue", "NaN"}};
+  if (std::isinf(number)) return {{"doubleValue", number > 0 ? "Infinity" : "-Infinity"}};
+  return {{"doubleValue", number}};
 }
 
 }  // namespace troka::cloud

@@ -97,7 +97,8 @@ Json applyTransform(const FieldTransform& t, const Json* current, std::int64_t c
       }
       return {{"integerValue", std::to_string(sum)}};
     }
-    return {{"doubleValue", numberAsDouble(*current) + numberAsDouble(t.operand)}};
+    // Doubles follow IEEE 754: a sum past the largest double is an infinity, kept as such.
+    return doubleValue(numberAsDouble(*current) + numberAsDouble(t.operand));
   }
   if (t.kind == "maximum" || t.kind == "minimum") {
     if (!isNumberValue(current)) return t.operand;
