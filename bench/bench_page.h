@@ -2,9 +2,13 @@
 // What the page benchmarks share: a sink that counts what a core sends, and a page's hello.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "base/fake_scheduler.h"
+#include "core/core.h"
 #include "core/page_sink.h"
+#include "core/sqlite_local_store.h"
 
 namespace troka::bench {
 
@@ -21,5 +25,23 @@ class CountingSink : public PageSink {
 inline const std::string kHello =
     R"({"t":"hello","page":"bench","protocol":"http:","hostname":"localhost","path":"/",)"
     R"("query":{},"languages":["fr-FR"]})";
+
+// A bare page core on a fake clock and an in-memory store, attached to a counting sink and
+// greeted by a page.
+struct BenchPage {
+  BenchPage() {
+    db = *SqliteLocalDatabase::open(":memory:");
+    store = db->store("device");
+    core = std::make_unique<Core>(scheduler, *store, CoreSettings{});
+    core->attach(&sink);
+    core->handleMessage(kHello);
+  }
+
+  FakeScheduler scheduler;
+  std::shared_ptr<SqliteLocalDatabase> db;
+  std::unique_ptr<LocalStore> store;
+  CountingSink sink;
+  std::unique_ptr<Core> core;
+};
 
 }  // namespace troka::bench

@@ -23,13 +23,9 @@ using bench::kHello;
 
 void BM_PageEventToMorph(benchmark::State& state) {
   log::setQuiet(true);
-  FakeScheduler scheduler;
-  auto db = *SqliteLocalDatabase::open(":memory:");
-  auto store = db->store("device");
-  Core core(scheduler, *store, CoreSettings{});
-  CountingSink sink;
-  core.attach(&sink);
-  core.handleMessage(kHello);
+  bench::BenchPage page;
+  Core& core = *page.core;
+  CountingSink& sink = page.sink;
   int slide = 0;
   std::int64_t id = 0;
   for (auto _ : state) {

@@ -30,7 +30,6 @@ constexpr int kLines = 600;
 
 
 using bench::CountingSink;
-using bench::kHello;
 
 // A play-by-play-like list: each line a few cells of text.
 struct ListPage {
@@ -47,13 +46,9 @@ struct ListPage {
 
 void BM_OneLineOfALongList(benchmark::State& state) {
   log::setQuiet(true);
-  FakeScheduler scheduler;
-  auto db = *SqliteLocalDatabase::open(":memory:");
-  auto store = db->store("device");
-  Core core(scheduler, *store, CoreSettings{});
-  CountingSink sink;
-  core.attach(&sink);
-  core.handleMessage(kHello);
+  bench::BenchPage page;
+  Core& core = *page.core;
+  CountingSink& sink = page.sink;
   core.currentUserRole = "coach";
   core.shell().fmBoot();
 
