@@ -1,11 +1,13 @@
 #include "app/subsystems.h"
 
+#include "match/match_subsystem.h"
 #include "roster/roster_subsystem.h"
 
 namespace troka {
 
 void installSubsystems(Core& core) {
   installRoster(core);
+  installMatch(core);
 }
 
 }  // namespace troka

@@ -324,6 +324,9 @@
     }
     const maps = document.querySelectorAll('[data-keymap]');
     if (!maps.length) return;
+    // Typing in a field is typing, not a shortcut.
+    const t = e.target;
+    if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
     let map = {};
     try { map = JSON.parse(maps[maps.length - 1].dataset.keymap) || {}; } catch (err) { return; }
     const entry = map[e.key];

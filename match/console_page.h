@@ -1,0 +1,59 @@
+#pragma once
+// The match console ("game-view"): its three tabs (action, stats, analyse), every recording
+// control of the action tab wired to the console's operations, the keyboard, and the dialogs the
+// operations open (shot result, assist, foul, free throws, team turnover, coach technical, basket
+// against one's own camp). Each recording redraws only the console's regions.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "match/console.h"
+
+namespace troka {
+
+class Core;
+class Html;
+class LiveMatch;
+struct PageEvent;
+
+class ConsolePage {
+ public:
+  ConsolePage(Core& core, LiveMatch& live);
+
+  void render(Html& h) const;
+  const std::string& tab() const { return tab_; }
+
+ private:
+  // Runs a recording operation and redraws the console.
+  void record(const std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>& op);
+  void on(const std::string& action, std::function<void(const PageEvent&)> handler);
+  void key(const std::string& k);
+  void escape();
+  void invalidateConsole();
+
+  void renderTabs(Html& h) const;
+  void renderActionTab(Html& h, const match::MatchState& s) const;
+  void renderScoreboard(Html& h, const match::MatchState& s) const;
+  void renderOppGrid(Html& h, const match::MatchState& s) const;
+  void renderUsGrid(Html& h, const match::MatchState& s) const;
+  void renderCards(Html& h, const match::MatchState& s) const;
+  void renderPanel(Html& h, const match::MatchState& s) const;
+  void renderTeamButtons(Html& h, const match::MatchState& s) const;
+  void renderDialog(Html& h, const match::MatchState& s) const;
+  void renderFoulView(Html& h, const match::MatchState& s) const;
+  void renderTable(Html& h, const match::MatchState& s) const;
+  void renderAnalysis(Html& h, const match::MatchState& s) const;
+  std::string keymap() const;
+  std::string sideName(const match::MatchState& s, bool us) const;
+  std::string playerLabel(const match::MatchState& s, int id) const;
+  bool oppButtonsLayout(const match::MatchState& s) const;
+
+  Core& core_;
+  LiveMatch& live_;
+  std::string tab_ = "action";
+  std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
+  match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
+};
+
+}  // namespace troka

@@ -1,0 +1,301 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "base/html.h"
+#include "core/core.h"
+#include "match/console_page.h"
+#include "match/court_view.h"
+#include "match/live_match.h"
+#include "match/opp_names.h"
+
+namespace troka {
+namespace {
+
+using match::MatchState;
+
+std::string args(const Json& value) { return value.dump(); }
+
+std::string clock(int seconds) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d:%02d", std::max(0, seconds) / 60, std::max(0, seconds) % 60);
+  return buf;
+}
+
+// A button of the console: its visible text, and the accessible name when the text is an
+// abbreviation.
+void button(Html& h, const std::string& cls, const std::string& action, const Json& a,
+            const std::string& text, const std::string& label = "", bool disabled = false) {
+  h.element("button", {{"type", "button"}, {"class", cls}, {"data-action", action},
+                       {"data-args", args(a)},
+                       {"aria-label", label.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(label)},
+                       Attr::when("disabled", disabled)},
+            text);
+}
+
+}  // namespace
+
+std::string ConsolePage::sideName(const MatchState& s, bool us) const {
+  if (!us) return s.opponentName;
+  return live_.context().clubShortName;
+}
+
+std::string ConsolePage::playerLabel(const MatchState& s, int id) const {
+  const match::MatchPlayer* p = match::findPlayer(s, id);
+  return "#" + std::to_string(id) + (p ? " " + match::displayFirstName(*p) : "");
+}
+
+bool ConsolePage::oppButtonsLayout(const MatchState& s) const {
+  return s.opts.console.rightPanel == "oppButtons" && live_.viewportWidth() >= 768;
+}
+
+std::string ConsolePage::keymap() const {
+  Json map = Json::object();
+  for (const char* k : {"s", "o", "d", "i", "b", "p", "x", "f", "1", "2", "3", "4", "5", "Escape"})
+    map[k] = Json::array({"match-key", {{"k", k}}});
+  return map.dump();
+}
+
+void ConsolePage::render(Html& h) const {
+  MatchState* s = live_.state();
+  h.open("section", {{"id", "game-view-content"}, {"class", "match-console"}, {"data-match-console", ""}});
+  if (!s) {
+    h.open("div", {{"class", "view-empty"}})
+        .element("p", {}, core_._tkT("match.noMatch", "Aucun match en cours."))
+        .element("button", {{"class", "btn btn-primary"}, {"data-action", "nav-go"},
+                            {"data-args", R"({"target":"setup-view"})"}},
+                 core_._tkT("nav.liveMatch", "Match en direct"))
+        .close("div")
+        .close("section");
+    return;
+  }
+  h.open("div", {{"class", "match-keys"}, {"data-keymap", keymap()}, {"hidden", ""}}).close("div");
+  core_.slot(h, "match-score", "div", [this, s](Html& h) { renderScoreboard(h, *s); });
+  core_.slot(h, "match-tabs", "div", [this](Html& h) { renderTabs(h); });
+  core_.slot(h, "match-main", "div", [this, s](Html& h) {
+    h.open("div", {{"id", "match-main"}, {"class", "match-main is-" + tab_}});
+    if (tab_ == "stats") renderTable(h, *s);
+    else if (tab_ == "analyse") renderAnalysis(h, *s);
+    else renderActionTab(h, *s);
+    h.close("div");
+  });
+  core_.slot(h, "match-dialog", "div", [this, s](Html& h) {
+    h.open("div", {{"id", "match-dialog"}});
+    renderDialog(h, *s);
+    h.close("div");
+  });
+  h.close("section");
+}
+
+void ConsolePage::renderTabs(Html& h) const {
+  h.open("div", {{"id", "match-tabs"}, {"class", "match-tabs"}, {"role", "tablist"}});
+  const std::pair<const char*, std::string> tabs[] = {
+      {"action", core_._tkT("match.tabAction", "Action")},
+      {"stats", core_._tkT("match.tabTable", "Tableau")},
+      {"analyse", core_._tkT("match.tabAnalysis", "Analyse")}};
+  for (const auto& [id, label] : tabs) {
+    h.element("button", {{"type", "button"}, {"role", "tab"}, {"id", std::string("match-tab-") + id},
+                         {"class", tab_ == id ? "match-tab active" : "match-tab"},
+                         {"aria-selected", tab_ == id ? "true" : "false"},
+                         {"data-action", "match-tab"}, {"data-args", args({{"tab", id}})}},
+              label);
+  }
+  h.close("div");
+}
+
+void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
+  const int bonusFrom = 4;  // a fifth team foul of the period gives free throws
+  h.open("div", {{"id", "match-score"}, {"class", "match-scoreboard"}, {"aria-live", "polite"}});
+  const auto team = [&](bool us) {
+    const int fouls = us ? s.foulsZOLT : s.foulsOpp;
+    const int bonus = us ? s.quarterFoulsZOLT : s.quarterFoulsOpp;
+    h.open("div", {{"class", us ? "score-team is-us" : "score-team is-opp"}})
+        .element("span", {{"class", "score-name"}}, sideName(s, us))
+        .element("span", {{"id", us ? "score-us" : "score-opp"}, {"class", "score-value"}},
+                 std::to_string(us ? s.scoreUs : s.scoreOpp))
+        .element("span", {{"id", us ? "fouls-us" : "fouls-opp"},
+                          {"class", bonus >= bonusFrom ? "score-fouls is-bonus" : "score-fouls"}},
+                 core_._tkT("match.teamFouls", "Fautes") + " " + std::to_string(fouls))
+        .close("div");
+  };
+  team(true);
+  h.open("div", {{"class", "score-clock"}})
+      .element("span", {{"id", "match-period"}, {"class", "score-period"}}, match::periodLabel(s))
+      .element("span", {{"id", "match-clock"}, {"class", "score-time"}}, clock(s.timeInSeconds))
+      .close("div");
+  team(false);
+  h.close("div");
+}
+
+void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
+  const match::EventContext ctx = live_.context();
+  const bool usTeam = match::usTeamEntry(s, ctx);
+  const bool oppRight = oppButtonsLayout(s);
+  h.open("div", {{"class", "match-action-grid"}});
+  // Left column: our side.
+  h.open("div", {{"class", "match-col match-col-us"}});
+  if (usTeam) {
+    h.element("h3", {{"class", "match-col-title"}},
+              core_._tkT("x.abb986b5", "Notre équipe — saisie collective"));
+    renderUsGrid(h, s);
+  }
+  renderCards(h, s);
+  if (!usTeam) renderPanel(h, s);
+  if (!oppRight) {
+    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
+    renderOppGrid(h, s);
+  }
+  renderTeamButtons(h, s);
+  h.close("div");
+  // Right column: the shot chart, or the opponent's buttons.
+  h.open("div", {{"class", "match-col match-col-right"}});
+  if (oppRight) {
+    h.element("h3", {{"class", "match-col-title"}},
+              core_._tkT("h.17a7f1eb", "Adversaire — saisie collective"));
+    renderOppGrid(h, s);
+  }
+  const bool courtActive = s.selectedPlayerId || s.flow.andOne || s.flow.placement || s.flow.selectedOppId;
+  h.open("div", {{"class", courtActive ? "match-court is-active" : "match-court"}});
+  if (s.flow.andOne) h.element("p", {{"class", "match-prompt"}}, core_._tkT("x.2f48b21a", match::kAndOnePrompt));
+  if (s.flow.placement) {
+    h.open("p", {{"class", "match-prompt"}})
+        .text(s.flow.placement->opponent ? core_._tkT("alert.placeOppShot", match::kPlaceOppShot)
+                                         : core_._tkT("alert.placeShot", match::kPlaceShot));
+    button(h, "btn btn-ghost btn-small", "match-placement-skip", Json::object(),
+           core_._tkT("common.skip", "Ignorer"));
+    h.close("p");
+  }
+  match::renderCourt(h, s, {core_._tkT("live.shotChart", "Shoot chart")});
+  h.close("div");
+  h.close("div");
+  h.close("div");
+}
+
+void ConsolePage::renderCards(Html& h, const MatchState& s) const {
+  const int foulWarn = s.opts.foulLimit - 1;
+  const bool locked = s.flow.andOne.has_value();
+  h.open("div", {{"id", "court-cards"}, {"class", "court-cards"}});
+  for (int id : match::onCourtIds(s)) {
+    const match::MatchPlayer* p = match::findPlayer(s, id);
+    if (!p) continue;
+    const bool selected = s.selectedPlayerId == id;
+    h.open("div", {{"class", selected ? "court-card is-selected" : "court-card"},
+                   {"data-player", std::to_string(id)}});
+    const std::string status = p->stats.pf >= foulWarn
+                                   ? std::to_string(p->stats.pf) + "F!"
+                                   : std::to_string(p->stats.pts) + " pts · " + clock(p->stats.timePlayed);
+    h.open("button", {{"type", "button"}, {"class", "court-card-main"}, {"data-action", "match-select"},
+                      {"data-args", args({{"id", id}})}, {"aria-pressed", selected ? "true" : "false"},
+                      Attr::when("disabled", locked)})
+        .element("span", {{"class", "card-num"}}, "#" + std::to_string(id))
+        .element("span", {{"class", "card-name"}}, match::displayFirstName(*p))
+        .element("span", {{"class", p->stats.pf >= foulWarn ? "card-status is-danger" : "card-status"}}, status)
+        .close("button");
+    h.open("div", {{"class", "card-quick"}});
+    const std::pair<const char*, const char*> quick[] = {
+        {"OREB", "RO"}, {"DREB", "RD"}, {"STL", "INT"}, {"BLK", "CTR"}, {"TOV", "BP"}, {"PF", "F"}};
+    for (const auto& [type, text] : quick) {
+      button(h, "btn-quick", "match-quick", {{"type", type}, {"id", id}}, text,
+             std::string(text) + " " + playerLabel(s, id));
+    }
+    h.close("div").close("div");
+  }
+  h.close("div");
+  std::vector<const match::MatchPlayer*> bench;
+  for (const match::MatchPlayer& p : s.roster)
+    if (!p.onCourt()) bench.push_back(&p);
+  if (!bench.empty()) {
+    h.open("div", {{"class", "match-bench"}})
+        .element("span", {{"class", "bench-title"}}, core_._tkT("match.bench", "Banc"));
+    for (const match::MatchPlayer* p : bench) {
+      h.element("span", {{"class", "bench-player"}},
+                "#" + std::to_string(p->id) + " " + match::displayFirstName(*p) + " · " +
+                    std::to_string(p->stats.pts));
+    }
+    h.close("div");
+  }
+}
+
+void ConsolePage::renderPanel(Html& h, const MatchState& s) const {
+  const bool on = s.selectedPlayerId.has_value();
+  h.open("div", {{"id", "action-panel"}, {"class", on ? "action-panel" : "action-panel is-idle"}});
+  h.element("p", {{"class", "action-panel-who"}},
+            on ? playerLabel(s, *s.selectedPlayerId)
+               : core_._tkT("alert.pickPlayerFirst", match::kPickPlayerFirst));
+  const std::pair<const char*, std::pair<const char*, std::string>> actions[] = {
+      {"OREB", {"RO", core_._tkT("stat.oreb", "Rebond offensif")}},
+      {"DREB", {"RD", core_._tkT("stat.dreb", "Rebond défensif")}},
+      {"STL", {"INT", core_._tkT("stat.stl", "Interception")}},
+      {"BLK", {"CTR", core_._tkT("stat.blk", "Contre")}},
+      {"TOV", {"BP", core_._tkT("stat.tov", "Balle perdue")}},
+      {"PF", {"FAUTE", core_._tkT("stat.foul", "Faute")}}};
+  for (const auto& [type, texts] : actions) {
+    button(h, "btn-action", "match-stat", {{"type", type}}, texts.first, texts.second, !on);
+  }
+  h.close("div");
+}
+
+void ConsolePage::renderUsGrid(Html& h, const MatchState&) const {
+  h.open("div", {{"id", "us-grid"}, {"class", "team-grid is-us"}});
+  for (int n = 1; n <= 3; ++n) {
+    button(h, "btn-grid is-made", "match-us-score", {{"n", n}}, "+" + std::to_string(n),
+           core_._tkT("match.usScored", "Nous marquons") + " " + std::to_string(n));
+  }
+  for (int n = 1; n <= 3; ++n) {
+    button(h, "btn-grid is-missed", "match-us-miss", {{"n", n}}, "−" + std::to_string(n),
+           core_._tkT("match.usMissed", "Nous ratons") + " " + std::to_string(n));
+  }
+  const std::pair<const char*, const char*> stats[] = {
+      {"oreb", "RO"}, {"dreb", "RD"}, {"stl", "INT"}, {"blk", "CTR"}, {"tov", "BP"}};
+  for (const auto& [kind, text] : stats) button(h, "btn-grid", "match-us-stat", {{"kind", kind}}, text);
+  button(h, "btn-grid is-foul", "match-foul-open", {{"side", "ZOLT"}}, "F",
+         core_._tkT("match.usFoul", "Faute de notre équipe"));
+  h.close("div");
+}
+
+void ConsolePage::renderOppGrid(Html& h, const MatchState&) const {
+  h.open("div", {{"id", "opp-grid"}, {"class", "team-grid is-opp"}});
+  for (int n = 1; n <= 3; ++n) {
+    button(h, "btn-grid is-made", "match-opp-score", {{"n", n}}, "+" + std::to_string(n),
+           core_._tkT("match.oppScored", "Adversaire marque") + " " + std::to_string(n));
+  }
+  for (int n = 1; n <= 3; ++n) {
+    button(h, "btn-grid is-missed", "match-opp-miss", {{"n", n}}, "−" + std::to_string(n),
+           core_._tkT("match.oppMissed", "Adversaire rate") + " " + std::to_string(n));
+  }
+  const std::pair<const char*, std::pair<const char*, std::string>> stats[] = {
+      {"oreb", {"RO", core_._tkT("match.oppOreb", "Rebond offensif adverse")}},
+      {"dreb", {"RD", core_._tkT("match.oppDreb", "Rebond défensif adverse")}},
+      {"stl", {"INT", core_._tkT("match.oppStl", "Interception adverse")}},
+      {"blk", {"CTR", core_._tkT("match.oppBlk", "Contre adverse")}},
+      {"tov", {"BP", core_._tkT("match.oppTov", "Balle perdue adverse")}}};
+  for (const auto& [kind, texts] : stats)
+    button(h, "btn-grid", "match-opp-stat", {{"kind", kind}}, texts.first, texts.second);
+  button(h, "btn-grid is-foul", "match-opp-foul", Json::object(), "F",
+         core_._tkT("match.oppFoul", "Faute adverse"));
+  h.close("div");
+}
+
+void ConsolePage::renderTeamButtons(Html& h, const MatchState& s) const {
+  h.open("div", {{"class", "team-buttons"}});
+  for (bool us : {true, false}) {
+    const std::string side = us ? "us" : "opp";
+    const std::string who = sideName(s, us);
+    h.open("div", {{"class", "team-block is-" + side}})
+        .element("span", {{"class", "team-block-title"}},
+                 core_._tkT("team.teamStats", "Équipe") + " · " + who);
+    button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "oreb"}}, "RO",
+           core_._tkT("match.teamOreb", "Rebond offensif d'équipe") + " " + who);
+    button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "dreb"}}, "RD",
+           core_._tkT("match.teamDreb", "Rebond défensif d'équipe") + " " + who);
+    button(h, "btn-team", "match-team-tov-open", {{"side", side}}, "BP",
+           core_._tkT("team.turnoverTitle", "Balle perdue d'équipe") + " " + who);
+    button(h, "btn-team", "match-coach-foul-open", {{"side", side}}, "F. COACH",
+           core_._tkT("team.coachFoulTitle", "Faute technique — coach / banc") + " " + who);
+    button(h, "btn-team", "match-own-basket-open", {{"side", side}}, "CSC",
+           core_._tkT("team.ownBasketTitle", "Panier contre son camp") + " " + who);
+    h.close("div");
+  }
+  h.close("div");
+}
+
+}  // namespace troka

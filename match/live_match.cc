@@ -1,0 +1,92 @@
+#include "match/live_match.h"
+
+#include "base/log.h"
+#include "core/club/store_helpers.h"
+#include "core/club_config.h"
+#include "core/core.h"
+#include "match/match_json.h"
+
+namespace troka {
+
+LiveMatch::LiveMatch(Core& core) : core_(core) {}
+
+std::string LiveMatch::ongoingKey() const { return core_.CLUB_CONFIG.clubId + "_ongoing_match"; }
+
+bool LiveMatch::matchInProgress() const {
+  if (state_ && loadedFor_ == core_.CLUB_CONFIG.clubId) return !state_->extra.contains("endedAt") || state_->extra["endedAt"].is_null();
+  const Json stored = lsGetJson(core_.store(), ongoingKey());
+  return stored.is_object() && match::startNeedsConfirmation(stored);
+}
+
+match::MatchState* LiveMatch::state() {
+  // Another club signed in on this page: its running match is another one.
+  if (loadedFor_ != core_.CLUB_CONFIG.clubId) {
+    state_.reset();
+    loaded_ = false;
+  }
+  if (!state_ && !loaded_) {
+    loaded_ = true;
+    loadedFor_ = core_.CLUB_CONFIG.clubId;
+    const Json stored = lsGetJson(core_.store(), ongoingKey());
+    if (stored.is_object() && match::startNeedsConfirmation(stored)) {
+      state_ = match::matchStateFromJson(stored);
+    }
+  }
+  return state_ ? &*state_ : nullptr;
+}
+
+void LiveMatch::start(match::StartedMatch started) {
+  state_ = std::move(started.state);
+  state_->draftKey = started.draftKey;
+  loaded_ = true;
+  loadedFor_ = core_.CLUB_CONFIG.clubId;
+  save();
+}
+
+match::EventContext LiveMatch::context() const {
+  match::EventContext ctx;
+  ctx.nowMs = core_.scheduler().now();
+  ctx.clubShortName = core_.CLUB_CONFIG.shortName.empty() ? core_.CLUB_CONFIG.name
+                                                          : core_.CLUB_CONFIG.shortName;
+  ctx.wideScreen = viewportWidth_ >= 768;
+  return ctx;
+}
+
+match::ConsoleReply LiveMatch::run(const Operation& operation) {
+  match::MatchState* match = state();
+  if (!match) return {};
+  match::ConsoleReply reply = operation(*match, context());
+  if (!reply.ok()) {
+    core_.showToast(reply.error, "warning", 2500);
+    return reply;
+  }
+  if (reply.changed && !save()) {
+    core_.showToast(core_._tkT("match.saveFailed",
+                               "Le match n'a pas pu être enregistré sur cet appareil."),
+                    "error", 5000);
+  }
+  return reply;
+}
+
+bool LiveMatch::save() {
+  if (!state_) return false;
+  Json record = match::matchStateToJson(*state_);
+  const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), record.dump());
+  if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");
+  return ok;
+}
+
+match::MatchOpts LiveMatch::loadOptions() const {
+  const std::string teamKey = trokaTeamKey(core_.CLUB_CONFIG, match::kMatchOptionsTeamKeyName);
+  return match::loadMatchOpts(teamKey.empty() ? std::nullopt : core_.store().get(teamKey),
+                              core_.store().get(match::kMatchOptionsDeviceKey));
+}
+
+void LiveMatch::saveOptions(const match::MatchOpts& opts) {
+  const std::string text = match::matchOptsToJson(opts).dump();
+  const std::string teamKey = trokaTeamKey(core_.CLUB_CONFIG, match::kMatchOptionsTeamKeyName);
+  if (!teamKey.empty()) trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, teamKey, text);
+  trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, match::kMatchOptionsDeviceKey, text);
+}
+
+}  // namespace troka

@@ -1,0 +1,61 @@
+#pragma once
+// The match being scored on this device: its state, its options, where it is saved, and the one
+// path every console operation takes (run the operation, keep the match saved, redraw what it
+// touched). Owned by the match subsystem, one per page core.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/match_status.h"
+#include "match/console.h"
+#include "match/match_options.h"
+#include "match/match_setup.h"
+#include "match/match_state.h"
+
+namespace troka {
+
+class Core;
+
+class LiveMatch : public MatchStatus {
+ public:
+  explicit LiveMatch(Core& core);
+
+  bool matchInProgress() const override;
+
+  // The running match, read from this device's store the first time it is asked for; null when
+  // there is none.
+  match::MatchState* state();
+  // A new match replaces the running one and is saved at once.
+  void start(match::StartedMatch started);
+
+  using Operation =
+      std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>;
+  // Runs one recording operation on the running match. A refusal is shown as it is and changes
+  // nothing; a change is saved before the reply returns. Nothing happens without a match.
+  match::ConsoleReply run(const Operation& operation);
+  match::EventContext context() const;
+  // Whether the page is at least 768 px wide (the wide console layouts).
+  void setViewportWidth(int width) { viewportWidth_ = width; }
+  int viewportWidth() const { return viewportWidth_; }
+
+  // Writes the running match to this device's store; false when the store refused it.
+  bool save();
+
+  // The team's match options (`loadMatchOpts`), and `saveMatchOpts`: the team key and the device
+  // default, failures ignored.
+  match::MatchOpts loadOptions() const;
+  void saveOptions(const match::MatchOpts& opts);
+
+  // The store key of the running match.
+  std::string ongoingKey() const;
+
+ private:
+  Core& core_;
+  std::optional<match::MatchState> state_;
+  bool loaded_ = false;
+  std::string loadedFor_;  // the club whose running match this is
+  int viewportWidth_ = 1024;
+};
+
+}  // namespace troka

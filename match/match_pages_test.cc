@@ -1,0 +1,162 @@
+// The live match on a whole application core: a coach sets up a match from the roster, starts it
+// and scores through the console's actions; what the page shows follows the counters, names stay
+// escaped, and the running match is on this device's store after every tap.
+#include <gtest/gtest.h>
+
+#include "app/subsystems.h"
+#include "core/app_shell.h"
+#include "core/club/store_helpers.h"
+#include "core/core_test_support.h"
+#include "core/nav/navigation.h"
+#include "match/live_match.h"
+#include "roster/roster.h"
+
+namespace troka {
+namespace {
+
+using testing_support::TestCore;
+
+struct Console {
+  Console() : t({}, installSubsystems) {
+    t.hello();
+    t.core->shell().fmBoot();
+    t.core->CLUB_CONFIG.clubId = "c1";
+    t.core->currentUserRole = "coach";
+    Json roster = Json::array();
+    for (int id : {4, 5, 6, 7, 8, 9, 10})
+      roster.push_back({{"id", id}, {"name", id == 9 ? "<b>Zoé</b> Martin" : "Joueur " + std::to_string(id)}});
+    t.core->find<Roster>()->baseRoster = roster;
+  }
+  // Squad 4..10, starters 4..8.
+  void setUp() {
+    t.click("nav-go", {{"target", "setup-view"}});
+    for (int id : {4, 5, 6, 7, 8}) {
+      t.click("match-setup-toggle", {{"id", id}});
+      t.click("match-setup-toggle", {{"id", id}});
+    }
+    t.click("match-setup-toggle", {{"id", 9}});
+    t.click("match-setup-toggle", {{"id", 10}});
+    t.click("match-setup-field", {{"field", "opponent"}, {"value", "Élan <Béarnais>"}});
+  }
+  match::MatchState& state() { return *t.core->find<LiveMatch>()->state(); }
+  const match::StatLine& line(int id) { return match::findPlayer(state(), id)->stats; }
+  std::string page() { return t.html("#troka-root"); }
+  TestCore t;
+};
+
+TEST(MatchConsolePageTest, SetupStartsTheMatchOnTheConsole) {
+  Console c;
+  c.setUp();
+  std::string setup = c.page();
+  EXPECT_NE(setup.find("Effectif : 7/12"), std::string::npos);
+  EXPECT_NE(setup.find("5 Majeur : 5/5"), std::string::npos);
+  EXPECT_NE(setup.find("&lt;b&gt;Zoé&lt;/b&gt; Martin"), std::string::npos);
+  EXPECT_EQ(setup.find("<b>Zoé"), std::string::npos);
+
+  c.t.click("match-start");
+  EXPECT_EQ(c.t.core->nav().currentView(), "game-view");
+  EXPECT_EQ(c.state().opponentName, "ÉLAN <BÉARNAIS>");
+  const std::string console = c.page();
+  EXPECT_NE(console.find("ÉLAN &lt;BÉARNAIS&gt;"), std::string::npos);
+  EXPECT_EQ(console.find("<BÉARNAIS>"), std::string::npos);
+  EXPECT_TRUE(c.t.core->matchInProgress());
+}
+
+TEST(MatchConsolePageTest, AnAssistedBasketAndAnAndOneReachTheScoreboardAndTheStore) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+
+  // #4 scores a two from the paint, assisted by #5.
+  c.t.click("match-select", {{"id", 4}});
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  EXPECT_NE(c.page().find("Tir à 2P détecté"), std::string::npos);
+  c.t.click("match-shot-result", {{"made", true}});
+  EXPECT_NE(c.page().find("Qui a fait la passe décisive ?"), std::string::npos);
+  c.t.click("match-assist", {{"id", 5}});
+  EXPECT_EQ(c.state().scoreUs, 2);
+  EXPECT_EQ(c.line(4).pts, 2);
+  EXPECT_EQ(c.line(5).ast, 1);
+  EXPECT_NE(c.t.html("#match-score").find(R"(id="score-us" class="score-value">2<)"), std::string::npos);
+  EXPECT_NE(c.page().find("shot-mark is-made is-us"), std::string::npos);
+
+  // The opponent fouls #7 on a made two: the basket, then one free throw.
+  c.t.click("match-key", {{"k", "f"}});
+  c.t.click("match-foul-type", {{"type", "personnelle"}});
+  c.t.click("match-foul-context", {{"context", "and_one_2"}});
+  c.t.click("match-foul-confirm");
+  EXPECT_TRUE(c.state().flow.foul.has_value()) << "the fouled player must be chosen first";
+  c.t.click("match-foul-fouled", {{"id", 7}});
+  c.t.click("match-foul-confirm");
+  EXPECT_EQ(c.state().foulsOpp, 1);
+  c.t.click("match-court-tap", {{"x", 10.0}, {"y", 90.0}});
+  c.t.click("match-assist");
+  EXPECT_EQ(c.line(7).pm2, 1) << "the foul said a two, wherever it is placed";
+  c.t.click("match-ft", {{"made", true}});
+  EXPECT_EQ(c.state().scoreUs, 5);
+  EXPECT_EQ(c.line(7).pts, 3);
+
+  // Every change is on the store at once.
+  const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_EQ(stored.value("scoreUs", 0), 5);
+}
+
+TEST(MatchConsolePageTest, OpponentGridTeamButtonsAndOurFouls) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+
+  c.t.click("match-opp-score", {{"n", 3}});
+  c.t.click("match-opp-miss", {{"n", 2}});
+  c.t.click("match-opp-stat", {{"kind", "dreb"}});
+  c.t.click("match-team-tov-open", {{"side", "us"}});
+  c.t.click("match-team-tov", {{"kind", "24s"}});
+  EXPECT_EQ(c.state().scoreOpp, 3);
+  EXPECT_EQ(c.state().filmState.teamUs.tov, 1);
+  EXPECT_EQ(c.line(4).pm, -3);
+
+  // Our shooting foul on a three: three free throws for the opponent team.
+  c.t.click("match-quick", {{"type", "PF"}, {"id", 6}});
+  c.t.click("match-foul-type", {{"type", "personnelle"}});
+  c.t.click("match-foul-context", {{"context", "sur_tir_3"}});
+  EXPECT_NE(c.page().find("3 LF pour"), std::string::npos);
+  c.t.click("match-foul-confirm");
+  for (bool made : {true, false, true}) c.t.click("match-ft", {{"made", made}});
+  EXPECT_EQ(c.state().scoreOpp, 5);
+  EXPECT_EQ(c.line(6).pf, 1);
+  EXPECT_EQ(c.state().foulsZOLT, 1);
+
+  // A coach technical counts no team foul.
+  c.t.click("match-coach-foul-open", {{"side", "us"}});
+  c.t.click("match-coach-foul", {{"who", "team"}});
+  c.t.click("match-ft", {{"made", true}});
+  EXPECT_EQ(c.state().scoreOpp, 6);
+  EXPECT_EQ(c.state().foulsZOLT, 1);
+
+  c.t.click("match-tab", {{"tab", "stats"}});
+  const std::string table = c.t.html("#match-main");
+  EXPECT_NE(table.find("live-table"), std::string::npos);
+  EXPECT_NE(table.find("ÉQUIPE"), std::string::npos);
+}
+
+TEST(MatchConsolePageTest, RefusalsChangeNothing) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Sélectionnez un joueur d'abord !");
+  c.t.click("match-court-tap", {{"x", "50"}, {"y", 1e9}});
+  c.t.click("match-foul-open", {{"side", "OPP"}});
+  c.t.click("match-foul-confirm");
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Sélectionnez un type de faute");
+  EXPECT_TRUE(c.state().currentMatchPbP.empty());
+
+  // A player may not score.
+  c.t.core->currentUserRole = "player";
+  c.t.click("match-key", {{"k", "Escape"}});
+  c.t.click("match-opp-score", {{"n", 2}});
+  EXPECT_EQ(c.state().scoreOpp, 0);
+}
+
+}  // namespace
+}  // namespace troka
