@@ -243,10 +243,12 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
 
 // Console actions belong to the staff scoring a running match; each redraws the console alone.
 void ConsolePage::on(const std::string& action, std::function<void(const PageEvent&)> handler) {
-  core_.onAction(action, [this, handler = std::move(handler)](const PageEvent& e) {
+  core_.onAction(action, [this, action, handler = std::move(handler)](const PageEvent& e) {
     if (!trokaIsStaff(core_) || !live_.state()) return;
     handler(e);
     invalidateConsole();
+    // Followers (the console tutorial) learn which control was used.
+    core_.bus().emit("match:console-action", {{"action", action}});
   });
 }
 
