@@ -152,6 +152,21 @@ void Accounts::restoreFromCache(const std::string& role, std::optional<int> play
 }
 
 void Accounts::afterClubChosen(std::function<void()> then) {
+  if (!core_.flags.TROKA_IS_BUNDLED) {
+    // On the web the page's club comes from its address; the account's own clubs win over it,
+    // so a club signs in from any browser, not only the one that accepted its invitation.
+    clubs_->resolveForAccount(clubId(), [this, then](ClubPicker::Outcome outcome) {
+      if (!manualSignIn_) return;
+      if (outcome == ClubPicker::Outcome::kChooser) {
+        endManualSignIn();
+        authVisible_ = false;
+        return;
+      }
+      if (outcome == ClubPicker::Outcome::kFailed) return endManualSignIn();
+      then();
+    });
+    return;
+  }
   if (!clubs_->needed()) return then();
   clubs_->resolve([this, then](ClubPicker::Outcome outcome) {
     if (!manualSignIn_) return;
@@ -355,6 +370,9 @@ void Accounts::verifyCoachLogin(const std::string& email, const std::string& pas
     cloud->getIdToken(true, [this](Result<std::string>) {
       afterClubChosen([this] {
         readMember(Source::kServer, [this](DocResult r) {
+          // A refused read says the account is no member here, not that the server is down.
+          if (!r && r.error().code == ErrorCode::kPermissionDenied)
+            return authFailed("x.4d1d6886", "Compte non reconnu.", true);
           if (!r)
             return authFailed("x.f602278f", "Connexion au serveur impossible. Réessayez.", true);
           if (!r->exists) return authFailed("x.4d1d6886", "Compte non reconnu.", true);

@@ -1,5 +1,7 @@
 #include "core/accounts/club_picker.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "core/accounts/session_keys.h"
 #include "core/boot_overlay.h"
@@ -70,9 +72,23 @@ void ClubPicker::resolve(std::function<void(Outcome)> done) {
     }
     return activate(stored, [this](Outcome outcome) { finish(outcome); });
   }
+  fromIndex("");
+}
+
+void ClubPicker::resolveForAccount(const std::string& pageClub, std::function<void(Outcome)> done) {
+  waiting_.push_back(std::move(done));
+  if (running_) return;
+  running_ = true;
+  fromIndex(pageClub);
+}
+
+void ClubPicker::fromIndex(const std::string& keep) {
+  Cloud* cloud = core_.cloud();
+  const auto user = cloud ? cloud->currentUser() : std::nullopt;
+  if (!user) return finish(Outcome::kUnavailable);
   QuerySpec clubsOfAccount;
   clubsOfAccount.collection = "user_clubs/" + user->uid + "/clubs";
-  cloud->getQuery(clubsOfAccount, Source::kDefault, [this](Result<QuerySnapshot> index) {
+  cloud->getQuery(clubsOfAccount, Source::kDefault, [this, keep](Result<QuerySnapshot> index) {
     if (!index) {
       log::warn("accounts", "index des clubs illisible : " + index.error().message);
       return finish(Outcome::kUnavailable);
@@ -80,8 +96,11 @@ void ClubPicker::resolve(std::function<void(Outcome)> done) {
     std::vector<std::pair<std::string, Json>> docs;
     for (const DocSnapshot& doc : index->docs) docs.emplace_back(doc.id(), doc.data);
     entries_ = accounts::clubIndexEntries(docs);
+    for (const accounts::ClubIndexEntry& entry : entries_)
+      if (!keep.empty() && entry.clubId == keep) return finish(Outcome::kActivated);
     if (entries_.empty()) {
-      showPanel(Panel::kNoClub);
+      // On the web the page's own club still decides then, by its member document.
+      if (keep.empty()) showPanel(Panel::kNoClub);
       return finish(Outcome::kNoClub);
     }
     if (entries_.size() == 1) {
@@ -146,11 +165,19 @@ void ClubPicker::adopt(ClubConfig config, std::vector<TeamInfo> teams,
     log::warn("accounts", "club non mémorisé : stockage plein");
   core_.CLUB_CONFIG = std::move(config);
   core_.flags.TROKA_CLUB_ID = clubId;
+  rememberClubOnThisHost(core_, clubId);
   core_.flags.TROKA_NEEDS_CLUB_SELECTION = false;
   accounts::clearConfigReloads(core_.store());
   panel_ = Panel::kNone;
   core_.bus().emit("troka:club-logo");
   core_.bus().emit("troka-club-activated", {{"clubId", clubId}});
+}
+
+void rememberClubOnThisHost(Core& core, const std::string& clubId) {
+  core.store().set(kActiveClubKey, clubId);
+  const auto& dev = core.settings().host.devHosts;
+  const bool devHost = std::find(dev.begin(), dev.end(), core.host.hostname) != dev.end();
+  if (devHost && !core.flags.TROKA_IS_BUNDLED) (void)trokaDevSetClub(core.store(), true, clubId);
 }
 
 void ClubPicker::configFailed(const std::function<void(Outcome)>& done) {

@@ -21,6 +21,10 @@ namespace troka {
 class Core;
 class Html;
 
+// Makes `clubId` the club this device opens here next time: the active club, and on a development
+// host (whose page club otherwise comes from its address) the development club too.
+void rememberClubOnThisHost(Core& core, const std::string& clubId);
+
 class ClubPicker {
  public:
   static constexpr Millis kConfigReload{50};
@@ -41,6 +45,10 @@ class ClubPicker {
   bool needed() const;
   // Resolves the club of the signed-in account; `done` gets the outcome.
   void resolve(std::function<void(Outcome)> done);
+  // On the web, where the page's club comes from its address: the account signed in is no member
+  // of `pageClub`, so its own clubs are looked up in its index — the page's club among them
+  // answers kActivated without change; otherwise as resolve() without a stored club.
+  void resolveForAccount(const std::string& pageClub, std::function<void(Outcome)> done);
   // Opens `clubId` (the chooser's buttons). `done` gets kActivated or kFailed.
   void activate(const std::string& clubId, std::function<void(Outcome)> done);
 
@@ -51,6 +59,9 @@ class ClubPicker {
   enum class Panel { kNone, kChooser, kNoClub, kConfigError };
 
   void finish(Outcome outcome);
+  // Reads the account's club index: the page's club when listed (`keep`), else one club opened
+  // at once, several offered, none said.
+  void fromIndex(const std::string& keep);
   void showPanel(Panel panel);
   void configFailed(const std::function<void(Outcome)>& done);
   void adopt(ClubConfig config, std::vector<TeamInfo> teams,

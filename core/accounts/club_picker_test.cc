@@ -44,6 +44,7 @@ class ClubPickerTest : public ::testing::Test {
       other.core->cloud()->signUp("coach@club.fr", "motdepasse1", done);
     });
     ASSERT_TRUE(user.ok());
+    uid_ = user->uid;
     for (const std::string& club : clubs) {
       seed({{"clubs/" + club, {{"name", "Club " + club}}},
             {"clubs/" + club + "/teams/u17", {{"name", "U17"}}},
@@ -51,6 +52,13 @@ class ClubPickerTest : public ::testing::Test {
             {"clubs/" + club + "/users/" + user->uid, {{"role", "coach"}, {"clubId", club}}},
             {"user_clubs/" + user->uid + "/clubs/" + club, {{"role", "coach"}}}});
     }
+  }
+  // Makes the account of coachOf() a coach of `club` too.
+  void coachOfAlso(const std::string& club) {
+    seed({{"clubs/" + club, {{"name", "Club " + club}}},
+          {"clubs/" + club + "/teams/seniors", {{"name", "Seniors"}}},
+          {"clubs/" + club + "/users/" + uid_, {{"role", "coach"}, {"clubId", club}}},
+          {"user_clubs/" + uid_ + "/clubs/" + club, {{"role", "coach"}}}});
   }
   // Boots as the desktop shell's page.
   void boot(TestCore& page) {
@@ -89,6 +97,7 @@ class ClubPickerTest : public ::testing::Test {
 
   TestCloud cloud_;
   TestCore page_;
+  std::string uid_;
 };
 
 TEST_F(ClubPickerTest, SeveralClubsOfferTheChooserAndTheChosenOneOpens) {
@@ -125,6 +134,34 @@ TEST_F(ClubPickerTest, SeveralClubsOfferTheChooserAndTheChosenOneOpens) {
   EXPECT_EQ(core().CLUB_CONFIG.firestoreKey, "clubs/beta/teams/seniors/app");
   EXPECT_EQ(core().currentUserRole, "coach");
   EXPECT_EQ(page_.store->get("troka_active_clubId"), "beta");
+}
+
+// On the web the page's club comes from its address (the development club on localhost); the
+// account's own club still opens, in a browser that never saw it, and is opened there next time.
+TEST_F(ClubPickerTest, OnTheWebTheAccountsClubOpensFromAnyBrowser) {
+  coachOf({"lions"});
+  page_.hello();
+  page_.paint();
+  ASSERT_NE(core().CLUB_CONFIG.clubId, "lions");
+
+  signIn();
+
+  ASSERT_TRUE(runUntil(page_, [&] { return core().accounts().unlocked(); }));
+  EXPECT_EQ(core().CLUB_CONFIG.clubId, "lions");
+  EXPECT_EQ(core().currentUserRole, "coach");
+  EXPECT_EQ(page_.store->get("troka_dev_club"), "lions");
+
+  // Two clubs, the page's not among them: the choice is offered.
+  TestCore other(cloudSettings(cloud_.baseUrl()));
+  coachOfAlso("tigres");
+  other.hello();
+  other.paint();
+  other.click("trokaWelcomeLogin");
+  other.core->accounts().verifyCoachLogin("coach@club.fr", "motdepasse1");
+  ASSERT_TRUE(runUntil(other, [&] {
+    return other.html("#troka-root").find("Choisis ton club") != std::string::npos;
+  }));
+  EXPECT_FALSE(other.core->accounts().unlocked());
 }
 
 TEST_F(ClubPickerTest, OneClubOpensAtOnce) {

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "core/accounts/accounts.h"
+#include "core/accounts/club_picker.h"
 #include "core/accounts/invitation.h"
 #include "core/accounts/session_keys.h"
 #include "core/boot_overlay.h"
@@ -20,15 +21,6 @@ namespace {
 std::string queryValue(const Core& core, const char* name) {
   auto it = core.host.query.find(name);
   return it == core.host.query.end() ? std::string() : it->second;
-}
-
-// On a development host the page's club is the device's development club, so an invitation to
-// another club also becomes that club here; elsewhere the active club decides.
-void rememberClubHere(Core& core, const std::string& clubId) {
-  core.store().set(kActiveClubKey, clubId);
-  const auto& dev = core.settings().host.devHosts;
-  const bool devHost = std::find(dev.begin(), dev.end(), core.host.hostname) != dev.end();
-  if (devHost && !core.flags.TROKA_IS_BUNDLED) (void)trokaDevSetClub(core.store(), true, clubId);
 }
 
 }  // namespace
@@ -157,7 +149,7 @@ void Accounts::acceptCreatedAccount() {
           }
           core_.store().remove(kPendingInviteKey);
           core_.store().remove(kPendingInviteClubKey);
-          rememberClubHere(core_, inviteClub_);
+          rememberClubOnThisHost(core_, inviteClub_);
           // The person signs in on their own afterwards, as the success panel says.
           cloud->signOut();
           invite_ = InviteStage::kDone;
