@@ -39,7 +39,7 @@ class ConsolePage {
   void renderUsGrid(Html& h, const match::MatchState& s) const;
   void renderCards(Html& h, const match::MatchState& s) const;
   void renderPanel(Html& h, const match::MatchState& s) const;
-  void renderTeamButtons(Html& h, const match::MatchState& s) const;
+  void renderTeamButtons(Html& h, const match::MatchState& s, bool us) const;
   void renderDialog(Html& h, const match::MatchState& s) const;
   void renderFoulView(Html& h, const match::MatchState& s) const;
   void renderTable(Html& h, const match::MatchState& s) const;

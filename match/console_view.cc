@@ -140,11 +140,7 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
   }
   renderCards(h, s);
   if (!usTeam) renderPanel(h, s);
-  if (!oppRight) {
-    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
-    renderOppGrid(h, s);
-  }
-  renderTeamButtons(h, s);
+  renderTeamButtons(h, s, true);
   h.close("div");
   // Right column: the shot chart, or the opponent's buttons.
   h.open("div", {{"class", "match-col match-col-right"}});
@@ -166,6 +162,11 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
   }
   match::renderCourt(h, s, {core_._tkT("live.shotChart", "Shoot chart")});
   h.close("div");
+  if (!oppRight) {
+    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
+    renderOppGrid(h, s);
+  }
+  renderTeamButtons(h, s, false);
   h.close("div");
   h.close("div");
 }
@@ -275,26 +276,23 @@ void ConsolePage::renderOppGrid(Html& h, const MatchState&) const {
   h.close("div");
 }
 
-void ConsolePage::renderTeamButtons(Html& h, const MatchState& s) const {
-  h.open("div", {{"class", "team-buttons"}});
-  for (bool us : {true, false}) {
-    const std::string side = us ? "us" : "opp";
-    const std::string who = sideName(s, us);
-    h.open("div", {{"class", "team-block is-" + side}})
-        .element("span", {{"class", "team-block-title"}},
-                 core_._tkT("team.teamStats", "Équipe") + " · " + who);
-    button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "oreb"}}, "RO",
-           core_._tkT("match.teamOreb", "Rebond offensif d'équipe") + " " + who);
-    button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "dreb"}}, "RD",
-           core_._tkT("match.teamDreb", "Rebond défensif d'équipe") + " " + who);
-    button(h, "btn-team", "match-team-tov-open", {{"side", side}}, "BP",
-           core_._tkT("team.turnoverTitle", "Balle perdue d'équipe") + " " + who);
-    button(h, "btn-team", "match-coach-foul-open", {{"side", side}}, "F. COACH",
-           core_._tkT("team.coachFoulTitle", "Faute technique — coach / banc") + " " + who);
-    button(h, "btn-team", "match-own-basket-open", {{"side", side}}, "CSC",
-           core_._tkT("team.ownBasketTitle", "Panier contre son camp") + " " + who);
-    h.close("div");
-  }
+// "Équipe": the rebounds and turnovers that belong to no player, the coach's technical and the
+// basket against one's own camp, for one side.
+void ConsolePage::renderTeamButtons(Html& h, const MatchState& s, bool us) const {
+  const std::string side = us ? "us" : "opp";
+  const std::string who = sideName(s, us);
+  h.open("div", {{"class", "team-block is-" + side}})
+      .element("span", {{"class", "team-block-title"}}, core_._tkT("team.teamStats", "Équipe") + " · " + who);
+  button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "oreb"}}, "RO",
+         core_._tkT("match.teamOreb", "Rebond offensif d'équipe") + " " + who);
+  button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "dreb"}}, "RD",
+         core_._tkT("match.teamDreb", "Rebond défensif d'équipe") + " " + who);
+  button(h, "btn-team", "match-team-tov-open", {{"side", side}}, "BP",
+         core_._tkT("team.turnoverTitle", "Balle perdue d'équipe") + " " + who);
+  button(h, "btn-team", "match-coach-foul-open", {{"side", side}}, "F. COACH",
+         core_._tkT("team.coachFoulTitle", "Faute technique — coach / banc") + " " + who);
+  button(h, "btn-team", "match-own-basket-open", {{"side", side}}, "CSC",
+         core_._tkT("team.ownBasketTitle", "Panier contre son camp") + " " + who);
   h.close("div");
 }
 

@@ -8,6 +8,11 @@ namespace {
 // The drawing's grid: 500 × 310 units for 15 m of width, the basket at (250, 50).
 constexpr double kWidth = 500, kHeight = 310;
 
+// An SVG shape: written with its end tag, since SVG inside HTML has no void elements.
+void shape(Html& h, std::string_view tag, std::initializer_list<Attr> attrs) {
+  h.open(tag, attrs).close(tag);
+}
+
 std::string num(double value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", value);
@@ -28,14 +33,14 @@ void mark(Html& h, double x, double y, bool made, bool opponent, const std::stri
   const std::string gx = num(kWidth * x / 100), gy = num(kHeight * y / 100);
   const std::string classes = cls + (made ? " is-made" : " is-missed") + (opponent ? " is-opp" : " is-us");
   if (opponent) {
-    h.empty("rect", {{"class", classes}, {"x", num(kWidth * x / 100 - 5)}, {"y", num(kHeight * y / 100 - 5)},
+    shape(h, "rect", {{"class", classes}, {"x", num(kWidth * x / 100 - 5)}, {"y", num(kHeight * y / 100 - 5)},
                      {"width", "10"}, {"height", "10"},
                      {"transform", "rotate(45 " + gx + " " + gy + ")"}});
   } else if (made) {
-    h.empty("circle", {{"class", classes}, {"cx", gx}, {"cy", gy}, {"r", "6"}});
+    shape(h, "circle", {{"class", classes}, {"cx", gx}, {"cy", gy}, {"r", "6"}});
   } else {
     const double cx = kWidth * x / 100, cy = kHeight * y / 100;
-    h.empty("path", {{"class", classes},
+    shape(h, "path", {{"class", classes},
                      {"d", "M" + num(cx - 5) + " " + num(cy - 5) + "L" + num(cx + 5) + " " + num(cy + 5) +
                                "M" + num(cx + 5) + " " + num(cy - 5) + "L" + num(cx - 5) + " " + num(cy + 5)}});
   }
@@ -48,12 +53,12 @@ void renderCourt(Html& h, const MatchState& state, const CourtLabels& labels) {
                  {"role", "img"}, {"aria-label", labels.title}, {"data-court", ""}});
   // Lines: the boundary, the lane, the free-throw circle, the rim and the 6.75 m line (the circle
   // of radius 225 the classification uses, joined straight to the baseline).
-  h.empty("rect", {{"class", "court-line"}, {"x", "1"}, {"y", "1"}, {"width", "498"}, {"height", "308"}});
-  h.empty("rect", {{"class", "court-line"}, {"x", "168"}, {"y", "1"}, {"width", "164"}, {"height", "192"}});
-  h.empty("circle", {{"class", "court-line"}, {"cx", "250"}, {"cy", "193"}, {"r", "60"}});
-  h.empty("circle", {{"class", "court-rim"}, {"cx", "250"}, {"cy", "50"}, {"r", "8"}});
-  h.empty("line", {{"class", "court-line"}, {"x1", "220"}, {"y1", "38"}, {"x2", "280"}, {"y2", "38"}});
-  h.empty("path", {{"class", "court-line court-three"}, {"d", "M25 1 L25 50 A225 225 0 0 0 475 50 L475 1"}});
+  shape(h, "rect", {{"class", "court-line"}, {"x", "1"}, {"y", "1"}, {"width", "498"}, {"height", "308"}});
+  shape(h, "rect", {{"class", "court-line"}, {"x", "168"}, {"y", "1"}, {"width", "164"}, {"height", "192"}});
+  shape(h, "circle", {{"class", "court-line"}, {"cx", "250"}, {"cy", "193"}, {"r", "60"}});
+  shape(h, "circle", {{"class", "court-rim"}, {"cx", "250"}, {"cy", "50"}, {"r", "8"}});
+  shape(h, "line", {{"class", "court-line"}, {"x1", "220"}, {"y1", "38"}, {"x2", "280"}, {"y2", "38"}});
+  shape(h, "path", {{"class", "court-line court-three"}, {"d", "M25 1 L25 50 A225 225 0 0 0 475 50 L475 1"}});
   h.open("g", {{"class", "court-marks"}});
   // Oldest first, so newer marks lie on top.
   for (auto it = state.currentMatchPbP.rbegin(); it != state.currentMatchPbP.rend(); ++it) {

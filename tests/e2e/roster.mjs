@@ -71,12 +71,12 @@ async function waitForCloud(base, token, clubId, check, what) {
 
 const card = (n) => `li.roster-card[data-player-id="${n}"]`;
 
-async function openRoster(p) {
+export async function openRoster(p) {
   await p.evaluate(() => window.troka.send('nav-go', { target: 'players-view' }));
   await p.waitForSelector('#roster-view');
 }
 
-async function addPlayer(p, number, first, last) {
+export async function addPlayer(p, number, first, last) {
   await p.click('#roster-add-btn');
   // The form is ready once the core has put the cursor in its first field.
   await p.waitForFunction(() => document.activeElement && document.activeElement.id === 'roster-add-number');

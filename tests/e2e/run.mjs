@@ -5,11 +5,14 @@ import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
 import { navTests } from './nav.mjs';
 import { accountTests } from './accounts.mjs';
 import { rosterTests } from './roster.mjs';
+import { matchTests } from './match.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
 const troka = opt('--troka', 'build/app/troka');
 const shots = opt('--screenshots', null);
+// --only TEXT runs the tests whose name holds TEXT.
+const only = opt('--only', null);
 if (shots) mkdirSync(shots, { recursive: true });
 
 const server = await startServer(troka, ['--test-hooks']);
@@ -17,8 +20,9 @@ const server = await startServer(troka, ['--test-hooks']);
 const fast = await startServer(troka, ['--test-hooks', '--timer-scale', '0.1']);
 const browser = await launchBrowser();
 
-async function page(base = server.url, path = '/', viewport = { width: 1440, height: 900 }) {
-  const context = await browser.newContext({ viewport, locale: 'fr-FR' });
+// Each call is a fresh browser context: another person, or another device.
+async function page(base = server.url, path = '/', viewport = { width: 1440, height: 900 }, device = {}) {
+  const context = await browser.newContext({ viewport, locale: 'fr-FR', ...device });
   const p = await context.newPage();
   const errors = [];
   p.on('pageerror', (e) => errors.push(String(e)));
@@ -193,7 +197,8 @@ const ok = await runTests([
   ...navTests({ page, splashGone, shots }),
   ...accountTests({ page, server, troka }),
   ...rosterTests({ page, server, troka, shots }),
-]);
+  ...matchTests({ page, server, troka, shots }),
+].filter(([name]) => !only || name.includes(only)));
 
 await browser.close();
 await server.stop();
