@@ -26,13 +26,15 @@ inline const std::string kHello =
     R"({"t":"hello","page":"bench","protocol":"http:","hostname":"localhost","path":"/",)"
     R"("query":{},"languages":["fr-FR"]})";
 
-// A bare page core on a fake clock and an in-memory store, attached to a counting sink and
+// A page core (bare, or with the subsystems `install` puts in) on a fake clock and an in-memory store, attached to a counting sink and
 // greeted by a page.
 struct BenchPage {
-  BenchPage() {
+  explicit BenchPage(SubsystemInstaller install = nullptr) {
     db = *SqliteLocalDatabase::open(":memory:");
     store = db->store("device");
-    core = std::make_unique<Core>(scheduler, *store, CoreSettings{});
+    CoreSettings settings;
+    settings.install = install;
+    core = std::make_unique<Core>(scheduler, *store, std::move(settings));
     core->attach(&sink);
     core->handleMessage(kHello);
   }

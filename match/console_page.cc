@@ -4,6 +4,7 @@
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
+#include "match/court_view.h"
 #include "match/live_match.h"
 
 namespace troka {
@@ -231,7 +232,10 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   // ---- tabs, keyboard, screen width ----
   on("match-tab", [this](const PageEvent& e) {
     const std::string tab = e.arg("tab");
-    if (oneOf(tab, {"action", "stats", "analyse"})) tab_ = tab;
+    if (oneOf(tab, {"action", "stats", "analyse"}) && tab != tab_) {
+      tab_ = tab;
+      tabChanged_ = true;
+    }
   });
   on("match-key", [this](const PageEvent& e) { key(e.arg("k").substr(0, 10)); });
   core_.onAction("match-viewport", [this](const PageEvent& e) {
@@ -254,8 +258,16 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
-  for (const char* id : {"match-score", "match-tabs", "match-main", "match-dialog"})
+  for (const char* id : {"match-score", "match-tabs", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
+  if (const match::MatchState* s = live_.state())
+    for (int id : match::onCourtIds(*s)) core_.invalidate("court-card-" + std::to_string(id));
+  // A new shot lands in the last layer of marks; a new layer comes with the court redrawn.
+  if (const match::MatchState* s = live_.state(); s && match::markLayerCount(*s) > 0)
+    core_.invalidate("court-marks-" + std::to_string(match::markLayerCount(*s) - 1));
+  // The other tabs are drawn from the whole match; the action tab's frame never changes.
+  if (tab_ != "action" || tabChanged_) core_.invalidate("match-main");
+  tabChanged_ = false;
 }
 
 void ConsolePage::record(const std::function<ConsoleReply(MatchState&, const EventContext&)>& op) {

@@ -38,6 +38,8 @@ class ConsolePage {
   void renderOppGrid(Html& h, const match::MatchState& s) const;
   void renderUsGrid(Html& h, const match::MatchState& s) const;
   void renderCards(Html& h, const match::MatchState& s) const;
+  void renderCard(Html& h, const match::MatchState& s, int id) const;
+  void renderCourtBox(Html& h, const match::MatchState& s) const;
   void renderPanel(Html& h, const match::MatchState& s) const;
   void renderTeamButtons(Html& h, const match::MatchState& s, bool us) const;
   void renderDialog(Html& h, const match::MatchState& s) const;
@@ -52,6 +54,7 @@ class ConsolePage {
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";
+  bool tabChanged_ = false;
   std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
 };

@@ -69,18 +69,30 @@ void ConsolePage::render(Html& h) const {
     return;
   }
   h.open("div", {{"class", "match-keys"}, {"data-keymap", keymap()}, {"hidden", ""}}).close("div");
-  core_.slot(h, "match-score", "div", [this, s](Html& h) { renderScoreboard(h, *s); });
+  // A region is redrawn later on its own, always from the match as it is then (a region of the
+  // console is on the page only while a match runs).
+  core_.slot(h, "match-score", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderScoreboard(h, *s);
+    else h.open("div", {{"id", "match-score"}}).close("div");
+  });
   core_.slot(h, "match-tabs", "div", [this](Html& h) { renderTabs(h); });
-  core_.slot(h, "match-main", "div", [this, s](Html& h) {
+  core_.slot(h, "match-main", "div", [this](Html& h) {
+    const MatchState* s = live_.state();
     h.open("div", {{"id", "match-main"}, {"class", "match-main is-" + tab_}});
-    if (tab_ == "stats") renderTable(h, *s);
-    else if (tab_ == "analyse") renderAnalysis(h, *s);
-    else renderActionTab(h, *s);
+    if (!s) {
+    } else if (tab_ == "stats") {
+      renderTable(h, *s);
+    } else if (tab_ == "analyse") {
+      renderAnalysis(h, *s);
+    } else {
+      renderActionTab(h, *s);
+    }
     h.close("div");
   });
-  core_.slot(h, "match-dialog", "div", [this, s](Html& h) {
+  core_.slot(h, "match-dialog", "div", [this](Html& h) {
+    const MatchState* s = live_.state();
     h.open("div", {{"id", "match-dialog"}});
-    renderDialog(h, *s);
+    if (s) renderDialog(h, *s);
     h.close("div");
   });
   h.close("section");
@@ -138,8 +150,17 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
               core_._tkT("x.abb986b5", "Notre équipe — saisie collective"));
     renderUsGrid(h, s);
   }
-  renderCards(h, s);
-  if (!usTeam) renderPanel(h, s);
+  core_.slot(h, "match-cards", "div", [this](Html& h) {
+    h.open("div", {{"id", "match-cards"}});
+    if (const MatchState* s = live_.state()) renderCards(h, *s);
+    h.close("div");
+  });
+  if (!usTeam) {
+    core_.slot(h, "action-panel", "div", [this](Html& h) {
+      if (const MatchState* s = live_.state()) renderPanel(h, *s);
+      else h.open("div", {{"id", "action-panel"}}).close("div");
+    });
+  }
   renderTeamButtons(h, s, true);
   h.close("div");
   // Right column: the shot chart, or the opponent's buttons.
@@ -149,8 +170,23 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
               core_._tkT("h.17a7f1eb", "Adversaire — saisie collective"));
     renderOppGrid(h, s);
   }
+  core_.slot(h, "match-court", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderCourtBox(h, *s);
+    else h.open("div", {{"id", "match-court"}}).close("div");
+  });
+  if (!oppRight) {
+  h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
+    renderOppGrid(h, s);
+  }
+  renderTeamButtons(h, s, false);
+  h.close("div");
+  h.close("div");
+}
+
+// The shot chart and what it waits for: the and-one basket, a shot to place.
+void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
   const bool courtActive = s.selectedPlayerId || s.flow.andOne || s.flow.placement || s.flow.selectedOppId;
-  h.open("div", {{"class", courtActive ? "match-court is-active" : "match-court"}});
+  h.open("div", {{"id", "match-court"}, {"class", courtActive ? "match-court is-active" : "match-court"}});
   if (s.flow.andOne) h.element("p", {{"class", "match-prompt"}}, core_._tkT("x.2f48b21a", match::kAndOnePrompt));
   if (s.flow.placement) {
     h.open("p", {{"class", "match-prompt"}})
@@ -160,45 +196,29 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
            core_._tkT("common.skip", "Ignorer"));
     h.close("p");
   }
-  match::renderCourt(h, s, {core_._tkT("live.shotChart", "Shoot chart")});
-  h.close("div");
-  if (!oppRight) {
-    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
-    renderOppGrid(h, s);
+  h.open("div", {{"class", "court-stack"}});
+  match::renderCourt(h, {core_._tkT("live.shotChart", "Shoot chart")});
+  for (std::size_t layer = 0; layer < match::markLayerCount(s); ++layer) {
+    const std::string id = "court-marks-" + std::to_string(layer);
+    core_.slot(h, id, "svg", [this, layer, id](Html& h) {
+      if (const MatchState* s = live_.state()) match::renderMarkLayer(h, *s, layer, id);
+      else h.open("svg", {{"id", id}}).close("svg");
+    });
   }
-  renderTeamButtons(h, s, false);
-  h.close("div");
-  h.close("div");
+  match::renderPendingShot(h, s);
+  h.close("div").close("div");
 }
 
 void ConsolePage::renderCards(Html& h, const MatchState& s) const {
-  const int foulWarn = s.opts.foulLimit - 1;
-  const bool locked = s.flow.andOne.has_value();
   h.open("div", {{"id", "court-cards"}, {"class", "court-cards"}});
   for (int id : match::onCourtIds(s)) {
-    const match::MatchPlayer* p = match::findPlayer(s, id);
-    if (!p) continue;
-    const bool selected = s.selectedPlayerId == id;
-    h.open("div", {{"class", selected ? "court-card is-selected" : "court-card"},
-                   {"data-player", std::to_string(id)}});
-    const std::string status = p->stats.pf >= foulWarn
-                                   ? std::to_string(p->stats.pf) + "F!"
-                                   : std::to_string(p->stats.pts) + " pts · " + clock(p->stats.timePlayed);
-    h.open("button", {{"type", "button"}, {"class", "court-card-main"}, {"data-action", "match-select"},
-                      {"data-args", args({{"id", id}})}, {"aria-pressed", selected ? "true" : "false"},
-                      Attr::when("disabled", locked)})
-        .element("span", {{"class", "card-num"}}, "#" + std::to_string(id))
-        .element("span", {{"class", "card-name"}}, match::displayFirstName(*p))
-        .element("span", {{"class", p->stats.pf >= foulWarn ? "card-status is-danger" : "card-status"}}, status)
-        .close("button");
-    h.open("div", {{"class", "card-quick"}});
-    const std::pair<const char*, const char*> quick[] = {
-        {"OREB", "RO"}, {"DREB", "RD"}, {"STL", "INT"}, {"BLK", "CTR"}, {"TOV", "BP"}, {"PF", "F"}};
-    for (const auto& [type, text] : quick) {
-      button(h, "btn-quick", "match-quick", {{"type", type}, {"id", id}}, text,
-             std::string(text) + " " + playerLabel(s, id));
-    }
-    h.close("div").close("div");
+    if (!match::findPlayer(s, id)) continue;
+    const std::string region = "court-card-" + std::to_string(id);
+    core_.slot(h, region, "div", [this, id, region](Html& h) {
+      const MatchState* s = live_.state();
+      if (s && match::findPlayer(*s, id)) renderCard(h, *s, id);
+      else h.open("div", {{"id", region}}).close("div");
+    });
   }
   h.close("div");
   std::vector<const match::MatchPlayer*> bench;
@@ -214,6 +234,35 @@ void ConsolePage::renderCards(Html& h, const MatchState& s) const {
     }
     h.close("div");
   }
+}
+
+// One player on court: selecting him, his points and time (or his fouls once in danger), and his
+// quick buttons.
+void ConsolePage::renderCard(Html& h, const MatchState& s, int id) const {
+  const match::MatchPlayer& p = *match::findPlayer(s, id);
+  const int foulWarn = s.opts.foulLimit - 1;
+  const bool selected = s.selectedPlayerId == id;
+  h.open("div", {{"id", "court-card-" + std::to_string(id)},
+                 {"class", selected ? "court-card is-selected" : "court-card"},
+                 {"data-player", std::to_string(id)}});
+  const std::string status = p.stats.pf >= foulWarn
+                                 ? std::to_string(p.stats.pf) + "F!"
+                                 : std::to_string(p.stats.pts) + " pts · " + clock(p.stats.timePlayed);
+  h.open("button", {{"type", "button"}, {"class", "court-card-main"}, {"data-action", "match-select"},
+                    {"data-args", args({{"id", id}})}, {"aria-pressed", selected ? "true" : "false"},
+                    Attr::when("disabled", s.flow.andOne.has_value())})
+      .element("span", {{"class", "card-num"}}, "#" + std::to_string(id))
+      .element("span", {{"class", "card-name"}}, match::displayFirstName(p))
+      .element("span", {{"class", p.stats.pf >= foulWarn ? "card-status is-danger" : "card-status"}}, status)
+      .close("button");
+  h.open("div", {{"class", "card-quick"}});
+  const std::pair<const char*, const char*> quick[] = {
+      {"OREB", "RO"}, {"DREB", "RD"}, {"STL", "INT"}, {"BLK", "CTR"}, {"TOV", "BP"}, {"PF", "F"}};
+  for (const auto& [type, text] : quick) {
+    button(h, "btn-quick", "match-quick", {{"type", type}, {"id", id}}, text,
+           std::string(text) + " " + playerLabel(s, id));
+  }
+  h.close("div").close("div");
 }
 
 void ConsolePage::renderPanel(Html& h, const MatchState& s) const {

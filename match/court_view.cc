@@ -1,6 +1,7 @@
 #include "match/court_view.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace troka::match {
 namespace {
@@ -48,7 +49,7 @@ void mark(Html& h, double x, double y, bool made, bool opponent, const std::stri
 
 }  // namespace
 
-void renderCourt(Html& h, const MatchState& state, const CourtLabels& labels) {
+void renderCourt(Html& h, const CourtLabels& labels) {
   h.open("svg", {{"id", "court-svg"}, {"class", "court-svg"}, {"viewBox", "0 0 500 310"},
                  {"role", "img"}, {"aria-label", labels.title}, {"data-court", ""}});
   // Lines: the boundary, the lane, the free-throw circle, the rim and the 6.75 m line (the circle
@@ -59,19 +60,44 @@ void renderCourt(Html& h, const MatchState& state, const CourtLabels& labels) {
   shape(h, "circle", {{"class", "court-rim"}, {"cx", "250"}, {"cy", "50"}, {"r", "8"}});
   shape(h, "line", {{"class", "court-line"}, {"x1", "220"}, {"y1", "38"}, {"x2", "280"}, {"y2", "38"}});
   shape(h, "path", {{"class", "court-line court-three"}, {"d", "M25 1 L25 50 A225 225 0 0 0 475 50 L475 1"}});
-  h.open("g", {{"class", "court-marks"}});
-  // Oldest first, so newer marks lie on top.
+  h.close("svg");
+}
+
+namespace {
+
+// The shots with a position, oldest first.
+std::vector<const ActionRecord*> placedShots(const MatchState& state) {
+  std::vector<const ActionRecord*> shots;
   for (auto it = state.currentMatchPbP.rbegin(); it != state.currentMatchPbP.rend(); ++it) {
-    if (!it->actionData || !it->actionData->coords || !isShot(*it->actionData)) continue;
-    const ShotPosition& pos = *it->actionData->coords;
-    const bool opponent = it->actionData->type.rfind("OPP_", 0) == 0;
-    mark(h, pos.x, pos.y, isMade(it->actionData->type), opponent, "shot-mark");
+    if (it->actionData && it->actionData->coords && isShot(*it->actionData)) shots.push_back(&*it);
   }
+  return shots;
+}
+
+}  // namespace
+
+std::size_t markLayerCount(const MatchState& state) {
+  return (placedShots(state).size() + kMarksPerLayer - 1) / kMarksPerLayer;
+}
+
+void renderMarkLayer(Html& h, const MatchState& state, std::size_t layer, const std::string& id) {
+  const std::vector<const ActionRecord*> shots = placedShots(state);
+  h.open("svg", {{"id", id}, {"class", "court-overlay court-marks"}, {"viewBox", "0 0 500 310"},
+                 {"aria-hidden", "true"}});
+  for (std::size_t i = layer * kMarksPerLayer; i < shots.size() && i < (layer + 1) * kMarksPerLayer; ++i) {
+    const ActionData& data = *shots[i]->actionData;
+    mark(h, data.coords->x, data.coords->y, isMade(data.type), data.type.rfind("OPP_", 0) == 0, "shot-mark");
+  }
+  h.close("svg");
+}
+
+void renderPendingShot(Html& h, const MatchState& state) {
+  h.open("svg", {{"class", "court-overlay"}, {"viewBox", "0 0 500 310"}, {"aria-hidden", "true"}});
   if (state.flow.shot) {
     mark(h, state.flow.shot->position.x, state.flow.shot->position.y, true,
          state.flow.shot->opponent, "shot-mark is-pending");
   }
-  h.close("g").close("svg");
+  h.close("svg");
 }
 
 }  // namespace troka::match

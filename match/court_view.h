@@ -12,8 +12,16 @@ struct CourtLabels {
   std::string title;  // the drawing's accessible name
 };
 
-// Every recorded shot that carries a position: our shots as circles (made filled, missed
-// crossed), the opponent's as diamonds.
-void renderCourt(Html& h, const MatchState& state, const CourtLabels& labels);
+// The drawing (`#court-svg`, what a tap lands on): the lines only.
+void renderCourt(Html& h, const CourtLabels& labels);
+
+// The recorded shots that carry a position, oldest first, in layers of kMarksPerLayer laid over
+// the drawing: our shots as circles (made filled, missed crossed), the opponent's as diamonds. A
+// new shot changes the last layer alone.
+inline constexpr std::size_t kMarksPerLayer = 24;
+std::size_t markLayerCount(const MatchState& state);
+void renderMarkLayer(Html& h, const MatchState& state, std::size_t layer, const std::string& id);
+// Laid over the drawing: the shot waiting for its result. Taps go through it.
+void renderPendingShot(Html& h, const MatchState& state);
 
 }  // namespace troka::match

@@ -70,8 +70,8 @@ match::ConsoleReply LiveMatch::run(const Operation& operation) {
 
 bool LiveMatch::save() {
   if (!state_) return false;
-  Json record = match::matchStateToJson(*state_);
-  const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), record.dump());
+  const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(),
+                             match::matchStateText(*state_, savedRecords_));
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");
   return ok;
 }

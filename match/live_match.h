@@ -9,6 +9,7 @@
 
 #include "core/match_status.h"
 #include "match/console.h"
+#include "match/match_json.h"
 #include "match/match_options.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
@@ -53,6 +54,7 @@ class LiveMatch : public MatchStatus {
  private:
   Core& core_;
   std::optional<match::MatchState> state_;
+  match::RecordTextCache savedRecords_;  // the play-by-play as last saved
   bool loaded_ = false;
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;

@@ -362,8 +362,12 @@ ActionRecord actionRecordFromJson(const Json& v) {
   return r;
 }
 
-Json matchStateToJson(const MatchState& s) {
+namespace {
+
+// Every field of the ongoing record but the play-by-play.
+Json matchStateHead(const MatchState& s) {
   Json out = startFrom(s.extra);
+  out.erase("currentMatchPbP");
   Json roster = Json::array();
   for (const MatchPlayer& p : s.roster) roster.push_back(matchPlayerToJson(p));
   out["roster"] = roster;
@@ -391,9 +395,6 @@ Json matchStateToJson(const MatchState& s) {
   out["timeInSeconds"] = s.timeInSeconds;
   out["courtOrder"] = s.courtOrder;
 
-  Json pbp = Json::array();
-  for (const ActionRecord& r : s.currentMatchPbP) pbp.push_back(actionRecordToJson(r));
-  out["currentMatchPbP"] = pbp;
   Json duos = Json::object();
   for (const auto& [pair, count] : s.matchDuos) duos[pair] = count;
   out["matchDuos"] = duos;
@@ -414,6 +415,54 @@ Json matchStateToJson(const MatchState& s) {
   for (const OppPlayer& p : s.oppPlayers) oppPlayers.push_back(oppPlayerToJson(p));
   out["_filmOppPlayers"] = oppPlayers;
   if (!f.sourceMatchId.is_null()) out["_filmSourceId"] = f.sourceMatchId;
+  return out;
+}
+
+}  // namespace
+
+Json matchStateToJson(const MatchState& s) {
+  Json out = matchStateHead(s);
+  Json pbp = Json::array();
+  for (const ActionRecord& r : s.currentMatchPbP) pbp.push_back(actionRecordToJson(r));
+  out["currentMatchPbP"] = std::move(pbp);
+  return out;
+}
+
+const std::string& RecordTextCache::text(const ActionRecord& record) {
+  auto [it, added] = entries_.try_emplace(record.id);
+  Entry& entry = it->second;
+  if (added || !(entry.record == record)) {
+    entry.record = record;
+    entry.text = actionRecordToJson(record).dump();
+  }
+  entry.seen = true;
+  return entry.text;
+}
+
+void RecordTextCache::prune() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.seen) {
+      it = entries_.erase(it);
+    } else {
+      it->second.seen = false;
+      ++it;
+    }
+  }
+}
+
+std::string matchStateText(const MatchState& s, RecordTextCache& cache) {
+  std::string out = matchStateHead(s).dump();
+  out.pop_back();  // the head's closing brace
+  if (out.size() > 1) out += ',';
+  out += "\"currentMatchPbP\":[";
+  bool first = true;
+  for (const ActionRecord& r : s.currentMatchPbP) {
+    if (!first) out += ',';
+    first = false;
+    out += cache.text(r);
+  }
+  out += "]}";
+  cache.prune();
   return out;
 }
 

@@ -4,6 +4,9 @@
 // reads as 0, `scoreZOLT` is accepted for `scoreUs`, and every field this version does not know is
 // kept and written back as it was. Writing then reading gives the same state.
 
+#include <string>
+#include <unordered_map>
+
 #include "base/json.h"
 #include "match/match_state.h"
 
@@ -43,6 +46,27 @@ ActionRecord actionRecordFromJson(const Json& value);
 // selection and the console flow are not stored.
 Json matchStateToJson(const MatchState& state);
 MatchState matchStateFromJson(const Json& value);
+
+// The stored text of each play-by-play record, kept from one save of a running match to the next:
+// a record equal to the one last saved is not serialized again. One cache per running match.
+class RecordTextCache {
+ public:
+  const std::string& text(const ActionRecord& record);
+  // Forgets the records not asked for since the last call (deleted ones).
+  void prune();
+
+ private:
+  struct Entry {
+    ActionRecord record;
+    std::string text;
+    bool seen = false;
+  };
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// The ongoing-match record as JSON text: the fields of matchStateToJson, the play-by-play written
+// from the cache. Saving a long match after one more action costs that action, not the match.
+std::string matchStateText(const MatchState& state, RecordTextCache& cache);
 
 // A whole number from a stored value: numbers rounded, numeric text read; nullopt otherwise.
 std::optional<int> storedInt(const Json& value);

@@ -44,6 +44,30 @@ TEST(MatchJsonTest, PlayedStateRoundTripsAndKeepsFieldsItDoesNotKnow) {
   EXPECT_EQ(read.currentMatchPbP[0].actionData->tovKind, "24s");
 }
 
+// The saved text of a running match, written from the records' cached texts, reads as the full
+// record after every kind of change: a record appended, one changed in place (the assist credited
+// to a free throw), one taken away.
+TEST(MatchJsonTest, SavedTextFollowsAppendedChangedAndRemovedRecords) {
+  MatchState state = liveMatch();
+  const EventContext ctx = context();
+  RecordTextCache cache;
+  const auto same = [&] { return Json::parse(matchStateText(state, cache)) == matchStateToJson(state); };
+  EXPECT_TRUE(same());
+  (void)oppLiveScore(state, ctx, 2);
+  EXPECT_TRUE(same());
+  (void)openFTSequence(state, 4, 2, "us", "sur_tir_2");
+  (void)recordFT(state, ctx, true);
+  (void)recordFT(state, ctx, false);
+  EXPECT_TRUE(same());
+  (void)confirmFTAssist(state, ctx, 7);
+  ASSERT_TRUE(state.currentMatchPbP[1].actionData->assistId.has_value());
+  EXPECT_TRUE(same());
+  state.currentMatchPbP.erase(state.currentMatchPbP.begin());
+  EXPECT_TRUE(same());
+  state.extra["matchLineups"] = Json::array({1});
+  EXPECT_TRUE(same());
+}
+
 TEST(MatchJsonTest, ReadersForgiveOlderAndMistypedValues) {
   const Json stored = {
       {"scoreZOLT", 41},

@@ -88,10 +88,12 @@ struct ShotPosition {
   std::string dotId;            // "dot-" + milliseconds, names the mark on the drawing
   std::optional<int> playerId;  // our shooter
   Json extra = Json::object();
+  bool operator==(const ShotPosition&) const = default;
 };
 
 struct FtSeq {
   int n = 0, total = 0;
+  bool operator==(const FtSeq&) const = default;
 };
 
 // The data of an action; `type` decides which fields mean something. Yes/no fields are optional
@@ -108,6 +110,7 @@ struct ActionData {
   // The context stamped by the clock and lineup keeper: defences and declared systems.
   std::optional<std::string> ourDef, oppDef, system, oppSystem, phase;
   Json extra = Json::object();  // video time, film context answers, later fields
+  bool operator==(const ActionData&) const = default;
 };
 
 // One line of the play-by-play. `scoreUs`/`scoreOpp` are the score after the action.
@@ -119,6 +122,7 @@ struct ActionRecord {
   std::optional<ActionData> actionData;
   int scoreUs = 0, scoreOpp = 0;
   Json extra = Json::object();
+  bool operator==(const ActionRecord&) const = default;
 };
 
 struct FilmState {
