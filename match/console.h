@@ -200,6 +200,8 @@ struct FoulPreview {
   int freeThrows = 0;
   std::string text;       // "2 LF pour {team}", "5e faute d'équipe ce QT → 2 LF"…; "" when none
   std::string countLine;  // "→ 2 lancer(s) franc(s)" when there are free throws
+  std::string key;        // the text's translation key, with `params` {team, n}
+  Json params = Json::object();
 };
 FoulPreview foulPreview(const MatchState& state, const EventContext& ctx);
 
@@ -209,6 +211,7 @@ struct FoulQuestion {
   Kind kind = Kind::kNone;
   bool opponent = false;  // the player asked is an opponent
   std::string label;      // "Joueur fauté (tire les LF)", "Joueur qui subit la faute"…
+  std::string labelKey;   // its translation key
   std::vector<int> candidates;
 };
 FoulQuestion foulQuestion(const MatchState& state);

@@ -212,7 +212,7 @@ void ConsolePage::renderFoulView(Html& h, const MatchState& s) const {
   }
   const match::FoulQuestion question = match::foulQuestion(s);
   if (question.kind != match::FoulQuestion::Kind::kNone) {
-    h.element("p", {{"class", "match-label"}}, question.label);
+    h.element("p", {{"class", "match-label"}}, core_._tkT(question.labelKey, question.label));
     h.open("div", {{"class", "match-modal-row"}});
     if (question.candidates.empty()) {
       h.element("p", {{"class", "match-help"}}, core_._tkT("h.f97913d5", "Aucun adversaire sur le terrain."));
@@ -226,8 +226,12 @@ void ConsolePage::renderFoulView(Html& h, const MatchState& s) const {
   }
   const match::FoulPreview preview = match::foulPreview(s, live_.context());
   if (!preview.text.empty()) {
-    h.open("div", {{"id", "foul-preview"}, {"class", "foul-preview"}}).element("p", {}, preview.text);
-    if (!preview.countLine.empty()) h.element("p", {}, preview.countLine);
+    h.open("div", {{"id", "foul-preview"}, {"class", "foul-preview"}})
+        .element("p", {}, core_._tkT(preview.key, preview.text, preview.params));
+    if (preview.freeThrows > 0) {
+      h.element("p", {}, "→ " + std::to_string(preview.freeThrows) + " " +
+                             core_._tkT("h.31c004b5", "lancer(s) franc(s)"));
+    }
     h.close("div");
   }
   h.open("div", {{"class", "troka-modal-actions"}});

@@ -275,7 +275,7 @@ void ConsolePage::record(const std::function<ConsoleReply(MatchState&, const Eve
   if (reply.ok() && reply.next != match::Next::kNone) dialog_ = reply;
   if (reply.ok() && !reply.text.empty() &&
       (reply.next == match::Next::kPlaceShot || reply.next == match::Next::kAndOneShot)) {
-    core_.showToast(reply.text, "info", 2200);
+    core_.showToast(live_.translated(reply.text), "info", 2200);
   }
 }
 

@@ -171,26 +171,35 @@ FoulPreview foulPreview(const MatchState& state, const EventContext& ctx) {
   preview.freeThrows = foulFreeThrows(foul.type, foul.context, before);
   if (foul.type == "offensive") {
     preview.text = "Faute offensive — pas de LF, perte de possession";
+    preview.key = "foul.previewOffensive";
   } else if (foul.type == "technique") {
     preview.text = "1 LF + possession pour " + team;
+    preview.key = "foul.previewTechnical";
   } else if (foul.type == "antisportive") {
     preview.text = "2 LF + possession pour " + team;
+    preview.key = "foul.previewUnsportsmanlike";
   } else if (foul.type == "disqualifiante") {
     preview.text = "2 LF + possession + exclusion du joueur";
+    preview.key = "foul.previewDisqualifying";
   } else if (foul.type == "personnelle") {
     const std::string n = std::to_string(before + 1);
-    if (foul.context == "sur_tir_2") preview.text = "2 LF pour " + team;
-    if (foul.context == "sur_tir_3") preview.text = "3 LF pour " + team;
-    if (foul.context == "and_one_2") preview.text = "And One ! Panier 2pts marqué + 1 LF";
-    if (foul.context == "and_one_3") preview.text = "And One ! Panier 3pts marqué + 1 LF";
+    const auto say = [&](const char* key, std::string text) {
+      preview.key = key;
+      preview.text = std::move(text);
+    };
+    if (foul.context == "sur_tir_2") say("foul.previewOnShot2", "2 LF pour " + team);
+    if (foul.context == "sur_tir_3") say("foul.previewOnShot3", "3 LF pour " + team);
+    if (foul.context == "and_one_2") say("foul.previewAndOne2", "And One ! Panier 2pts marqué + 1 LF");
+    if (foul.context == "and_one_3") say("foul.previewAndOne3", "And One ! Panier 3pts marqué + 1 LF");
     if (foul.context == "hors_tir") {
-      preview.text = preview.freeThrows > 0 ? n + "e faute d'équipe ce QT → 2 LF"
-                                            : "Faute hors tir (" + n + "e ce QT) — remise en jeu";
+      if (preview.freeThrows > 0) say("foul.previewBonus", n + "e faute d'équipe ce QT → 2 LF");
+      else say("foul.previewOffShot", "Faute hors tir (" + n + "e ce QT) — remise en jeu");
     }
   }
   if (preview.freeThrows > 0) {
     preview.countLine = "→ " + std::to_string(preview.freeThrows) + " lancer(s) franc(s)";
   }
+  preview.params = {{"team", team}, {"n", before + 1}};
   return preview;
 }
 
@@ -208,10 +217,12 @@ FoulQuestion foulQuestion(const MatchState& state) {
     question.kind = FoulQuestion::Kind::kFouled;
     question.opponent = weFouled;
     question.label = freeThrows > 0 ? "Joueur fauté (tire les LF)" : "Joueur qui subit la faute";
+    question.labelKey = freeThrows > 0 ? "lv.fouledShoots" : "lv.fouledOnly";
   } else if (freeThrows > 0 && (!weFouled || oppIndividual(state))) {
     question.kind = FoulQuestion::Kind::kShooter;
     question.opponent = weFouled;
     question.label = "Joueur qui tire les LF";
+    question.labelKey = "lv.ftShooter";
   }
   // Opponents entered as a team have no players to name.
   if (question.opponent && !oppIndividual(state)) return FoulQuestion{};

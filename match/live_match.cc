@@ -43,6 +43,22 @@ void LiveMatch::start(match::StartedMatch started) {
   save();
 }
 
+std::string LiveMatch::translated(const std::string& french) const {
+  static const std::pair<const char*, const char*> kKeys[] = {
+      {match::kPickPlayerFirst, "alert.pickPlayerFirst"},
+      {match::kPickFoulType, "alert.pickFoulType"},
+      {match::kPickFoulContext, "alert.pickFoulContext"},
+      {match::kPickFouledPlayer, "alert.pickFouledPlayer"},
+      {match::kPickFouledOpp, "alert.pickFouledOpp"},
+      {match::kPlaceShot, "alert.placeShot"},
+      {match::kPlaceOppShot, "alert.placeOppShot"},
+      {match::kAndOnePrompt, "x.2f48b21a"},
+  };
+  for (const auto& [text, key] : kKeys)
+    if (french == text) return core_._tkT(key, french);
+  return french;
+}
+
 match::EventContext LiveMatch::context() const {
   match::EventContext ctx;
   ctx.nowMs = core_.scheduler().now();
@@ -57,7 +73,7 @@ match::ConsoleReply LiveMatch::run(const Operation& operation) {
   if (!match) return {};
   match::ConsoleReply reply = operation(*match, context());
   if (!reply.ok()) {
-    core_.showToast(reply.error, "warning", 2500);
+    core_.showToast(translated(reply.error), "warning", 2500);
     return reply;
   }
   if (reply.changed && !save()) {

@@ -48,6 +48,9 @@ class LiveMatch : public MatchStatus {
   match::MatchOpts loadOptions() const;
   void saveOptions(const match::MatchOpts& opts);
 
+  // A console message in the page's language (the console speaks French).
+  std::string translated(const std::string& french) const;
+
   // The store key of the running match.
   std::string ongoingKey() const;
 

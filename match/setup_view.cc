@@ -62,8 +62,8 @@ void SetupPage::renderEncounter(Html& h) const {
   h.open("label", {{"class", "match-field"}, {"for", "match-loc-input"}})
       .element("span", {}, core_._tkT("prep.location", "Lieu"));
   choice(h, "match-loc-input", "location", location_,
-         {{"Domicile", core_._tkT("x.5ec1a0a1", "Domicile")},
-          {"Extérieur", core_._tkT("x.2e2e4b7e", "Extérieur")}});
+         {{"Domicile", core_._tkT("x.1dbe1192", "Domicile")},
+          {"Extérieur", core_._tkT("x.749346ef", "Extérieur")}});
   h.close("label");
   h.open("label", {{"class", "match-field"}, {"for", "match-datetime-input"}})
       .element("span", {}, core_._tkT("prep.dateTime", "Date et heure"))
@@ -75,9 +75,9 @@ void SetupPage::renderEncounter(Html& h) const {
   h.open("label", {{"class", "match-field"}, {"for", "match-type"}})
       .element("span", {}, core_._tkT("prep.matchType", "Type de match"));
   choice(h, "match-type", "type", matchType_,
-         {{"Championnat", core_._tkT("x.0b64e0ef", "Championnat")},
-          {"Coupe", core_._tkT("x.ee0a0a2e", "Coupe")},
-          {"Amical", core_._tkT("x.4e9ad0a4", "Amical")}});
+         {{"Championnat", core_._tkT("x.8abab162", "Championnat")},
+          {"Coupe", core_._tkT("x.f0aebfaf", "Coupe")},
+          {"Amical", core_._tkT("x.c9ec0549", "Amical")}});
   h.close("label").close("div");
 }
 
