@@ -58,7 +58,48 @@ OptionsForm optionsFormFrom(const MatchOpts& opts, const std::vector<std::string
   };
   for (const std::string& play : offensivePlays) addChip(play, false);
   for (const std::string& system : opts.typology.customSystems) addChip(system, true);
+
+  form.typologyEnabled = opts.typology.enabled;
+  form.typologyOpponent = opts.typology.opponent;
+  form.typologyActions = opts.typology.actions;
+  for (const char* key : kLabelRowKeys) {
+    const std::vector<std::string> active = labelList(opts, key);
+    const std::vector<std::string>& standard = typoDefaultLists().at(key);
+    auto& row = form.labelChips[key];
+    for (const std::string& label : allLabels(opts, key))
+      row.push_back({label, contains(active, label), !contains(standard, label)});
+  }
   return form;
+}
+
+bool toggleLabelChip(OptionsForm& form, std::string_view key, std::string_view label) {
+  const auto row = form.labelChips.find(std::string(key));
+  if (row == form.labelChips.end()) return false;
+  for (LabelChip& chip : row->second) {
+    if (chip.label == label) {
+      chip.on = !chip.on;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool addLabelChip(OptionsForm& form, std::string_view key, std::string_view label, size_t* index) {
+  const std::string clean = trim(label);
+  const auto row = form.labelChips.find(std::string(key));
+  if (clean.empty() || row == form.labelChips.end()) return false;
+  std::vector<LabelChip>& chips = row->second;
+  const std::string wanted = foldCase(clean);
+  for (size_t i = 0; i < chips.size(); ++i) {
+    if (foldCase(chips[i].label) == wanted) {
+      chips[i].on = true;
+      if (index) *index = i;
+      return true;
+    }
+  }
+  chips.push_back({clean, true, true});
+  if (index) *index = chips.size() - 1;
+  return true;
 }
 
 void chooseProfile(OptionsForm& form, std::string_view profile) {
@@ -101,6 +142,22 @@ MatchOpts optionsFromForm(const MatchOpts& current, const OptionsForm& form, boo
   opts.chronoPause = form.chronoPause;
   if (!filmMode) opts.console = form.console;
   opts.console.oppEntry = form.console.oppEntry;
+  if (filmMode) {
+    Typology& t = opts.typology;
+    t.enabled = form.typologyEnabled;
+    t.opponent = form.typologyOpponent;
+    t.actions = form.typologyActions;
+    for (const auto& [key, chips] : form.labelChips) {
+      std::vector<std::string> active, custom;
+      for (const LabelChip& chip : chips) {
+        if (chip.on) active.push_back(chip.label);
+        if (chip.custom) custom.push_back(chip.label);
+      }
+      // A row with nothing chosen asks the standard labels rather than nothing.
+      t.lists[key] = active.empty() ? typoDefaultLists().at(key) : active;
+      t.custom[key] = custom;
+    }
+  }
   opts.typology.systems.clear();
   opts.typology.customSystems.clear();
   for (const SystemChip& chip : form.systemChips) {

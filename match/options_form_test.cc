@@ -110,5 +110,48 @@ TEST(OptionsFormTest, SystemChipsFromPlaysAndCustomSystems) {
   EXPECT_EQ(matchOptsToJson(saved)["futureField"], 3);
 }
 
+TEST(OptionsFormTest, FilmTypologyFromTheLabelChips) {
+  MatchOpts current = defaultMatchOpts();
+  current.typology.lists["reb"] = {"Contested", "Boîte"};
+  current.typology.custom["reb"] = {"Boîte", "Tip"};
+  OptionsForm form = optionsFormFrom(current, {});
+  // Standard labels, then custom ones, then active ones, each once.
+  std::vector<std::string> reb;
+  for (const LabelChip& chip : form.labelChips.at("reb")) reb.push_back(chip.label);
+  EXPECT_EQ(reb, (std::vector<std::string>{"Contested", "Uncontested", "Boîte", "Tip"}));
+  EXPECT_FALSE(form.labelChips.at("reb")[1].on);
+  EXPECT_TRUE(form.labelChips.at("reb")[2].custom);
+
+  // Every shot3 chip off, plus a custom label switched off again.
+  for (const LabelChip& chip : std::vector<LabelChip>(form.labelChips.at("shot3")))
+    toggleLabelChip(form, "shot3", chip.label);
+  ASSERT_TRUE(addLabelChip(form, "shot3", "Mon tir"));
+  toggleLabelChip(form, "shot3", "Mon tir");
+  // A label differing only in case switches the existing chip on.
+  size_t index = 99;
+  ASSERT_TRUE(addLabelChip(form, "tov", "  bad PASS ", &index));
+  EXPECT_EQ(form.labelChips.at("tov")[index].label, "Bad pass");
+  EXPECT_EQ(form.labelChips.at("tov").size(), 11u);
+  toggleLabelChip(form, "reb", "Tip");
+  EXPECT_FALSE(addLabelChip(form, "reb", " "));
+  EXPECT_FALSE(addLabelChip(form, "blk", "Contre"));
+  form.typologyOpponent = false;
+  form.typologyActions.system = true;
+
+  const MatchOpts film = optionsFromForm(current, form, true);
+  const MatchOpts live = optionsFromForm(current, form, false);
+
+  EXPECT_EQ(film.typology.lists.at("shot3"), typoDefaultLists().at("shot3"));
+  EXPECT_EQ(film.typology.custom.at("shot3"), std::vector<std::string>{"Mon tir"});
+  EXPECT_EQ(film.typology.lists.at("reb"), (std::vector<std::string>{"Contested", "Boîte", "Tip"}));
+  EXPECT_EQ(film.typology.custom.at("reb"), (std::vector<std::string>{"Boîte", "Tip"}));
+  EXPECT_EQ(film.typology.lists.at("tov"), typoDefaultLists().at("tov"));
+  EXPECT_FALSE(film.typology.opponent);
+  EXPECT_TRUE(film.typology.actions.system);
+  // Live, the context questions are not on the view and stay as they were.
+  EXPECT_EQ(live.typology.lists.at("reb"), current.typology.lists.at("reb"));
+  EXPECT_TRUE(live.typology.opponent);
+}
+
 }  // namespace
 }  // namespace troka::match

@@ -25,8 +25,9 @@ OptionsPage::OptionsPage(Core& core, LiveMatch& live) : core_(core), live_(live)
   core_.onAction("match-options-close", [this](const PageEvent&) { close(); });
   core_.onAction("match-options-tab", [this](const PageEvent& e) {
     const std::string tab = e.arg("tab");
-    if (!form_ || !oneOf(tab, {"match", "console"})) return;
-    if (tab == "console" && filmMode()) return;
+    if (!form_ || !oneOf(tab, {"match", "console", "typology"})) return;
+    // The console's layout is a live matter, the context questions a film room one.
+    if (tab == (filmMode() ? "console" : "typology")) return;
     tab_ = tab;
     redraw();
   });
@@ -44,6 +45,10 @@ OptionsPage::OptionsPage(Core& core, LiveMatch& live) : core_(core), live_(live)
     if (form_ && match::toggleSystemChip(*form_, e.arg("name"))) redraw();
   });
   core_.onAction("match-options-system-add", [this](const PageEvent&) { addSystem(); });
+  core_.onAction("match-options-label", [this](const PageEvent& e) {
+    if (form_ && match::toggleLabelChip(*form_, e.arg("key"), e.arg("label"))) redraw();
+  });
+  core_.onAction("match-options-label-add", [this](const PageEvent& e) { addLabel(e.arg("key")); });
   onStaffAction(core_, "match-options-save", [this](const PageEvent&) { save(); });
 }
 
@@ -87,6 +92,14 @@ void OptionsPage::choose(const std::string& field, const std::string& value) {
     else if (field == "pause.sub") f.chronoPause.sub = on;
     else if (field == "pause.timeout") f.chronoPause.timeout = on;
     else if (field == "pause.foul") f.chronoPause.foul = on;
+    else if (field == "typo.enabled") f.typologyEnabled = on;
+    else if (field == "typo.opponent") f.typologyOpponent = on;
+    else if (field == "typo.shot") f.typologyActions.shot = on;
+    else if (field == "typo.reb") f.typologyActions.reb = on;
+    else if (field == "typo.stl") f.typologyActions.stl = on;
+    else if (field == "typo.blk") f.typologyActions.blk = on;
+    else if (field == "typo.tov") f.typologyActions.tov = on;
+    else if (field == "typo.system") f.typologyActions.system = on;
   }
 }
 
@@ -106,6 +119,19 @@ void OptionsPage::addSystem() {
                                  if (form_ && match::addSystemChip(*form_, name.substr(0, 60)))
                                    redraw();
                                });
+}
+
+void OptionsPage::addLabel(const std::string& key) {
+  if (!form_ || !trokaIsStaff(core_) || !form_->labelChips.count(key)) return;
+  core_.dialogs().customPrompt(
+      core_._tkT("opt.addLabel", "Ajouter une option"), "", "", [this, key](const std::string& label) {
+        size_t index = 0;
+        if (!form_ || !match::addLabelChip(*form_, key, label.substr(0, 60), &index)) return;
+        redraw();
+        // The chip may be far down a long row: bring it where the coach looks.
+        core_.command("hook", {{"name", "scrollIntoView"},
+                               {"selector", "#opt-label-" + key + "-" + std::to_string(index)}});
+      });
 }
 
 void OptionsPage::save() {

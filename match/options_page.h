@@ -33,6 +33,7 @@ class OptionsPage {
   void choose(const std::string& field, const std::string& value);
   void type(const std::string& field, const std::string& value);
   void addSystem();
+  void addLabel(const std::string& key);
   // The options are edited for a match in the film room (typology tab instead of the console).
   bool filmMode() const;
   void redraw();
@@ -40,7 +41,8 @@ class OptionsPage {
   void renderBody(Html& h) const;
   void renderMatchTab(Html& h) const;
   void renderConsoleTab(Html& h) const;
-  void renderSystemChips(Html& h) const;
+  void renderTypologyTab(Html& h) const;
+  void renderSystemChips(Html& h, bool filmRow) const;
   void segments(Html& h, const std::string& label, const std::string& field,
                 const std::string& current,
                 std::initializer_list<std::pair<std::string, std::string>> choices) const;

@@ -131,6 +131,47 @@ TEST(MatchOptionsPageTest, ARunningMatchPlaysWithTheNewOptionsAtOnce) {
   EXPECT_FALSE(p.has(R"(id="modal-match-options")"));
 }
 
+TEST(MatchOptionsPageTest, FilmMatchEditsTheContextQuestionsInsteadOfTheConsole) {
+  Page p;
+  p.startMatch();
+  p.state().mode = "film";
+  match::MatchOpts team = match::defaultMatchOpts();
+  team.console.rightPanel = "oppButtons";
+  p.t.core->find<LiveMatch>()->saveOptions(team);
+  p.t.click("match-options-open");
+  EXPECT_TRUE(p.has(R"(id="match-options-tab-typology")"));
+  EXPECT_FALSE(p.has(R"(id="match-options-tab-console")"));
+  p.choose("oppEntry", "team");
+  p.t.click("match-options-tab", {{"tab", "console"}});  // not offered in the film room
+  p.t.click("match-options-tab", {{"tab", "typology"}});
+  ASSERT_TRUE(p.has("Options proposées par action"));
+
+  for (const std::string label : {"Shoot", "Floater", "Fadeaway", "Turnaround", "Step back",
+                                  "Pull up", "Catch & shoot"})
+    p.t.click("match-options-label", {{"key", "shot3"}, {"label", label}});
+  p.t.click("match-options-label-add", {{"key", "reb"}});
+  p.t.click("prompt-yes", {{"value", "contested"}});
+  p.t.click("match-options-label-add", {{"key", "reb"}});
+  p.t.click("prompt-yes", {{"value", "Boîte <ext>"}});
+  const Json scroll = p.t.sent("cmd").back();
+  EXPECT_EQ(scroll["args"]["name"], "scrollIntoView");
+  EXPECT_EQ(scroll["args"]["selector"], "#opt-label-reb-2");
+  EXPECT_TRUE(p.has("Boîte &lt;ext&gt;"));
+  p.choose("typo.opponent", "no");
+  p.t.click("match-options-save");
+
+  const match::MatchOpts& opts = p.state().opts;
+  EXPECT_EQ(opts.console.oppEntry, "team");
+  EXPECT_EQ(opts.console.rightPanel, "oppButtons") << "the console layout is not on the film view";
+  EXPECT_EQ(opts.typology.lists.at("shot3"), match::typoDefaultLists().at("shot3"));
+  EXPECT_EQ(opts.typology.lists.at("reb"),
+            (std::vector<std::string>{"Contested", "Uncontested", "Boîte <ext>"}));
+  EXPECT_EQ(opts.typology.custom.at("reb"), std::vector<std::string>{"Boîte <ext>"});
+  EXPECT_FALSE(opts.typology.opponent);
+  EXPECT_EQ(lsGetJson(*p.t.store, match::kMatchOptionsDeviceKey)["typology"]["custom"]["reb"],
+            Json::array({"Boîte <ext>"}));
+}
+
 TEST(MatchTutorialPageTest, OfferedOnlyOnAFreshMatch) {
   {
     SCOPED_TRACE("fresh match");

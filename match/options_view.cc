@@ -30,7 +30,8 @@ void OptionsPage::renderBody(Html& h) const {
   const bool film = filmMode();
   std::vector<std::pair<std::string, std::string>> tabs = {
       {"match", core_._tkT("h.f3026c01", "Match & règles")}};
-  if (!film) tabs.emplace_back("console", core_._tkT("nav.console", "Console"));
+  if (film) tabs.emplace_back("typology", core_._tkT("h.6efd7dbe", "Typologies"));
+  else tabs.emplace_back("console", core_._tkT("nav.console", "Console"));
   h.open("div", {{"class", "match-options-tabs"}, {"role", "tablist"}});
   for (const auto& [id, label] : tabs) {
     const bool on = tab_ == id;
@@ -45,6 +46,7 @@ void OptionsPage::renderBody(Html& h) const {
   h.open("div", {{"class", "match-options-body"}, {"role", "tabpanel"},
                  {"aria-labelledby", "match-options-tab-" + tab_}});
   if (tab_ == "console" && !film) renderConsoleTab(h);
+  else if (tab_ == "typology" && film) renderTypologyTab(h);
   else renderMatchTab(h);
   h.close("div");
 
@@ -163,20 +165,84 @@ void OptionsPage::renderConsoleTab(Html& h) const {
   h.open("section", {{"class", "opt-section"}})
       .element("h4", {{"id", "opt-systems-title"}},
                core_._tkT("h.0854031b", "Nos systèmes proposés en direct"));
-  renderSystemChips(h);
+  renderSystemChips(h, false);
   h.close("section");
 }
 
-void OptionsPage::renderSystemChips(Html& h) const {
+void OptionsPage::renderTypologyTab(Html& h) const {
+  const match::OptionsForm& f = *form_;
+  const std::string yes = core_._tkT("common.yes", "Oui"), no = core_._tkT("common.no", "Non");
+  const auto yesNo = [&](const std::string& label, const std::string& field, bool on) {
+    segments(h, label, field, on ? "yes" : "no", {{"yes", yes}, {"no", no}});
+  };
+  h.open("section", {{"class", "opt-section"}});
+  yesNo(core_._tkT("h.3f0f8846", "Typologies de contexte"), "typo.enabled", f.typologyEnabled);
+  yesNo(core_._tkT("opp.typoTitle", "Aussi sur les actions adverses"), "typo.opponent",
+        f.typologyOpponent);
+  h.close("section");
+
+  h.open("section", {{"class", "opt-section"}})
+      .element("h4", {}, core_._tkT("h.611a7f79", "Activer par action"));
+  const match::TypologyActions& a = f.typologyActions;
+  yesNo(core_._tkT("x.c6709994", "Tirs (nature + phase)"), "typo.shot", a.shot);
+  yesNo(core_._tkT("opt.typo.reb", "Rebonds"), "typo.reb", a.reb);
+  yesNo(core_._tkT("opt.typo.stl", "Interceptions"), "typo.stl", a.stl);
+  yesNo(core_._tkT("opt.typo.blk", "Contres"), "typo.blk", a.blk);
+  yesNo(core_._tkT("opt.typo.tov", "Balles perdues"), "typo.tov", a.tov);
+  h.close("section");
+
+  h.open("section", {{"class", "opt-section"}})
+      .element("h4", {}, core_._tkT("h.2bcab06f", "Options proposées par action"));
+  const std::pair<const char*, std::string> rows[] = {
+      {"shot2", core_._tkT("x.296a2cff", "Tirs 2 pts")},
+      {"shot3", core_._tkT("x.6fcbed01", "Tirs 3 pts")},
+      {"reb", core_._tkT("opt.typo.reb", "Rebonds")},
+      {"tov", core_._tkT("opt.typo.tov", "Balles perdues")}};
+  for (const auto& [key, title] : rows) {
+    const std::string titleId = std::string("opt-labels-title-") + key;
+    h.element("p", {{"class", "opt-label"}, {"id", titleId}}, title);
+    h.open("div", {{"class", "opt-chips"}, {"role", "group"}, {"aria-labelledby", titleId}});
+    const auto& chips = f.labelChips.at(key);
+    for (size_t i = 0; i < chips.size(); ++i) {
+      const match::LabelChip& chip = chips[i];
+      std::string cls = "opt-chip";
+      if (chip.on) cls += " is-on";
+      if (chip.custom) cls += " is-custom";
+      h.element("button", {{"type", "button"}, {"id", "opt-label-" + std::string(key) + "-" + std::to_string(i)},
+                           {"class", cls}, {"aria-pressed", chip.on ? "true" : "false"},
+                           {"data-action", "match-options-label"},
+                           {"data-args", args({{"key", key}, {"label", chip.label}})}},
+                chip.label);
+    }
+    h.element("button", {{"type", "button"}, {"class", "opt-chip is-add"},
+                         {"aria-label", core_._tkT("opt.addLabel", "Ajouter une option") + " · " + title},
+                         {"data-action", "match-options-label-add"}, {"data-args", args({{"key", key}})}},
+              "+");
+    h.close("div");
+  }
+  h.close("section");
+
+  h.open("section", {{"class", "opt-section"}});
+  yesNo(core_._tkT("h.7faeb097", "Systèmes offensifs (jeu placé)"), "typo.system", a.system);
+  renderSystemChips(h, true);
+  h.close("section");
+}
+
+void OptionsPage::renderSystemChips(Html& h, bool filmRow) const {
   const auto& chips = form_->systemChips;
-  if (chips.empty()) {
+  if (chips.empty() && filmRow) {
+    h.element("p", {{"class", "opt-empty"}},
+              core_._tkT("h.fec5975c",
+                         "Aucun système dessiné dans « Systèmes de jeu » — « + » en ajoute un ici, "
+                         "sans schéma."));
+  } else if (chips.empty()) {
     h.element("p", {{"class", "opt-empty"}},
               core_._tkT("h.a46fca46",
                          "Aucun système enregistré — dessine-les dans « Systèmes de jeu », ou "
                          "ajoute-les ici avec « + »."));
   }
   h.open("div", {{"id", "opt-system-chips"}, {"class", "opt-chips"}, {"role", "group"},
-                 {"aria-labelledby", "opt-systems-title"}});
+                 {"aria-labelledby", filmRow ? "opt-label-typo.system" : "opt-systems-title"}});
   for (const match::SystemChip& chip : chips) {
     std::string cls = "opt-chip";
     if (chip.on) cls += " is-on";
