@@ -77,39 +77,63 @@ void OptionsPage::close() {
 void OptionsPage::choose(const std::string& field, const std::string& value) {
   match::OptionsForm& f = *form_;
   match::ConsoleOpts& c = f.console;
-  if (field == "quarters" && oneOf(value, {"2", "4"})) f.quarters = value == "2" ? 2 : 4;
-  else if (field == "foulLimit" && oneOf(value, {"5", "6"})) f.foulLimit = value == "6" ? 6 : 5;
-  else if (field == "bonusReset" && oneOf(value, {"quarter", "half"})) f.bonusReset = value;
-  else if (field == "oppEntry" && oneOf(value, {"individual", "team"})) c.oppEntry = value;
+  if (field == "quarters" && oneOf(value, {"2", "4"}))
+    f.quarters = value == "2" ? 2 : 4;
+  else if (field == "foulLimit" && oneOf(value, {"5", "6"}))
+    f.foulLimit = value == "6" ? 6 : 5;
+  else if (field == "bonusReset" && oneOf(value, {"quarter", "half"}))
+    f.bonusReset = value;
+  else if (field == "oppEntry" && oneOf(value, {"individual", "team"}))
+    c.oppEntry = value;
   else if (field == "profile" && oneOf(value, {"individuel", "collectif", "scout"}))
     match::chooseProfile(f, value);
-  else if (field == "usEntry" && oneOf(value, {"individual", "team"})) c.usEntry = value;
-  else if (field == "rightPanel" && oneOf(value, {"shotchart", "oppButtons"})) c.rightPanel = value;
-  else if (field == "systems" && oneOf(value, {"off", "on"})) c.systems = value;
+  else if (field == "usEntry" && oneOf(value, {"individual", "team"}))
+    c.usEntry = value;
+  else if (field == "rightPanel" && oneOf(value, {"shotchart", "oppButtons"}))
+    c.rightPanel = value;
+  else if (field == "systems" && oneOf(value, {"off", "on"}))
+    c.systems = value;
   else if (oneOf(value, {"yes", "no"})) {
     const bool on = value == "yes";
-    if (field == "pause.action") f.chronoPause.action = on;
-    else if (field == "pause.sub") f.chronoPause.sub = on;
-    else if (field == "pause.timeout") f.chronoPause.timeout = on;
-    else if (field == "pause.foul") f.chronoPause.foul = on;
-    else if (field == "typo.enabled") f.typologyEnabled = on;
-    else if (field == "typo.opponent") f.typologyOpponent = on;
-    else if (field == "typo.shot") f.typologyActions.shot = on;
-    else if (field == "typo.reb") f.typologyActions.reb = on;
-    else if (field == "typo.stl") f.typologyActions.stl = on;
-    else if (field == "typo.blk") f.typologyActions.blk = on;
-    else if (field == "typo.tov") f.typologyActions.tov = on;
-    else if (field == "typo.system") f.typologyActions.system = on;
+    if (field == "pause.action")
+      f.chronoPause.action = on;
+    else if (field == "pause.sub")
+      f.chronoPause.sub = on;
+    else if (field == "pause.timeout")
+      f.chronoPause.timeout = on;
+    else if (field == "pause.foul")
+      f.chronoPause.foul = on;
+    else if (field == "typo.enabled")
+      f.typologyEnabled = on;
+    else if (field == "typo.opponent")
+      f.typologyOpponent = on;
+    else if (field == "typo.shot")
+      f.typologyActions.shot = on;
+    else if (field == "typo.reb")
+      f.typologyActions.reb = on;
+    else if (field == "typo.stl")
+      f.typologyActions.stl = on;
+    else if (field == "typo.blk")
+      f.typologyActions.blk = on;
+    else if (field == "typo.tov")
+      f.typologyActions.tov = on;
+    else if (field == "typo.system")
+      f.typologyActions.system = on;
   }
 }
 
 void OptionsPage::type(const std::string& field, const std::string& value) {
   match::OptionsForm& f = *form_;
-  if (field == "minutes") f.minutes = value;
-  else if (field == "otMinutes") f.otMinutes = value;
-  else if (field == "defMan") f.defMan = value;
-  else if (field == "defZone") f.defZone = value;
-  else if (field == "defPress") f.defPress = value;
+  if (field == "minutes")
+    f.minutes = value;
+  else if (field == "otMinutes")
+    f.otMinutes = value;
+  else if (field == "defMan")
+    f.defMan = value;
+  else if (field == "defZone")
+    f.defZone = value;
+  else if (field == "defPress")
+    f.defPress = value;
 }
 
 void OptionsPage::addSystem() {
@@ -124,7 +148,8 @@ void OptionsPage::addSystem() {
 void OptionsPage::addLabel(const std::string& key) {
   if (!form_ || !trokaIsStaff(core_) || !form_->labelChips.count(key)) return;
   core_.dialogs().customPrompt(
-      core_._tkT("opt.addLabel", "Ajouter une option"), "", "", [this, key](const std::string& label) {
+      core_._tkT("opt.addLabel", "Ajouter une option"), "", "",
+      [this, key](const std::string& label) {
         size_t index = 0;
         if (!form_ || !match::addLabelChip(*form_, key, label.substr(0, 60), &index)) return;
         redraw();

@@ -46,9 +46,8 @@ class OptionsPage {
   void segments(Html& h, const std::string& label, const std::string& field,
                 const std::string& current,
                 std::initializer_list<std::pair<std::string, std::string>> choices) const;
-  void textField(Html& h, const std::string& id, const std::string& label,
-                 const std::string& field, const std::string& value, const char* type,
-                 int min, int max, int maxLength) const;
+  void textField(Html& h, const std::string& id, const std::string& label, const std::string& field,
+                 const std::string& value, const char* type, int min, int max, int maxLength) const;
 
   Core& core_;
   LiveMatch& live_;

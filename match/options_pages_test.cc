@@ -25,7 +25,8 @@ struct Page {
     t.core->CLUB_CONFIG.clubId = "c1";
     t.core->currentUserRole = "coach";
     Json roster = Json::array();
-    for (int id : {4, 5, 6, 7, 8, 9}) roster.push_back({{"id", id}, {"name", "Joueur " + std::to_string(id)}});
+    for (int id : {4, 5, 6, 7, 8, 9})
+      roster.push_back({{"id", id}, {"name", "Joueur " + std::to_string(id)}});
     t.core->find<Roster>()->baseRoster = roster;
   }
   // Squad 4..9, starters 4..8, then the console.
@@ -40,7 +41,10 @@ struct Page {
   }
   // A text or number field losing the focus.
   void change(const std::string& field, const std::string& value) {
-    t.send({{"t", "ev"}, {"id", ++t.eventId}, {"kind", "change"}, {"action", "match-options-field"},
+    t.send({{"t", "ev"},
+            {"id", ++t.eventId},
+            {"kind", "change"},
+            {"action", "match-options-field"},
             {"args", {{"field", field}, {"value", value}}}});
   }
   void choose(const std::string& field, const std::string& value) {
@@ -70,7 +74,8 @@ TEST(MatchOptionsPageTest, SavesClampedValuesAndTheProfileRuleAndCancelForgets) 
   p.t.click("match-options-tab", {{"tab", "console"}});
   EXPECT_TRUE(p.has("Aucun système enregistré"));
   p.choose("profile", "scout");
-  EXPECT_TRUE(p.has(R"(aria-pressed="true" data-action="match-options-choose" data-args="{&quot;field&quot;:&quot;rightPanel&quot;,&quot;value&quot;:&quot;oppButtons&quot;}")"));
+  EXPECT_TRUE(p.has(
+      R"(aria-pressed="true" data-action="match-options-choose" data-args="{&quot;field&quot;:&quot;rightPanel&quot;,&quot;value&quot;:&quot;oppButtons&quot;}")"));
   p.choose("systems", "off");
   p.t.click("match-options-system-add");
   ASSERT_TRUE(p.t.core->dialogs().promptOpen());
@@ -146,8 +151,8 @@ TEST(MatchOptionsPageTest, FilmMatchEditsTheContextQuestionsInsteadOfTheConsole)
   p.t.click("match-options-tab", {{"tab", "typology"}});
   ASSERT_TRUE(p.has("Options proposées par action"));
 
-  for (const std::string label : {"Shoot", "Floater", "Fadeaway", "Turnaround", "Step back",
-                                  "Pull up", "Catch & shoot"})
+  for (const std::string label :
+       {"Shoot", "Floater", "Fadeaway", "Turnaround", "Step back", "Pull up", "Catch & shoot"})
     p.t.click("match-options-label", {{"key", "shot3"}, {"label", label}});
   p.t.click("match-options-label-add", {{"key", "reb"}});
   p.t.click("prompt-yes", {{"value", "contested"}});
@@ -220,7 +225,8 @@ TEST(MatchTutorialPageTest, FollowsTheConsoleAndPutsTheMatchBackExactly) {
   p.t.click("confirm-yes");
   ASSERT_TRUE(p.has("Tutoriel · 1 / 15"));
   EXPECT_TRUE(p.has("Bienvenue dans le tutoriel"));
-  EXPECT_FALSE(p.has(R"(id="match-tutorial"><div class="troka-modal)")) << "the console stays usable";
+  EXPECT_FALSE(p.has(R"(id="match-tutorial"><div class="troka-modal)"))
+      << "the console stays usable";
 
   p.t.click("match-tutorial-next");
   p.t.click("match-tutorial-next");  // the clock is not on the console yet: the step only explains

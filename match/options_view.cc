@@ -23,56 +23,78 @@ void OptionsPage::render(Html& h) const {
 void OptionsPage::renderBody(Html& h) const {
   const std::string title = core_._tkT("h.96e0cf67", "Options du match");
   h.open("div", {{"class", "troka-modal open"}, {"data-outside-action", "match-options-close"}});
-  h.open("div", {{"id", "modal-match-options"}, {"class", "troka-modal-card match-options"},
-                 {"role", "dialog"}, {"aria-modal", "true"}, {"aria-labelledby", "match-options-title"}})
+  h.open("div", {{"id", "modal-match-options"},
+                 {"class", "troka-modal-card match-options"},
+                 {"role", "dialog"},
+                 {"aria-modal", "true"},
+                 {"aria-labelledby", "match-options-title"}})
       .element("h3", {{"id", "match-options-title"}}, title);
 
   const bool film = filmMode();
   std::vector<std::pair<std::string, std::string>> tabs = {
       {"match", core_._tkT("h.f3026c01", "Match & règles")}};
-  if (film) tabs.emplace_back("typology", core_._tkT("h.6efd7dbe", "Typologies"));
-  else tabs.emplace_back("console", core_._tkT("nav.console", "Console"));
+  if (film)
+    tabs.emplace_back("typology", core_._tkT("h.6efd7dbe", "Typologies"));
+  else
+    tabs.emplace_back("console", core_._tkT("nav.console", "Console"));
   h.open("div", {{"class", "match-options-tabs"}, {"role", "tablist"}});
   for (const auto& [id, label] : tabs) {
     const bool on = tab_ == id;
-    h.element("button", {{"type", "button"}, {"role", "tab"}, {"id", "match-options-tab-" + id},
-                         {"class", on ? "match-options-tab active" : "match-options-tab"},
-                         {"aria-selected", on ? "true" : "false"},
-                         {"data-action", "match-options-tab"}, {"data-args", args({{"tab", id}})}},
+    h.element("button",
+              {{"type", "button"},
+               {"role", "tab"},
+               {"id", "match-options-tab-" + id},
+               {"class", on ? "match-options-tab active" : "match-options-tab"},
+               {"aria-selected", on ? "true" : "false"},
+               {"data-action", "match-options-tab"},
+               {"data-args", args({{"tab", id}})}},
               label);
   }
   h.close("div");
 
-  h.open("div", {{"class", "match-options-body"}, {"role", "tabpanel"},
+  h.open("div", {{"class", "match-options-body"},
+                 {"role", "tabpanel"},
                  {"aria-labelledby", "match-options-tab-" + tab_}});
-  if (tab_ == "console" && !film) renderConsoleTab(h);
-  else if (tab_ == "typology" && film) renderTypologyTab(h);
-  else renderMatchTab(h);
+  if (tab_ == "console" && !film)
+    renderConsoleTab(h);
+  else if (tab_ == "typology" && film)
+    renderTypologyTab(h);
+  else
+    renderMatchTab(h);
   h.close("div");
 
   h.open("div", {{"class", "troka-modal-actions"}})
-      .element("button", {{"type", "button"}, {"id", "match-options-cancel"}, {"class", "btn btn-ghost"},
-                          {"data-action", "match-options-close"}},
+      .element("button",
+               {{"type", "button"},
+                {"id", "match-options-cancel"},
+                {"class", "btn btn-ghost"},
+                {"data-action", "match-options-close"}},
                core_._tkT("common.cancel", "Annuler"))
-      .element("button", {{"type", "button"}, {"id", "match-options-save"}, {"class", "btn btn-primary"},
-                          {"data-action", "match-options-save"}},
+      .element("button",
+               {{"type", "button"},
+                {"id", "match-options-save"},
+                {"class", "btn btn-primary"},
+                {"data-action", "match-options-save"}},
                core_._tkT("common.save", "Enregistrer"))
       .close("div");
   h.close("div").close("div");
 }
 
-void OptionsPage::segments(Html& h, const std::string& label, const std::string& field,
-                           const std::string& current,
-                           std::initializer_list<std::pair<std::string, std::string>> choices) const {
+void OptionsPage::segments(
+    Html& h, const std::string& label, const std::string& field, const std::string& current,
+    std::initializer_list<std::pair<std::string, std::string>> choices) const {
   h.open("div", {{"class", "opt-row"}})
       .element("span", {{"class", "opt-label"}, {"id", "opt-label-" + field}}, label);
-  h.open("div", {{"class", "opt-segments"}, {"role", "group"}, {"aria-labelledby", "opt-label-" + field}});
+  h.open("div",
+         {{"class", "opt-segments"}, {"role", "group"}, {"aria-labelledby", "opt-label-" + field}});
   for (const auto& [value, text] : choices) {
     const bool on = value == current;
-    h.element("button", {{"type", "button"}, {"class", on ? "opt-seg is-on" : "opt-seg"},
-                         {"aria-pressed", on ? "true" : "false"},
-                         {"data-action", "match-options-choose"},
-                         {"data-args", args({{"field", field}, {"value", value}})}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", on ? "opt-seg is-on" : "opt-seg"},
+               {"aria-pressed", on ? "true" : "false"},
+               {"data-action", "match-options-choose"},
+               {"data-args", args({{"field", field}, {"value", value}})}},
               text);
   }
   h.close("div").close("div");
@@ -84,13 +106,18 @@ void OptionsPage::textField(Html& h, const std::string& id, const std::string& l
   const bool number = std::string_view(type) == "number";
   h.open("label", {{"class", "opt-row opt-field"}, {"for", id}})
       .element("span", {{"class", "opt-label"}}, label)
-      .empty("input", {{"id", id}, {"type", type}, {"class", "troka-input"}, {"value", value},
-                       {"min", number ? std::optional<std::string_view>(std::to_string(min)) : std::nullopt},
-                       {"max", number ? std::optional<std::string_view>(std::to_string(max)) : std::nullopt},
-                       {"inputmode", number ? "numeric" : "text"},
-                       {"maxlength", number ? std::optional<std::string_view>() : std::optional<std::string_view>(std::to_string(maxLength))},
-                       {"data-action", "match-options-field"},
-                       {"data-args", args({{"field", field}})}})
+      .empty("input",
+             {{"id", id},
+              {"type", type},
+              {"class", "troka-input"},
+              {"value", value},
+              {"min", number ? std::optional<std::string_view>(std::to_string(min)) : std::nullopt},
+              {"max", number ? std::optional<std::string_view>(std::to_string(max)) : std::nullopt},
+              {"inputmode", number ? "numeric" : "text"},
+              {"maxlength", number ? std::optional<std::string_view>()
+                                   : std::optional<std::string_view>(std::to_string(maxLength))},
+              {"data-action", "match-options-field"},
+              {"data-args", args({{"field", field}})}})
       .close("label");
 }
 
@@ -125,14 +152,17 @@ void OptionsPage::renderMatchTab(Html& h) const {
   h.open("section", {{"class", "opt-section"}})
       .element("h4", {}, core_._tkT("h.803043ca", "Noms des systèmes défensifs"));
   textField(h, "opt-def-man", core_._tkT("def.man", "Indiv"), "defMan", f.defMan, "text", 0, 0, 18);
-  textField(h, "opt-def-zone", core_._tkT("def.zone", "Zone"), "defZone", f.defZone, "text", 0, 0, 18);
-  textField(h, "opt-def-press", core_._tkT("def.press", "Press"), "defPress", f.defPress, "text", 0, 0, 18);
+  textField(h, "opt-def-zone", core_._tkT("def.zone", "Zone"), "defZone", f.defZone, "text", 0, 0,
+            18);
+  textField(h, "opt-def-press", core_._tkT("def.press", "Press"), "defPress", f.defPress, "text", 0,
+            0, 18);
   h.close("section");
 
   h.open("section", {{"class", "opt-section"}})
       .element("h4", {}, core_._tkT("h.a6e0d814", "Chrono — pause automatique"));
   const std::pair<const char*, std::pair<std::string, bool>> pauses[] = {
-      {"pause.action", {core_._tkT("x.f2ba522d", "À chaque action (panier, rebond…)"), f.chronoPause.action}},
+      {"pause.action",
+       {core_._tkT("x.f2ba522d", "À chaque action (panier, rebond…)"), f.chronoPause.action}},
       {"pause.sub", {core_._tkT("lv.substitutions2", "Remplacements"), f.chronoPause.sub}},
       {"pause.timeout", {core_._tkT("match.timeout", "Temps mort"), f.chronoPause.timeout}},
       {"pause.foul", {core_._tkT("stat.fouls", "Fautes"), f.chronoPause.foul}}};
@@ -158,8 +188,9 @@ void OptionsPage::renderConsoleTab(Html& h) const {
   segments(h, core_._tkT("h.25d535f5", "Panneau de droite"), "rightPanel", c.rightPanel,
            {{"shotchart", core_._tkT("live.shotChart", "Shoot chart")},
             {"oppButtons", core_._tkT("x.d706a4a4", "Boutons adverses")}});
-  segments(h, core_._tkT("nav.playbook", "Systèmes de jeu"), "systems", c.systems,
-           {{"off", core_._tkT("x.cb0d30ef", "Masqués")}, {"on", core_._tkT("x.23e562f3", "Affichés")}});
+  segments(
+      h, core_._tkT("nav.playbook", "Systèmes de jeu"), "systems", c.systems,
+      {{"off", core_._tkT("x.cb0d30ef", "Masqués")}, {"on", core_._tkT("x.23e562f3", "Affichés")}});
   h.close("section");
 
   h.open("section", {{"class", "opt-section"}})
@@ -208,15 +239,21 @@ void OptionsPage::renderTypologyTab(Html& h) const {
       std::string cls = "opt-chip";
       if (chip.on) cls += " is-on";
       if (chip.custom) cls += " is-custom";
-      h.element("button", {{"type", "button"}, {"id", "opt-label-" + std::string(key) + "-" + std::to_string(i)},
-                           {"class", cls}, {"aria-pressed", chip.on ? "true" : "false"},
-                           {"data-action", "match-options-label"},
-                           {"data-args", args({{"key", key}, {"label", chip.label}})}},
+      h.element("button",
+                {{"type", "button"},
+                 {"id", "opt-label-" + std::string(key) + "-" + std::to_string(i)},
+                 {"class", cls},
+                 {"aria-pressed", chip.on ? "true" : "false"},
+                 {"data-action", "match-options-label"},
+                 {"data-args", args({{"key", key}, {"label", chip.label}})}},
                 chip.label);
     }
-    h.element("button", {{"type", "button"}, {"class", "opt-chip is-add"},
-                         {"aria-label", core_._tkT("opt.addLabel", "Ajouter une option") + " · " + title},
-                         {"data-action", "match-options-label-add"}, {"data-args", args({{"key", key}})}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", "opt-chip is-add"},
+               {"aria-label", core_._tkT("opt.addLabel", "Ajouter une option") + " · " + title},
+               {"data-action", "match-options-label-add"},
+               {"data-args", args({{"key", key}})}},
               "+");
     h.close("div");
   }
@@ -241,20 +278,28 @@ void OptionsPage::renderSystemChips(Html& h, bool filmRow) const {
                          "Aucun système enregistré — dessine-les dans « Systèmes de jeu », ou "
                          "ajoute-les ici avec « + »."));
   }
-  h.open("div", {{"id", "opt-system-chips"}, {"class", "opt-chips"}, {"role", "group"},
+  h.open("div", {{"id", "opt-system-chips"},
+                 {"class", "opt-chips"},
+                 {"role", "group"},
                  {"aria-labelledby", filmRow ? "opt-label-typo.system" : "opt-systems-title"}});
   for (const match::SystemChip& chip : chips) {
     std::string cls = "opt-chip";
     if (chip.on) cls += " is-on";
     if (chip.custom) cls += " is-custom";
-    h.element("button", {{"type", "button"}, {"class", cls}, {"aria-pressed", chip.on ? "true" : "false"},
-                         {"data-action", "match-options-system"},
-                         {"data-args", args({{"name", chip.name}})}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", cls},
+               {"aria-pressed", chip.on ? "true" : "false"},
+               {"data-action", "match-options-system"},
+               {"data-args", args({{"name", chip.name}})}},
               chip.name);
   }
-  h.element("button", {{"type", "button"}, {"id", "opt-system-add"}, {"class", "opt-chip is-add"},
-                       {"aria-label", core_._tkT("opt.addSystem", "Ajouter un système")},
-                       {"data-action", "match-options-system-add"}},
+  h.element("button",
+            {{"type", "button"},
+             {"id", "opt-system-add"},
+             {"class", "opt-chip is-add"},
+             {"aria-label", core_._tkT("opt.addSystem", "Ajouter un système")},
+             {"data-action", "match-options-system-add"}},
             "+");
   h.close("div");
 }

@@ -46,10 +46,10 @@ bool consoleOffers(std::string_view operation);
 
 // What the step's main button does and says.
 enum class StepButton {
-  kNext,    // "Suivant": the step only explains, or what it waits for is not on the console
-  kSkip,    // "Passer l'étape": waiting, but the coach may go on
-  kWaiting, // "En attente...": waiting, disabled
-  kFinish,  // "Terminer le tutoriel": the last step
+  kNext,     // "Suivant": the step only explains, or what it waits for is not on the console
+  kSkip,     // "Passer l'étape": waiting, but the coach may go on
+  kWaiting,  // "En attente...": waiting, disabled
+  kFinish,   // "Terminer le tutoriel": the last step
 };
 StepButton stepButton(size_t index);
 

@@ -21,8 +21,10 @@ TutorialPage::TutorialPage(Core& core, LiveMatch& live) : core_(core), live_(liv
   core_.onAction("match-tutorial-next", [this](const PageEvent&) {
     if (!running() || advancing_) return;
     if (match::stepButton(step_) == match::StepButton::kWaiting) return;
-    if (match::stepButton(step_) == match::StepButton::kFinish) end(true);
-    else advance();
+    if (match::stepButton(step_) == match::StepButton::kFinish)
+      end(true);
+    else
+      advance();
   });
   core_.onAction("match-tutorial-quit", [this](const PageEvent&) {
     if (running()) end(false);
@@ -78,14 +80,16 @@ void TutorialPage::onConsoleAction(const Json& detail) {
   advancing_ = true;
   const std::size_t from = step_;
   core_.after(Millis(350), [this, from] {
-    if (running() && step_ == from) advance();
-    else advancing_ = false;
+    if (running() && step_ == from)
+      advance();
+    else
+      advancing_ = false;
   });
 }
 
 void TutorialPage::end(bool finished) {
-  trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, match::tutorialDoneKey(core_.CLUB_CONFIG.clubId),
-             "1");
+  trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
+             match::tutorialDoneKey(core_.CLUB_CONFIG.clubId), "1");
   std::optional<match::MatchState> before = std::move(snapshot_);
   snapshot_.reset();
   advancing_ = false;

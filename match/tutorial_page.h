@@ -37,7 +37,7 @@ class TutorialPage {
   LiveMatch& live_;
   std::optional<match::MatchState> snapshot_;  // the match as it was when the tour started
   std::size_t step_ = 0;
-  bool advancing_ = false;  // an awaited action was seen; the next step shows shortly
+  bool advancing_ = false;     // an awaited action was seen; the next step shows shortly
   bool offerPending_ = false;  // the question comes a moment after the console shows
   bool offered_ = false;       // asked once per page load, not on every return to the console
 };

@@ -17,10 +17,14 @@ TEST(TutorialTest, OfferedToStaffOnAFreshMatchOnly) {
     const MatchState* match;
     bool offered;
   } kCases[] = {
-      {"coach", std::nullopt, &fresh, true},  {"admin", "0", &fresh, true},
-      {"coach", "1", &fresh, false},          {"player", std::nullopt, &fresh, false},
-      {"", std::nullopt, &fresh, false},      {"coach", std::nullopt, &scored, false},
-      {"coach", std::nullopt, &recorded, false}, {"coach", std::nullopt, nullptr, false},
+      {"coach", std::nullopt, &fresh, true},
+      {"admin", "0", &fresh, true},
+      {"coach", "1", &fresh, false},
+      {"player", std::nullopt, &fresh, false},
+      {"", std::nullopt, &fresh, false},
+      {"coach", std::nullopt, &scored, false},
+      {"coach", std::nullopt, &recorded, false},
+      {"coach", std::nullopt, nullptr, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.role << " " << c.done.value_or("-") << " " << c.match);
@@ -44,6 +48,7 @@ TEST(TutorialTest, ConsoleActionsMapToTheOperationsStepsWaitFor) {
       {"match-assist", Json::object(), "confirmScoreWithAssist"},
       {"match-foul-confirm", Json::object(), "confirmFoul"},
       {"match-tab", {{"tab", "stats"}}, "switchLiveMatchTab"},
+      {"match-opp-foul", Json::object(), "addOppFoul"},
       {"match-select", {{"id", 4}}, ""},
       {"match-opp-score", {{"n", 2}}, ""},
   };
@@ -55,6 +60,8 @@ TEST(TutorialTest, ConsoleActionsMapToTheOperationsStepsWaitFor) {
   EXPECT_TRUE(stepAwaits(4, "confirmShotChoice"));
   EXPECT_TRUE(stepAwaits(4, "confirmScoreWithAssist"));
   EXPECT_FALSE(stepAwaits(7, "openFoulModal"));
+  EXPECT_TRUE(stepAwaits(7, "addOppFoul"));
+  EXPECT_FALSE(stepAwaits(6, "addOppFoul")) << "our foul's step is not passed by theirs";
   EXPECT_FALSE(stepAwaits(0, ""));
   EXPECT_FALSE(stepAwaits(99, "confirmFoul"));
 }
@@ -65,12 +72,12 @@ TEST(TutorialTest, StepButtons) {
     size_t index;
     StepButton button;
   } kCases[] = {
-      {0, StepButton::kNext},   // welcome: read and go on
-      {1, StepButton::kNext},   // the clock is not on the console: the step cannot block
-      {2, StepButton::kSkip},   {4, StepButton::kSkip},
-      {5, StepButton::kNext},   {9, StepButton::kNext},  // timeouts are not on the console
-      {12, StepButton::kNext},  // nor undo
-      {13, StepButton::kSkip},  {14, StepButton::kFinish},
+      {0, StepButton::kNext},  // welcome: read and go on
+      {1, StepButton::kNext},  // the clock is not on the console: the step cannot block
+      {2, StepButton::kSkip},  {4, StepButton::kSkip},
+      {5, StepButton::kNext},  {9, StepButton::kNext},  // timeouts are not on the console
+      {12, StepButton::kNext},                          // nor undo
+      {13, StepButton::kSkip}, {14, StepButton::kFinish},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.index);

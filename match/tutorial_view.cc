@@ -14,8 +14,10 @@ void TutorialPage::render(Html& h) const {
     if (running()) {
       const auto& steps = match::tutorialSteps();
       const match::TutorialStep& step = steps[step_];
-      h.open("aside", {{"class", "match-tutorial-panel"}, {"role", "region"},
-                       {"aria-labelledby", "match-tutorial-title"}, {"aria-live", "polite"},
+      h.open("aside", {{"class", "match-tutorial-panel"},
+                       {"role", "region"},
+                       {"aria-labelledby", "match-tutorial-title"},
+                       {"aria-live", "polite"},
                        {"data-target", step.target}})
           .element("p", {{"class", "match-tutorial-count"}},
                    core_._tkT("m.tutorialStep", "Tutoriel · {n} / {total}",
@@ -25,20 +27,34 @@ void TutorialPage::render(Html& h) const {
       const match::StepButton kind = match::stepButton(step_);
       std::string label;
       switch (kind) {
-        case match::StepButton::kNext: label = core_._tkT("tuto.next", "Suivant"); break;
-        case match::StepButton::kSkip: label = core_._tkT("tuto.skip", "Passer l'étape"); break;
-        case match::StepButton::kWaiting: label = core_._tkT("tuto.waiting", "En attente..."); break;
-        case match::StepButton::kFinish: label = core_._tkT("tuto.finish", "Terminer le tutoriel"); break;
+        case match::StepButton::kNext:
+          label = core_._tkT("tuto.next", "Suivant");
+          break;
+        case match::StepButton::kSkip:
+          label = core_._tkT("tuto.skip", "Passer l'étape");
+          break;
+        case match::StepButton::kWaiting:
+          label = core_._tkT("tuto.waiting", "En attente...");
+          break;
+        case match::StepButton::kFinish:
+          label = core_._tkT("tuto.finish", "Terminer le tutoriel");
+          break;
       }
       h.open("div", {{"class", "match-tutorial-actions"}})
-          .element("button", {{"type", "button"}, {"id", "match-tutorial-quit"}, {"class", "btn btn-ghost"},
-                              {"data-action", "match-tutorial-quit"}},
+          .element("button",
+                   {{"type", "button"},
+                    {"id", "match-tutorial-quit"},
+                    {"class", "btn btn-ghost"},
+                    {"data-action", "match-tutorial-quit"}},
                    core_._tkT("tuto.quit", "Quitter le tutoriel"))
-          .element("button", {{"type", "button"}, {"id", "match-tutorial-next"},
-                              {"class", kind == match::StepButton::kSkip ? "btn btn-ghost" : "btn btn-primary"},
-                              {"data-action", "match-tutorial-next"},
-                              Attr::when("disabled", kind == match::StepButton::kWaiting)},
-                   label)
+          .element(
+              "button",
+              {{"type", "button"},
+               {"id", "match-tutorial-next"},
+               {"class", kind == match::StepButton::kSkip ? "btn btn-ghost" : "btn btn-primary"},
+               {"data-action", "match-tutorial-next"},
+               Attr::when("disabled", kind == match::StepButton::kWaiting)},
+              label)
           .close("div")
           .close("aside");
     }
