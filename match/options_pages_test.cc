@@ -296,7 +296,29 @@ TEST(MatchTutorialPageTest, QuittingAlsoPutsTheMatchBack) {
   EXPECT_FALSE(p.state().flow.foul.has_value());
   EXPECT_EQ(lsGetJson(*p.t.store, "c1_ongoing_match"), before);
   EXPECT_EQ(p.t.store->get("c1_tutorial_match_done"), "1");
+  EXPECT_FALSE(p.t.store->get("c1_tutorial_match_snapshot").has_value());
   EXPECT_FALSE(p.has("Tutoriel · "));
+}
+
+TEST(MatchTutorialPageTest, ATourCutShortByAClosedPageIsUndoneWhenTheConsoleOpensAgain) {
+  Page first;
+  first.startMatch();
+  const Json before = first.stateJson();
+  first.t.scheduler.advance(800ms);
+  first.t.click("confirm-yes");
+  first.t.click("match-opp-score", {{"n", 3}});
+  ASSERT_EQ(lsGetJson(*first.t.store, "c1_ongoing_match")["scoreOpp"], 3);
+
+  // The page closes mid-tour; the next one opens on this device's store.
+  Page next;
+  for (const std::string& key : first.t.store->keys())
+    next.t.store->set(key, *first.t.store->get(key));
+  next.t.click("nav-go", {{"target", "game-view"}});
+
+  EXPECT_EQ(next.stateJson(), before);
+  EXPECT_EQ(lsGetJson(*next.t.store, "c1_ongoing_match"), before);
+  EXPECT_FALSE(next.t.store->get("c1_tutorial_match_snapshot").has_value());
+  EXPECT_TRUE(next.has(R"(id="score-opp" class="score-value">0<)"));
 }
 
 }  // namespace

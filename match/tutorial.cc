@@ -8,6 +8,10 @@ std::string tutorialDoneKey(std::string_view clubId) {
   return std::string(clubId.empty() ? "app" : clubId) + "_tutorial_match_done";
 }
 
+std::string tutorialSnapshotKey(std::string_view clubId) {
+  return std::string(clubId.empty() ? "app" : clubId) + "_tutorial_match_snapshot";
+}
+
 bool shouldOfferTutorial(std::string_view role, const std::optional<std::string>& doneFlag,
                          const MatchState* match) {
   if (role != "coach" && role != "admin") return false;

@@ -17,6 +17,10 @@ namespace troka::match {
 // The local key remembering that this club's coach has done (or quit) the tour.
 std::string tutorialDoneKey(std::string_view clubId);
 
+// The local key holding the match as it was when a tour started, until the tour ends. A tour cut
+// short by a closed page is found there the next time the console opens.
+std::string tutorialSnapshotKey(std::string_view clubId);
+
 // Whether to offer the tour on this match view: staff (coach or admin), not done yet, and a
 // match with an empty play-by-play and no score.
 bool shouldOfferTutorial(std::string_view role, const std::optional<std::string>& doneFlag,

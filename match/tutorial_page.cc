@@ -6,6 +6,7 @@
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
 #include "match/live_match.h"
+#include "match/match_json.h"
 #include "match/tutorial.h"
 
 namespace troka {
@@ -16,7 +17,9 @@ constexpr const char* kRegion = "match-tutorial";
 }  // namespace
 
 TutorialPage::TutorialPage(Core& core, LiveMatch& live) : core_(core), live_(live) {
-  core_.nav().onPrepare("game-view", [this](const ViewEntry&) { offerLater(); });
+  core_.nav().onPrepare("game-view", [this](const ViewEntry&) {
+    if (!restoreInterrupted()) offerLater();
+  });
   core_.bus().on("match:console-action", [this](const Json& detail) { onConsoleAction(detail); });
   core_.onAction("match-tutorial-next", [this](const PageEvent&) {
     if (!running() || advancing_) return;
@@ -54,9 +57,39 @@ void TutorialPage::offerLater() {
   });
 }
 
+bool TutorialPage::restoreInterrupted() {
+  if (running()) return false;
+  const std::string key = match::tutorialSnapshotKey(core_.CLUB_CONFIG.clubId);
+  const Json stored = lsGetJson(core_.store(), key);
+  if (stored.is_null()) return false;
+  core_.store().remove(key);
+  match::MatchState* match = live_.state();
+  // Only the match the tour played on is put back; a match started since is another one.
+  if (!match || !stored.is_object()) return false;
+  match::MatchState before = match::matchStateFromJson(stored);
+  if (before.draftKey != match->draftKey) return false;
+  *match = std::move(before);
+  live_.save();
+  core_.showToast(core_._tkT("tuto.match.restored",
+                             "Le tutoriel a été interrompu : ton match est revenu à son état "
+                             "d'avant le tutoriel."),
+                  "info", 4000);
+  return true;
+}
+
 void TutorialPage::start() {
   const match::MatchState* match = live_.state();
   if (!match || running()) return;
+  // Kept on the device first: if the page closes during the tour, the match can still be put
+  // back.
+  if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
+                  match::tutorialSnapshotKey(core_.CLUB_CONFIG.clubId),
+                  match::matchStateToJson(*match).dump())) {
+    core_.showToast(
+        core_._tkT("match.saveFailed", "Le match n'a pas pu être enregistré sur cet appareil."),
+        "error", 5000);
+    return;
+  }
   snapshot_ = *match;
   step_ = 0;
   advancing_ = false;
@@ -90,6 +123,7 @@ void TutorialPage::onConsoleAction(const Json& detail) {
 void TutorialPage::end(bool finished) {
   trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId,
              match::tutorialDoneKey(core_.CLUB_CONFIG.clubId), "1");
+  core_.store().remove(match::tutorialSnapshotKey(core_.CLUB_CONFIG.clubId));
   std::optional<match::MatchState> before = std::move(snapshot_);
   snapshot_.reset();
   advancing_ = false;

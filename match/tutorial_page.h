@@ -3,7 +3,8 @@
 // fresh match, drawn as a panel beside the console (the coach keeps tapping the console through
 // it), moved on by the console's own actions. The running match is copied whole when the tour
 // starts and put back exactly when it ends, finished or quit, so nothing the coach did during the
-// tour stays on the match sheet.
+// tour stays on the match sheet, even when the page closes during the tour: the copy is kept on
+// the device until the tour ends and put back the next time the console opens.
 
 #include <cstddef>
 #include <optional>
@@ -27,6 +28,8 @@ class TutorialPage {
 
  private:
   void offerLater();
+  // Puts back the match of a tour the page closed on; true when it did.
+  bool restoreInterrupted();
   void start();
   void advance();
   void onConsoleAction(const Json& detail);
