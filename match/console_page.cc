@@ -252,7 +252,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
     handler(e);
     invalidateConsole();
     // Followers (the console tutorial) learn which control was used.
-    core_.bus().emit("match:console-action", {{"action", action}});
+    core_.bus().emit("match:console-action", {{"action", action}, {"args", e.args}});
   });
 }
 

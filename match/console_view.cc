@@ -133,6 +133,11 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
   h.open("div", {{"class", "score-clock"}})
       .element("span", {{"id", "match-period"}, {"class", "score-period"}}, match::periodLabel(s))
       .element("span", {{"id", "match-clock"}, {"class", "score-time"}}, clock(s.timeInSeconds))
+      .element("button", {{"type", "button"}, {"id", "match-options-console-btn"},
+                          {"class", "btn btn-ghost btn-small score-options"},
+                          {"aria-label", core_._tkT("h.96e0cf67", "Options du match")},
+                          {"data-action", "match-options-open"}},
+               core_._tkT("opt.button", "Options"))
       .close("div");
   team(false);
   h.close("div");

@@ -3,22 +3,44 @@
 #include <memory>
 
 #include "core/core.h"
+#include "core/nav/navigation.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
 #include "match/opp_name_book_store.h"
+#include "match/options_page.h"
 #include "match/setup_page.h"
+#include "match/tutorial_page.h"
 
 namespace troka {
 namespace {
 
 struct MatchSubsystem {
   explicit MatchSubsystem(Core& core)
-      : live(core), names(core), setup(core, live, names), console(core, live) {}
+      : live(core),
+        names(core),
+        setup(core, live, names),
+        console(core, live),
+        options(core, live),
+        tutorial(core, live) {
+    // The options view opens over the setup and over the console; the tour's panel sits under
+    // the console.
+    core.nav().setViewRenderer("setup-view", [this](Html& h, const ViewEntry&) {
+      setup.render(h);
+      options.render(h);
+    });
+    core.nav().setViewRenderer("game-view", [this](Html& h, const ViewEntry&) {
+      console.render(h);
+      tutorial.render(h);
+      options.render(h);
+    });
+  }
 
   LiveMatch live;
   OppNameBookStore names;
   SetupPage setup;
   ConsolePage console;
+  OptionsPage options;
+  TutorialPage tutorial;
 };
 
 }  // namespace
