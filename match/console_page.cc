@@ -305,7 +305,7 @@ void ConsolePage::key(const std::string& k) {
       {"o", "OREB"}, {"d", "DREB"}, {"i", "STL"}, {"b", "BLK"}, {"p", "TOV"}, {"x", "PF"}};
   if (k == "s") {
     if (!s->selectedPlayerId) core_.showToast(core_._tkT("alert.pickPlayerFirst", match::kPickPlayerFirst), "warning");
-    else core_.command("scrollIntoView", {{"selector", "#court-svg"}});
+    else core_.command("hook", {{"name", "scrollIntoView"}, {"selector", "#court-svg"}});
     return;
   }
   const auto it = kPlayerKeys.find(k);
