@@ -324,11 +324,13 @@
     }
     const maps = document.querySelectorAll('[data-keymap]');
     if (!maps.length) return;
-    // Typing in a field is typing, not a shortcut.
+    // Typing in a field is typing, not a shortcut — unless the field belongs to the keymap's own
+    // element (the palette's search box).
     const t = e.target;
-    if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
+    const keymapEl = maps[maps.length - 1];
+    if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName)) && !keymapEl.contains(t)) return;
     let map = {};
-    try { map = JSON.parse(maps[maps.length - 1].dataset.keymap) || {}; } catch (err) { return; }
+    try { map = JSON.parse(keymapEl.dataset.keymap) || {}; } catch (err) { return; }
     const entry = map[e.key];
     if (!Array.isArray(entry) || typeof entry[0] !== 'string') return;
     e.preventDefault();

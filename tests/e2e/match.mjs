@@ -73,6 +73,10 @@ export function matchTests({ page, server, troka, shots }) {
       await p.locator('#start-match-btn').tap();
       await p.waitForSelector('#court-svg');
       await expectText(p, '.score-team.is-opp .score-name', 'LES LOUPS');
+      // A first match offers the console's tutorial; this coach declines.
+      await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
+      await p.locator('#custom-confirm-no').tap();
+      await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
       if (shots) await p.screenshot({ path: `${shots}/console-1024.png` });
 
       // #4 scores a two from the paint, assisted by #5.
