@@ -1,7 +1,10 @@
 // The dialogs the console's operations open, drawn from what the match waits for.
 
+#include <algorithm>
+
 #include "base/html.h"
 #include "core/core.h"
+#include "match/clock.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
 #include "match/opp_names.h"
@@ -31,7 +34,79 @@ void choiceButton(Html& h, const std::string& action, const Json& a, const std::
 
 }  // namespace
 
+void ConsolePage::renderClockDialogs(Html& h, const MatchState& s) const {
+  const auto cancel = core_._tkT("common.close", "Fermer");
+  if (periodPicker_) {
+    const bool halves = match::numberOfPeriods(s.opts) == 2;
+    open(h, "period-modal", halves ? core_._tkT("x.4903d250", "Mi-temps") : core_._tkT("match.quarter", "Quart-temps"),
+         "match-period-close");
+    h.open("div", {{"class", "match-modal-row"}});
+    for (const match::PeriodChoice& c : match::periodChoices(s)) {
+      if (c.period.overtime) continue;
+      const bool on = !s.currentQuarter.overtime && s.currentQuarter.quarter == c.period.quarter;
+      choiceButton(h, "match-period", {{"q", c.period.quarter}}, c.label, on);
+    }
+    h.close("div");
+    h.element("p", {{"class", "match-label"}}, core_._tkT("h.f131fedc", "Prolongations"));
+    h.open("div", {{"class", "match-modal-row"}});
+    for (const match::PeriodChoice& c : match::periodChoices(s)) {
+      if (!c.period.overtime) continue;
+      const bool on = s.currentQuarter.overtime && s.otCount == c.otCount;
+      choiceButton(h, "match-period", {{"ot", c.otCount}}, c.label, on);
+    }
+    h.close("div");
+    choiceButton(h, "match-period-close", Json::object(), cancel, false, "btn btn-ghost");
+    close(h);
+  } else if (regulator_) {
+    open(h, "regulator-modal", core_._tkT("h.19641b42", "Régler le chrono"), "match-regulator-close");
+    h.open("form", {{"class", "regulator"}, {"data-action", "match-regulator-set"}});
+    h.open("label", {{"class", "match-field"}, {"for", "regulator-minutes"}})
+        .element("span", {}, core_._tkT("match.minutes", "Minutes"))
+        .empty("input", {{"id", "regulator-minutes"}, {"name", "minutes"}, {"type", "number"}, {"min", "0"},
+                         {"max", "10"}, {"class", "troka-input"}, {"value", std::to_string(s.timeInSeconds / 60)}})
+        .close("label");
+    h.open("label", {{"class", "match-field"}, {"for", "regulator-seconds"}})
+        .element("span", {}, core_._tkT("match.seconds", "Secondes"))
+        .empty("input", {{"id", "regulator-seconds"}, {"name", "seconds"}, {"type", "number"}, {"min", "0"},
+                         {"max", "59"}, {"class", "troka-input"}, {"value", std::to_string(s.timeInSeconds % 60)}})
+        .close("label");
+    h.open("div", {{"class", "troka-modal-actions"}});
+    choiceButton(h, "match-regulator-close", Json::object(), cancel, false, "btn btn-ghost");
+    h.element("button", {{"type", "submit"}, {"id", "regulator-set"}, {"class", "btn btn-primary"}},
+              core_._tkT("h.b643a777", "Régler"));
+    h.close("div").close("form");
+    close(h);
+  } else if (substitutions_) {
+    open(h, "subs-modal", core_._tkT("lv.substitutions2", "Remplacements"), "match-subs-close");
+    h.element("p", {{"class", "match-label"}}, core_._tkT("lv.whoOut", "Qui sort ?"));
+    h.open("div", {{"class", "match-modal-row"}});
+    for (int id : match::onCourtIds(s)) {
+      const bool on = std::find(subOuts_.begin(), subOuts_.end(), id) != subOuts_.end();
+      choiceButton(h, "match-subs-toggle", {{"id", id}}, playerLabel(s, id), on);
+    }
+    h.close("div");
+    h.element("p", {{"class", "match-label"}}, core_._tkT("lv.whoIn", "Qui rentre ?"));
+    h.open("div", {{"class", "match-modal-row"}});
+    for (const match::MatchPlayer& p : s.roster) {
+      if (p.onCourt()) continue;
+      const bool on = std::find(subIns_.begin(), subIns_.end(), p.id) != subIns_.end();
+      choiceButton(h, "match-subs-toggle", {{"id", p.id}}, playerLabel(s, p.id), on);
+    }
+    h.close("div");
+    const bool valid = match::substitutionValid(s, subOuts_, subIns_);
+    h.open("div", {{"class", "troka-modal-actions"}});
+    choiceButton(h, "match-subs-close", Json::object(), core_._tkT("common.cancel", "Annuler"), false, "btn btn-ghost");
+    h.element("button", {{"type", "button"}, {"id", "subs-confirm"}, {"class", "btn btn-primary"},
+                         {"data-action", "match-subs-confirm"}, Attr::when("disabled", !valid)},
+              valid ? core_._tkT("match.subsConfirm", "VALIDER ({n})", {{"n", subOuts_.size()}})
+                    : core_._tkT("x.725663e2", "ÉQUILIBREZ LES CHOIX"));
+    h.close("div");
+    close(h);
+  }
+}
+
 void ConsolePage::renderDialog(Html& h, const MatchState& s) const {
+  if (clockDialogOpen()) return renderClockDialogs(h, s);
   const auto& f = s.flow;
   const auto cancel = core_._tkT("common.cancel", "Annuler");
   if (f.foul) {

@@ -1,9 +1,12 @@
 #include "match/console_page.h"
 
+#include <algorithm>
+
 #include "core/core.h"
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
+#include "match/clock.h"
 #include "match/court_view.h"
 #include "match/live_match.h"
 
@@ -229,6 +232,59 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     record([&](MatchState& s, const EventContext& ctx) { return match::confirmFTAssist(s, ctx, id); });
   });
 
+  // ---- clock, periods, timeouts, substitutions ----
+  on("match-clock-toggle", [this](const PageEvent&) { toggleClock(); });
+  on("match-regulator-open", [this](const PageEvent&) {
+    live_.stopClock();
+    regulator_ = true;
+  });
+  on("match-regulator-close", [this](const PageEvent&) { regulator_ = false; });
+  on("match-regulator-set", [this](const PageEvent& e) {
+    const auto minutes = idArg(e, "minutes"), seconds = idArg(e, "seconds");
+    const auto total = minutes && seconds ? match::regulatorSeconds(*minutes, *seconds) : std::nullopt;
+    if (!total) {
+      core_.showToast(core_._tkT("match.regulatorInvalid", "Entre 0:00 et 10:59."), "warning");
+      return;
+    }
+    live_.state()->timeInSeconds = *total;
+    live_.save();
+    regulator_ = false;
+  });
+  on("match-period-open", [this](const PageEvent&) { periodPicker_ = true; });
+  on("match-period-close", [this](const PageEvent&) { periodPicker_ = false; });
+  on("match-period", [this](const PageEvent& e) {
+    const auto q = idArg(e, "q"), ot = idArg(e, "ot");
+    if (!q && !ot) return;
+    periodPicker_ = false;
+    const match::Period period = ot ? match::Period{1, true} : match::Period{*q, false};
+    record([&](MatchState& s, const EventContext&) { return match::setQuarter(s, period, ot.value_or(1)); });
+  });
+  on("match-timeout", [this](const PageEvent& e) {
+    const bool us = e.arg("side") == "us";
+    record([&](MatchState& s, const EventContext& ctx) { return match::takeTimeout(s, ctx, us); });
+  });
+  on("match-subs-open", [this](const PageEvent&) {
+    substitutions_ = true;
+    subOuts_.clear();
+    subIns_.clear();
+    if (live_.state()->opts.chronoPause.sub) live_.stopClock();
+  });
+  on("match-subs-close", [this](const PageEvent&) { substitutions_ = false; });
+  on("match-subs-toggle", [this](const PageEvent& e) {
+    const auto id = idArg(e);
+    const match::MatchPlayer* p = id ? match::findPlayer(*live_.state(), *id) : nullptr;
+    if (!p) return;
+    std::vector<int>& list = p->onCourt() ? subOuts_ : subIns_;
+    if (auto it = std::find(list.begin(), list.end(), *id); it != list.end()) list.erase(it);
+    else list.push_back(*id);
+  });
+  on("match-subs-confirm", [this](const PageEvent&) {
+    if (!match::substitutionValid(*live_.state(), subOuts_, subIns_)) return;
+    const std::vector<int> outs = subOuts_, ins = subIns_;
+    substitutions_ = false;
+    record([&](MatchState& s, const EventContext& ctx) { return match::confirmSubs(s, ctx, outs, ins); });
+  });
+
   // ---- tabs, keyboard, screen width ----
   on("match-tab", [this](const PageEvent& e) {
     const std::string tab = e.arg("tab");
@@ -238,6 +294,13 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     }
   });
   on("match-key", [this](const PageEvent& e) { key(e.arg("k").substr(0, 10)); });
+  // Every second of running clock redraws the scoreboard and each card's time played.
+  live_.onTick([this] {
+    if (core_.nav().currentView() != "game-view") return;
+    core_.invalidate("match-score");
+    if (const MatchState* s = live_.state())
+      for (int id : match::onCourtIds(*s)) core_.invalidate("card-status-" + std::to_string(id));
+  });
   core_.onAction("match-viewport", [this](const PageEvent& e) {
     const auto width = e.args.is_object() ? e.args.value("width", Json()) : Json();
     if (width.is_number() && width.get<double>() > 0 && width.get<double>() < 100000)
@@ -261,7 +324,10 @@ void ConsolePage::invalidateConsole() {
   for (const char* id : {"match-score", "match-tabs", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
-    for (int id : match::onCourtIds(*s)) core_.invalidate("court-card-" + std::to_string(id));
+    for (int id : match::onCourtIds(*s)) {
+      core_.invalidate("court-card-" + std::to_string(id));
+      core_.invalidate("card-status-" + std::to_string(id));
+    }
   // A new shot lands in the last layer of marks; a new layer comes with the court redrawn.
   if (const match::MatchState* s = live_.state(); s && match::markLayerCount(*s) > 0)
     core_.invalidate("court-marks-" + std::to_string(match::markLayerCount(*s) - 1));
@@ -279,18 +345,35 @@ void ConsolePage::record(const std::function<ConsoleReply(MatchState&, const Eve
   }
 }
 
+void ConsolePage::toggleClock() {
+  if (live_.clockRunning()) live_.stopClock();
+  else live_.startClock();
+}
+
 // The keys of the match view. While a dialog is open only Escape acts.
 void ConsolePage::key(const std::string& k) {
   MatchState* s = live_.state();
   if (!s) return;
   const auto& f = s->flow;
   const bool dialog = f.shot || f.assist || f.foul || f.freeThrows || f.ftAssist || f.ownBasket ||
-                      f.coachFoulSide || tovPickerSide_;
+                      f.coachFoulSide || tovPickerSide_ || clockDialogOpen();
   if (k == "Escape") {
     escape();
     return;
   }
   if (dialog || tab_ != "action") return;
+  if (k == " ") return toggleClock();
+  if (k == "r") {
+    substitutions_ = true;
+    subOuts_.clear();
+    subIns_.clear();
+    if (s->opts.chronoPause.sub) live_.stopClock();
+    return;
+  }
+  if (k == "q") {
+    periodPicker_ = true;
+    return;
+  }
   if (k.size() == 1 && k[0] >= '1' && k[0] <= '5') {
     const std::vector<int> court = match::onCourtIds(*s);
     const std::size_t n = static_cast<std::size_t>(k[0] - '1');
@@ -322,7 +405,9 @@ void ConsolePage::key(const std::string& k) {
 void ConsolePage::escape() {
   MatchState* s = live_.state();
   auto& f = s->flow;
-  if (f.assist) {
+  if (regulator_ || periodPicker_ || substitutions_) {
+    regulator_ = periodPicker_ = substitutions_ = false;
+  } else if (f.assist) {
     record([&](MatchState& st, const EventContext& ctx) { return match::confirmScoreWithAssist(st, ctx, std::nullopt); });
   } else if (f.foul) {
     match::cancelFoul(*s);

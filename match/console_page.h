@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "match/console.h"
@@ -29,6 +30,7 @@ class ConsolePage {
   void record(const std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>& op);
   void on(const std::string& action, std::function<void(const PageEvent&)> handler);
   void key(const std::string& k);
+  void toggleClock();
   void escape();
   void invalidateConsole();
 
@@ -44,6 +46,8 @@ class ConsolePage {
   void renderTeamButtons(Html& h, const match::MatchState& s, bool us) const;
   void renderDialog(Html& h, const match::MatchState& s) const;
   void renderFoulView(Html& h, const match::MatchState& s) const;
+  void renderClockDialogs(Html& h, const match::MatchState& s) const;
+  bool clockDialogOpen() const { return periodPicker_ || regulator_ || substitutions_; }
   void renderTable(Html& h, const match::MatchState& s) const;
   void renderAnalysis(Html& h, const match::MatchState& s) const;
   std::string keymap() const;
@@ -56,6 +60,8 @@ class ConsolePage {
   std::string tab_ = "action";
   bool tabChanged_ = false;
   std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
+  bool periodPicker_ = false, regulator_ = false, substitutions_ = false;
+  std::vector<int> subOuts_, subIns_;  // the substitution view's choices, in tap order
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
 };
 

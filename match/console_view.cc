@@ -4,6 +4,7 @@
 #include "base/html.h"
 #include "core/core.h"
 #include "match/console_page.h"
+#include "match/clock.h"
 #include "match/court_view.h"
 #include "match/live_match.h"
 #include "match/opp_names.h"
@@ -50,7 +51,7 @@ bool ConsolePage::oppButtonsLayout(const MatchState& s) const {
 
 std::string ConsolePage::keymap() const {
   Json map = Json::object();
-  for (const char* k : {"s", "o", "d", "i", "b", "p", "x", "f", "1", "2", "3", "4", "5", "Escape"})
+  for (const char* k : {" ", "s", "o", "d", "i", "b", "p", "x", "f", "r", "q", "1", "2", "3", "4", "5", "Escape"})
     map[k] = Json::array({"match-key", {{"k", k}}});
   return map.dump();
 }
@@ -126,19 +127,51 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
                  std::to_string(us ? s.scoreUs : s.scoreOpp))
         .element("span", {{"id", us ? "fouls-us" : "fouls-opp"},
                           {"class", bonus >= bonusFrom ? "score-fouls is-bonus" : "score-fouls"}},
-                 core_._tkT("match.teamFouls", "Fautes") + " " + std::to_string(fouls))
-        .close("div");
+                 core_._tkT("match.teamFouls", "Fautes") + " " + std::to_string(fouls));
+    const int taken = us ? s.timeoutsZOLT : s.timeoutsOpp;
+    std::string slots;
+    for (int i = 0; i < match::timeoutSlots(s); ++i) slots += i < taken ? "●" : "○";
+    h.element("button", {{"type", "button"}, {"id", us ? "timeout-us" : "timeout-opp"}, {"class", "btn-timeout"},
+                         {"data-action", "match-timeout"}, {"data-args", args({{"side", us ? "us" : "opp"}})},
+                         {"aria-label", core_._tkT("match.timeout", "Temps mort") + " " + sideName(s, us) + " (" +
+                                            std::to_string(taken) + ")"}},
+              "TM " + slots);
+    h.close("div");
   };
   team(true);
-  h.open("div", {{"class", "score-clock"}})
-      .element("span", {{"id", "match-period"}, {"class", "score-period"}}, match::periodLabel(s))
-      .element("span", {{"id", "match-clock"}, {"class", "score-time"}}, clock(s.timeInSeconds))
+  const bool running = live_.clockRunning();
+  h.open("div", {{"class", "score-clock"}});
+  h.open("div", {{"class", "score-clock-row"}})
+      .element("button", {{"type", "button"}, {"id", "match-period"}, {"class", "score-period"},
+                          {"data-action", "match-period-open"},
+                          {"aria-label", core_._tkT("match.changePeriod", "Changer de période") + " " +
+                                             match::periodLabel(s)}},
+               match::periodLabel(s))
+      .element("button", {{"type", "button"}, {"id", "match-clock"},
+                          {"class", running ? "score-time is-running" : "score-time"},
+                          {"data-action", "match-regulator-open"},
+                          {"aria-label", core_._tkT("h.19641b42", "Régler le chrono") + " " +
+                                             clock(s.timeInSeconds)}},
+               clock(s.timeInSeconds))
+      .close("div");
+  h.open("div", {{"class", "score-clock-row"}})
+      .element("button", {{"type", "button"}, {"id", "match-clock-toggle"},
+                          {"class", running ? "btn-clock is-running" : "btn-clock"},
+                          {"data-action", "match-clock-toggle"},
+                          {"aria-label", running ? core_._tkT("match.clockStop", "Arrêter le chrono")
+                                                 : core_._tkT("match.clockStart", "Démarrer le chrono")}},
+               running ? "❚❚" : "▶")
+      .element("button", {{"type", "button"}, {"id", "match-subs-btn"}, {"class", "btn-clock"},
+                          {"data-action", "match-subs-open"},
+                          {"aria-label", core_._tkT("lv.substitutions2", "Remplacements")}},
+               "⇄")
       .element("button", {{"type", "button"}, {"id", "match-options-console-btn"},
-                          {"class", "btn btn-ghost btn-small score-options"},
+                          {"class", "btn-clock score-options"},
                           {"aria-label", core_._tkT("h.96e0cf67", "Options du match")},
                           {"data-action", "match-options-open"}},
-               core_._tkT("opt.button", "Options"))
+               "⚙")
       .close("div");
+  h.close("div");
   team(false);
   h.close("div");
 }
@@ -245,21 +278,30 @@ void ConsolePage::renderCards(Html& h, const MatchState& s) const {
 // quick buttons.
 void ConsolePage::renderCard(Html& h, const MatchState& s, int id) const {
   const match::MatchPlayer& p = *match::findPlayer(s, id);
-  const int foulWarn = s.opts.foulLimit - 1;
   const bool selected = s.selectedPlayerId == id;
   h.open("div", {{"id", "court-card-" + std::to_string(id)},
                  {"class", selected ? "court-card is-selected" : "court-card"},
                  {"data-player", std::to_string(id)}});
-  const std::string status = p.stats.pf >= foulWarn
-                                 ? std::to_string(p.stats.pf) + "F!"
-                                 : std::to_string(p.stats.pts) + " pts · " + clock(p.stats.timePlayed);
   h.open("button", {{"type", "button"}, {"class", "court-card-main"}, {"data-action", "match-select"},
                     {"data-args", args({{"id", id}})}, {"aria-pressed", selected ? "true" : "false"},
                     Attr::when("disabled", s.flow.andOne.has_value())})
       .element("span", {{"class", "card-num"}}, "#" + std::to_string(id))
       .element("span", {{"class", "card-name"}}, match::displayFirstName(p))
-      .element("span", {{"class", p.stats.pf >= foulWarn ? "card-status is-danger" : "card-status"}}, status)
-      .close("button");
+      ;
+  const std::string statusId = "card-status-" + std::to_string(id);
+  core_.slot(h, statusId, "span", [this, id, statusId](Html& h) {
+    const MatchState* s = live_.state();
+    const match::MatchPlayer* p = s ? match::findPlayer(*s, id) : nullptr;
+    if (!p) {
+      h.open("span", {{"id", statusId}}).close("span");
+      return;
+    }
+    const bool danger = p->stats.pf >= s->opts.foulLimit - 1;
+    h.element("span", {{"id", statusId}, {"class", danger ? "card-status is-danger" : "card-status"}},
+              danger ? std::to_string(p->stats.pf) + "F!"
+                     : std::to_string(p->stats.pts) + " pts · " + clock(p->stats.timePlayed));
+  });
+  h.close("button");
   h.open("div", {{"class", "card-quick"}});
   const std::pair<const char*, const char*> quick[] = {
       {"OREB", "RO"}, {"DREB", "RD"}, {"STL", "INT"}, {"BLK", "CTR"}, {"TOV", "BP"}, {"PF", "F"}};

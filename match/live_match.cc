@@ -4,6 +4,7 @@
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
+#include "match/clock.h"
 #include "match/match_json.h"
 
 namespace troka {
@@ -36,7 +37,9 @@ match::MatchState* LiveMatch::state() {
 }
 
 void LiveMatch::start(match::StartedMatch started) {
+  stopClock();
   state_ = std::move(started.state);
+  match::openStint(*state_);
   state_->draftKey = started.draftKey;
   loaded_ = true;
   loadedFor_ = core_.CLUB_CONFIG.clubId;
@@ -76,12 +79,41 @@ match::ConsoleReply LiveMatch::run(const Operation& operation) {
     core_.showToast(translated(reply.error), "warning", 2500);
     return reply;
   }
+  // What the players on court gained or lost belongs to their lineup's stint too.
+  if (reply.plusMinus != 0 && match->currentLineupStint) match->currentLineupStint->pm += reply.plusMinus;
+  if (reply.pauseClock) stopClock();
   if (reply.changed && !save()) {
     core_.showToast(core_._tkT("match.saveFailed",
                                "Le match n'a pas pu être enregistré sur cet appareil."),
                     "error", 5000);
   }
   return reply;
+}
+
+void LiveMatch::startClock() {
+  if (clockTimer_ || !state() || state_->timeInSeconds <= 0) return;
+  clockTimer_ = core_.every(std::chrono::seconds(1), [this] {
+    if (!state_) return stopClock();
+    switch (match::tick(*state_)) {
+      case match::Tick::kTicked:
+        break;
+      case match::Tick::kTickedSave:
+        save();
+        break;
+      case match::Tick::kStopped:
+        stopClock();
+        save();
+        break;
+    }
+    if (tickListener_) tickListener_();
+  });
+}
+
+void LiveMatch::stopClock() {
+  if (!clockTimer_) return;
+  core_.cancel(clockTimer_);
+  clockTimer_ = 0;
+  save();
 }
 
 bool LiveMatch::save() {

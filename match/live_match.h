@@ -3,6 +3,7 @@
 // path every console operation takes (run the operation, keep the match saved, redraw what it
 // touched). Owned by the match subsystem, one per page core.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ class LiveMatch : public MatchStatus {
   // Writes the running match to this device's store; false when the store refused it.
   bool save();
 
+  // The game clock: a one-second tick while running, on the core's timers. It stops by hand, on
+  // the automatic pauses the options ask for, at 0, and when another match replaces this one.
+  bool clockRunning() const { return clockTimer_ != 0; }
+  void startClock();
+  void stopClock();
+  // Called after every second of running clock (to redraw what shows the time).
+  void onTick(std::function<void()> listener) { tickListener_ = std::move(listener); }
+
   // The team's match options (`loadMatchOpts`), and `saveMatchOpts`: the team key and the device
   // default, failures ignored.
   match::MatchOpts loadOptions() const;
@@ -61,6 +70,8 @@ class LiveMatch : public MatchStatus {
   bool loaded_ = false;
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;
+  std::uint64_t clockTimer_ = 0;
+  std::function<void()> tickListener_;
 };
 
 }  // namespace troka

@@ -362,6 +362,42 @@ ActionRecord actionRecordFromJson(const Json& v) {
   return r;
 }
 
+Json periodToJson(const Period& period) {
+  return period.overtime ? Json("OT") : Json(period.quarter);
+}
+
+std::optional<Period> periodFromJson(const Json& value) {
+  if (value.is_string() && value.get<std::string>() == "OT") return Period{1, true};
+  if (auto n = storedInt(value); n && *n >= 1) return Period{*n, false};
+  return std::nullopt;
+}
+
+Json stintToJson(const Stint& stint) {
+  Json out = startFrom(stint.extra);
+  out["players"] = stint.players;
+  out["duration"] = stint.duration;
+  out["pm"] = stint.pm;
+  if (stint.startQ) out["startQ"] = periodToJson(*stint.startQ);
+  if (stint.startTime) out["startTime"] = *stint.startTime;
+  if (stint.endQ) out["endQ"] = periodToJson(*stint.endQ);
+  if (stint.endTime) out["endTime"] = *stint.endTime;
+  return out;
+}
+
+Stint stintFromJson(const Json& value) {
+  Stint stint;
+  if (!value.is_object()) return stint;
+  stint.players = intList(value.value("players", Json()));
+  stint.duration = std::max(0, optInt(value, "duration").value_or(0));
+  stint.pm = optInt(value, "pm").value_or(0);
+  if (auto q = value.find("startQ"); q != value.end()) stint.startQ = periodFromJson(*q);
+  if (auto q = value.find("endQ"); q != value.end()) stint.endQ = periodFromJson(*q);
+  stint.startTime = optInt(value, "startTime");
+  stint.endTime = optInt(value, "endTime");
+  stint.extra = unknownFields(value, {"players", "duration", "pm", "startQ", "startTime", "endQ", "endTime"});
+  return stint;
+}
+
 namespace {
 
 // Every field of the ongoing record but the play-by-play.
@@ -398,6 +434,10 @@ Json matchStateHead(const MatchState& s) {
   Json duos = Json::object();
   for (const auto& [pair, count] : s.matchDuos) duos[pair] = count;
   out["matchDuos"] = duos;
+  out["currentLineupStint"] = s.currentLineupStint ? stintToJson(*s.currentLineupStint) : Json();
+  Json lineups = Json::array();
+  for (const Stint& stint : s.matchLineups) lineups.push_back(stintToJson(stint));
+  out["matchLineups"] = std::move(lineups);
 
   out["_matchOpts"] = matchOptsToJson(s.opts);
   if (!s.mode.empty()) out["mode"] = s.mode;
@@ -498,6 +538,10 @@ MatchState matchStateFromJson(const Json& v) {
     }
   }
   s.otCount = std::max(optInt(v, "otCount").value_or(1), 1);
+  if (auto open = v.find("currentLineupStint"); open != v.end() && open->is_object())
+    s.currentLineupStint = stintFromJson(*open);
+  if (auto closed = v.find("matchLineups"); closed != v.end() && closed->is_array())
+    for (const Json& stint : *closed) s.matchLineups.push_back(stintFromJson(stint));
   if (auto t = optInt(v, "timeInSeconds")) s.timeInSeconds = std::max(*t, 0);
   s.courtOrder = intList(v.value("courtOrder", Json()));
 
@@ -536,7 +580,7 @@ MatchState matchStateFromJson(const Json& v) {
           "currentMatchPbP",  "matchDuos",        "_matchOpts",      "mode",
           "_draftKey",        "_filmOpp",         "_usTeam",         "_teamUs",
           "_teamOpp",         "_oppCoverage",     "_filmPossessions", "_oppStarters",
-          "_filmOppPlayers",  "_filmSourceId"});
+          "_filmOppPlayers",  "_filmSourceId",    "currentLineupStint", "matchLineups"});
   return s;
 }
 

@@ -34,6 +34,9 @@ OppRosterEntry oppRosterEntryFromJson(const Json& value);
 Json shotPositionToJson(const ShotPosition& position);
 ShotPosition shotPositionFromJson(const Json& value);
 
+Json stintToJson(const Stint& stint);
+Stint stintFromJson(const Json& value);
+
 Json actionDataToJson(const ActionData& data);
 ActionData actionDataFromJson(const Json& value);
 

@@ -21,7 +21,7 @@ TEST(MatchJsonTest, PlayedStateRoundTripsAndKeepsFieldsItDoesNotKnow) {
   (void)teamStat(state, ctx, "opp", "tov", "24s");
   Json stored = matchStateToJson(state);
   // Fields written by other modules or a newer version, at every level.
-  stored["matchLineups"] = Json::array({{{"players", {4, 5, 7, 9, 10}}, {"pm", 2}}});
+  stored["matchTags"] = Json::array({{{"label", "Zone press"}, {"t", 312}}});
   stored["roster"][0]["objectives"] = Json::array({{{"type", "pts"}, {"target", 12}}});
   stored["roster"][0]["stats"]["det_pts"] = 2;
   stored["currentMatchPbP"][0]["editedBy"] = "coach";
@@ -64,7 +64,7 @@ TEST(MatchJsonTest, SavedTextFollowsAppendedChangedAndRemovedRecords) {
   EXPECT_TRUE(same());
   state.currentMatchPbP.erase(state.currentMatchPbP.begin());
   EXPECT_TRUE(same());
-  state.extra["matchLineups"] = Json::array({1});
+  state.extra["matchTags"] = Json::array({1});
   EXPECT_TRUE(same());
 }
 

@@ -139,6 +139,57 @@ TEST(MatchConsolePageTest, OpponentGridTeamButtonsAndOurFouls) {
   EXPECT_NE(table.find("ÉQUIPE"), std::string::npos);
 }
 
+TEST(MatchConsolePageTest, ClockPeriodsTimeoutsAndSubstitutions) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-clock-toggle");
+  ASSERT_TRUE(c.t.core->find<LiveMatch>()->clockRunning());
+  c.t.scheduler.advance(std::chrono::seconds(30));
+  EXPECT_EQ(c.state().timeInSeconds, 570);
+  EXPECT_EQ(c.line(4).timePlayed, 30);
+  EXPECT_EQ(c.line(9).timePlayed, 0);
+  EXPECT_NE(c.t.html("#match-score").find("9:30"), std::string::npos);
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("timeInSeconds", 0), 570);
+
+  // A timeout stops the clock (the default pauses it).
+  c.t.click("match-timeout", {{"side", "opp"}});
+  EXPECT_FALSE(c.t.core->find<LiveMatch>()->clockRunning());
+  EXPECT_EQ(c.state().timeoutsOpp, 1);
+
+  // #9 comes in for #5: the stint closes, #9 takes #5's card.
+  c.t.click("match-subs-open");
+  c.t.click("match-subs-toggle", {{"id", 5}});
+  EXPECT_NE(c.t.html("#match-dialog").find("ÉQUILIBREZ LES CHOIX"), std::string::npos);
+  c.t.click("match-subs-toggle", {{"id", 9}});
+  c.t.click("match-subs-confirm");
+  EXPECT_EQ(match::onCourtIds(c.state())[1], 9);
+  ASSERT_EQ(c.state().matchLineups.size(), 1u);
+  EXPECT_EQ(c.state().matchLineups[0].duration, 30);
+  c.t.click("match-opp-score", {{"n", 2}});
+  EXPECT_EQ(c.state().currentLineupStint->pm, -2);
+  EXPECT_EQ(c.line(9).pm, -2);
+  EXPECT_EQ(c.line(5).pm, 0);
+
+  // A new period: the clock is full again and the team fouls shown start over.
+  c.t.click("match-quick", {{"type", "PF"}, {"id", 4}});
+  c.t.click("match-foul-type", {{"type", "offensive"}});
+  c.t.click("match-foul-confirm");
+  EXPECT_EQ(c.state().foulsZOLT, 1);
+  c.t.click("match-period-open");
+  c.t.click("match-period", {{"q", 2}});
+  EXPECT_EQ(match::periodLabel(c.state()), "Q2");
+  EXPECT_EQ(c.state().timeInSeconds, 600);
+  EXPECT_EQ(c.state().foulsZOLT, 0);
+
+  // The regulator refuses more than 10:59.
+  c.t.click("match-regulator-open");
+  c.t.click("match-regulator-set", {{"minutes", "11"}, {"seconds", "0"}});
+  EXPECT_EQ(c.state().timeInSeconds, 600);
+  c.t.click("match-regulator-set", {{"minutes", "4"}, {"seconds", "05"}});
+  EXPECT_EQ(c.state().timeInSeconds, 245);
+}
+
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   Console c;
   c.setUp();

@@ -139,6 +139,18 @@ struct FilmState {
 struct Period {
   int quarter = 1;
   bool overtime = false;
+  bool operator==(const Period&) const = default;
+};
+
+// A lineup stint: a span of the match with the same five of ours on court.
+struct Stint {
+  std::vector<int> players;  // ascending
+  int duration = 0;          // seconds the clock ran during it
+  int pm = 0;                // points scored minus points conceded during it
+  std::optional<Period> startQ, endQ;
+  std::optional<int> startTime, endTime;  // clock seconds when it opened, closed
+  Json extra = Json::object();
+  bool operator==(const Stint&) const = default;
 };
 
 // ---- Console flow: what the console is waiting for. Not stored with the match. ----
@@ -239,6 +251,9 @@ struct MatchState {
   std::map<std::string, int> matchDuos;  // "assisterId-scorerId" → assisted baskets
   FilmState filmState;
   std::vector<ActionRecord> currentMatchPbP;  // newest first
+  // Lineup stints: the open one (always one while the match runs) and the closed ones in order.
+  std::optional<Stint> currentLineupStint;
+  std::vector<Stint> matchLineups;
 
   MatchOpts opts;       // the options this match is played with
   std::string mode;     // "film" in the film room, "" live

@@ -1,0 +1,195 @@
+#include "match/clock.h"
+
+#include <algorithm>
+#include <set>
+
+#include "match/console_internal.h"
+#include "match/match_options.h"
+
+namespace troka::match {
+
+using internal::appendRecord;
+
+namespace {
+
+// Full length of a period in seconds.
+int periodLength(const MatchState& state, const Period& period) {
+  return period.overtime ? overtimeSeconds(state.opts) : periodSeconds(state.opts);
+}
+
+}  // namespace
+
+Tick tick(MatchState& state) {
+  if (state.timeInSeconds <= 0) {
+    state.timeInSeconds = 0;
+    return Tick::kStopped;
+  }
+  state.timeInSeconds -= 1;
+  if (state.currentLineupStint) state.currentLineupStint->duration += 1;
+  for (MatchPlayer& p : state.roster)
+    if (p.onCourt()) p.stats.timePlayed += 1;
+  return state.timeInSeconds % 5 == 0 ? Tick::kTickedSave : Tick::kTicked;
+}
+
+std::optional<int> regulatorSeconds(int minutes, int seconds) {
+  if (minutes < 0 || minutes > 10 || seconds < 0 || seconds > 59) return std::nullopt;
+  return 60 * minutes + seconds;
+}
+
+std::vector<PeriodChoice> periodChoices(const MatchState& state) {
+  std::vector<PeriodChoice> choices;
+  for (int q = 1; q <= numberOfPeriods(state.opts); ++q)
+    choices.push_back({Period{q, false}, 1, "Q" + std::to_string(q)});
+  for (int n = 1; n <= 3; ++n)
+    choices.push_back({Period{1, true}, n, n == 1 ? "OT" : "OT" + std::to_string(n)});
+  return choices;
+}
+
+ConsoleReply setQuarter(MatchState& state, const Period& period, int otCount) {
+  ConsoleReply reply;
+  if (!period.overtime && (period.quarter < 1 || period.quarter > numberOfPeriods(state.opts)))
+    return reply;
+  if (period.overtime && (otCount < 1 || otCount > 9)) return reply;
+  state.currentQuarter = period.overtime ? Period{1, true} : period;
+  state.otCount = period.overtime ? otCount : 1;
+  state.timeInSeconds = periodLength(state, state.currentQuarter);
+  state.foulsZOLT = 0;
+  state.foulsOpp = 0;
+  const bool resetBonus = state.opts.bonusReset != "half" || period.overtime ||
+                          period.quarter == 1 || period.quarter == firstPeriodOfSecondHalf(state.opts);
+  if (resetBonus) {
+    state.quarterFoulsZOLT = 0;
+    state.quarterFoulsOpp = 0;
+  }
+  reply.changed = true;
+  reply.undoStep = true;
+  return reply;
+}
+
+ConsoleReply takeTimeout(MatchState& state, const EventContext& ctx, bool us) {
+  ConsoleReply reply;
+  (us ? state.timeoutsZOLT : state.timeoutsOpp) += 1;
+  ActionData data;
+  data.type = us ? "TM_ZOLT" : "TM_OPP";
+  const std::string name = us ? internal::ourSideName(ctx) : internal::oppSideName(state);
+  appendRecord(state, ctx, internal::actorText("COACH", name), "Temps Mort", std::move(data), reply);
+  reply.pauseClock = state.opts.chronoPause.timeout;
+  return reply;
+}
+
+int timeoutSlots(const MatchState& state) {
+  if (state.currentQuarter.overtime) return 3;
+  return state.currentQuarter.quarter >= firstPeriodOfSecondHalf(state.opts) ? 3 : 2;
+}
+
+void openStint(MatchState& state) {
+  Stint stint;
+  stint.players = onCourtIds(state);
+  std::sort(stint.players.begin(), stint.players.end());
+  stint.startQ = state.currentQuarter;  // every overtime reads "OT"
+  stint.startTime = state.timeInSeconds;
+  state.currentLineupStint = std::move(stint);
+}
+
+void closeStint(MatchState& state) {
+  if (!state.currentLineupStint) return;
+  Stint stint = std::move(*state.currentLineupStint);
+  state.currentLineupStint.reset();
+  stint.endQ = state.currentQuarter;
+  stint.endTime = state.timeInSeconds;
+  state.matchLineups.push_back(std::move(stint));
+}
+
+bool substitutionValid(const MatchState& state, const std::vector<int>& outs,
+                       const std::vector<int>& ins) {
+  if (outs.empty() || outs.size() != ins.size()) return false;
+  std::set<int> seen;
+  for (int id : outs) {
+    const MatchPlayer* p = findPlayer(state, id);
+    if (!p || !p->onCourt() || !seen.insert(id).second) return false;
+  }
+  for (int id : ins) {
+    const MatchPlayer* p = findPlayer(state, id);
+    if (!p || p->onCourt() || !seen.insert(id).second) return false;
+  }
+  return true;
+}
+
+ConsoleReply confirmSubs(MatchState& state, const EventContext& ctx, const std::vector<int>& outs,
+                         const std::vector<int>& ins) {
+  if (!substitutionValid(state, outs, ins)) return ConsoleReply{};
+  ConsoleReply reply;
+  closeStint(state);
+  for (int id : outs) {
+    MatchPlayer& p = *findPlayer(state, id);
+    p.status = "bench";
+    ActionData data;
+    data.type = "SUB_OUT";
+    data.playerId = id;
+    appendRecord(state, ctx, internal::playerActor(p), "Sort du terrain ↓", std::move(data), reply);
+  }
+  for (int id : ins) {
+    MatchPlayer& p = *findPlayer(state, id);
+    p.status = "court";
+    ActionData data;
+    data.type = "SUB_IN";
+    data.playerId = id;
+    appendRecord(state, ctx, internal::playerActor(p), "Entre en jeu ↑", std::move(data), reply);
+  }
+  // The player coming in takes the card of the one he replaces.
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    auto place = std::find(state.courtOrder.begin(), state.courtOrder.end(), outs[k]);
+    if (place != state.courtOrder.end()) *place = ins[k];
+    else if (std::find(state.courtOrder.begin(), state.courtOrder.end(), ins[k]) == state.courtOrder.end())
+      state.courtOrder.push_back(ins[k]);
+  }
+  std::erase_if(state.courtOrder, [&](int id) {
+    const MatchPlayer* p = findPlayer(state, id);
+    return !p || !p->onCourt();
+  });
+  openStint(state);
+  reply.pauseClock = state.opts.chronoPause.sub;
+  return reply;
+}
+
+int stintLength(const MatchState& state, const Stint& stint) {
+  if (!stint.startQ || !stint.endQ || !stint.startTime || !stint.endTime)
+    return std::max(stint.duration, 0);
+  const Period& start = *stint.startQ;
+  const Period& end = *stint.endQ;
+  const auto same = [](const Period& a, const Period& b) {
+    return a.overtime == b.overtime && a.quarter == b.quarter;
+  };
+  if (same(start, end)) return std::max(0, *stint.startTime - *stint.endTime);
+  // Walk the periods from the start to the end: regular ones, then overtimes.
+  const int regular = numberOfPeriods(state.opts);
+  const auto next = [&](const Period& p) {
+    if (p.overtime || p.quarter >= regular) return Period{1, true};
+    return Period{p.quarter + 1, false};
+  };
+  int total = *stint.startTime;
+  Period p = next(start);
+  for (int steps = 0; steps < 10 && !same(p, end); ++steps, p = next(p)) total += periodLength(state, p);
+  if (!same(p, end)) return std::max(stint.duration, 0);
+  total += periodLength(state, end) - *stint.endTime;
+  return std::max(total, 0);
+}
+
+void consolidateTimePlayed(MatchState& state, bool withOpenStint) {
+  std::vector<Stint> stints = state.matchLineups;
+  if (withOpenStint && state.currentLineupStint) {
+    Stint open = *state.currentLineupStint;
+    open.endQ = state.currentQuarter;
+    open.endTime = state.timeInSeconds;
+    stints.push_back(std::move(open));
+  }
+  for (MatchPlayer& player : state.roster) {
+    int total = 0;
+    for (const Stint& stint : stints)
+      if (std::find(stint.players.begin(), stint.players.end(), player.id) != stint.players.end())
+        total += stintLength(state, stint);
+    if (total > 0) player.stats.timePlayed = total;
+  }
+}
+
+}  // namespace troka::match

@@ -1,0 +1,76 @@
+#pragma once
+// Time and lineups of a running match: the game clock's second, periods and overtimes with the
+// reset of team fouls, timeouts, our substitutions, and the lineup stints with their plus-minus
+// and length. Pure like the console (console.h): the caller runs the clock's timer, keeps the undo
+// step, and saves.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/console.h"
+#include "match/match_state.h"
+
+namespace troka::match {
+
+// ---- Clock ----------------------------------------------------------------------------------
+
+enum class Tick {
+  kTicked,      // one second went by
+  kTickedSave,  // … and the running match is due for its regular save (every 5 seconds)
+  kStopped,     // the clock was at 0: it stops by itself (and the match is saved)
+};
+// One second of running clock: the period's time goes down, the open stint and every one of our
+// players on court gain a second. Never below 0.
+Tick tick(MatchState& state);
+
+// The regulator's setting: 0..10 minutes and 0..59 seconds; nullopt when out of range.
+std::optional<int> regulatorSeconds(int minutes, int seconds);
+
+// ---- Periods --------------------------------------------------------------------------------
+
+// The periods the picker offers: "Q1".."Qn" then "OT", "OT2", "OT3".
+struct PeriodChoice {
+  Period period;
+  int otCount = 1;
+  std::string label;
+};
+std::vector<PeriodChoice> periodChoices(const MatchState& state);
+
+// `setQuarter`: the clock is set to the full length of the new period; the team fouls shown reset;
+// the bonus counts reset every period ("quarter"), or with "half" at period 1 and at the first
+// period of the second half only, and always when entering an overtime. Stints span periods.
+ConsoleReply setQuarter(MatchState& state, const Period& period, int otCount = 1);
+
+// ---- Timeouts ---------------------------------------------------------------------------------
+
+// `takeTimeout`: our ("ZOLT") or the opponent's count + 1 and a "Temps Mort" record.
+ConsoleReply takeTimeout(MatchState& state, const EventContext& ctx, bool us);
+// Timeout slots shown: 2 in the first half, 3 from the second half and in overtime.
+int timeoutSlots(const MatchState& state);
+
+// ---- Substitutions and stints -----------------------------------------------------------------
+
+// Opens a stint for the five on court now (at the start, after a substitution).
+void openStint(MatchState& state);
+// Closes the open stint at the current period and clock and keeps it with the closed ones.
+void closeStint(MatchState& state);
+
+// Whether a substitution can be confirmed: as many in as out, at least one, outs on court and ins
+// on the bench, no one twice.
+bool substitutionValid(const MatchState& state, const std::vector<int>& outs,
+                       const std::vector<int>& ins);
+// `confirmSubs` for our side: the stint closes; the k-th player out leaves his place in the court
+// order to the k-th player in; "SUB_OUT" then "SUB_IN" records; a new stint opens.
+ConsoleReply confirmSubs(MatchState& state, const EventContext& ctx, const std::vector<int>& outs,
+                         const std::vector<int>& ins);
+
+// The seconds a stint lasted, from its start and end clocks across periods (the rest of the start
+// period, every full period between, the part of the end period played), else its ticked
+// duration.
+int stintLength(const MatchState& state, const Stint& stint);
+// Time played by each of our players: the sum of the stints he was part of (the open one ending
+// now when `withOpenStint`); a player without any keeps his ticked seconds.
+void consolidateTimePlayed(MatchState& state, bool withOpenStint);
+
+}  // namespace troka::match
