@@ -282,17 +282,25 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // The changes since `after` for `target`, or "" when the log cannot tell (too old, too long).
+  //
+  // `current` was read after the hub delivered up to lastSequence, while commits go on: it may
+  // already hold writes logged past lastSequence. Every document the log shows changed after
+  // `after` is sent as it stands in `current`, up to the log's end and not only to lastSequence:
+  // a document written past lastSequence and already in `current` would otherwise be recorded as
+  // known, and its delivery later skipped as a repeat, although the client never received it.
+  // Writes logged after `current` was read are sent again by the delivery (they differ from
+  // what the target knows), so nothing falls between the snapshot and the stream.
   std::string resumeSnapshot(const Target& target, const std::vector<Document>& current,
                              std::int64_t after) {
     auto first = engine.firstRetainedSequence();
     if (!first || after > lastSequence || (*first > 0 && after < *first - 1)) return "";
     std::set<std::string> changed;
     std::int64_t cursor = after;
-    while (cursor < lastSequence) {
+    while (true) {
       auto page = engine.changesAfter(cursor, 5000);
-      if (!page || page->empty()) break;
+      if (!page) return "";
+      if (page->empty()) break;
       for (const Change& c : *page) {
-        if (c.sequence > lastSequence) break;
         const bool covered =
             target.query ? target.query->coversPath(c.path) : c.path == target.path;
         if (covered) changed.insert(c.path);
