@@ -153,6 +153,7 @@ class Service : public CloudService {
       return admin;
     }
     auto caller = accounts_.verifyIdToken(token);
+    if (!caller && caller.error().code != ErrorCode::kUnauthenticated) return caller.error();
     if (!caller) {
       return makeError(
           ErrorCode::kUnauthenticated,

@@ -39,6 +39,7 @@ struct Target {
 struct Connection {
   std::shared_ptr<net::WebSocketConnection> socket;
   Caller caller;
+  std::string token;  // the identity token `caller` came from, checked again at every add
   std::map<std::int64_t, Target> targets;
 };
 
@@ -162,6 +163,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         return;
       }
       connection.caller = *caller;
+      connection.token = message["auth"].get<std::string>();
     }
     if (message.contains("remove")) {
       const Json& id = message["remove"];
@@ -191,6 +193,13 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     }
     if (connection.targets.count(target.id))
       return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
+    // The account behind the token may have been deleted or disabled, or its password changed,
+    // since the socket signed in.
+    if (!connection.token.empty() && !verify(connection.token)) {
+      connection.caller = Caller{};
+      connection.token.clear();
+      return fail(makeError(ErrorCode::kUnauthenticated, "Invalid identity token."));
+    }
     bool collection = false;
     if (add.contains("document") && add["document"].is_string()) {
       std::string path = add["document"].get<std::string>();
@@ -512,10 +521,10 @@ void ListenHub::stop() {
 }
 
 net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnection> socket,
-                                         Caller caller) {
+                                         Caller caller, std::string token) {
   const std::uint64_t id = impl_->nextConnection++;
-  impl_->post([impl = impl_.get(), id, socket, caller] {
-    impl->connections[id] = Connection{socket, caller, {}};
+  impl_->post([impl = impl_.get(), id, socket, caller, token] {
+    impl->connections[id] = Connection{socket, caller, token, {}};
   });
   std::weak_ptr<Impl> weak = impl_;
   net::WebSocketHandlers handlers;
@@ -551,11 +560,12 @@ void ListenHub::registerRoutes(net::HttpServer& server) {
       if (verified) {
         caller = *verified;
       } else {
+        token.clear();
         socket->send(errorMessage(
             std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
       }
     }
-    return attach(std::move(socket), caller);
+    return attach(std::move(socket), caller, token);
   });
 }
 
