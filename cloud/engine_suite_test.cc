@@ -247,6 +247,39 @@ TEST_P(EngineSuite, ARepeatedWriteIdAppliesOnce) {
   EXPECT_EQ(bad.error().code, ErrorCode::kInvalidArgument);
 }
 
+TEST_P(EngineSuite, WriteReceiptsBelongToTheirCallerAndExpire) {
+  Json inc = {{"transform",
+               {{"document", name("t/counter")},
+                {"fieldTransforms", Json::array({{{"fieldPath", "n"}, {"increment", integer(1)}}})}}}};
+  const Json increment = {{"writes", Json::array({inc})}};
+  auto counter = [&] {
+    auto doc = documents_->getDocument(admin(), "t/counter");
+    return doc.ok() ? (*doc)["fields"]["n"] : Json();
+  };
+  Caller anonymous;
+  Caller member;
+  member.uid = "memberUid0000000000000000000";
+  // Nobody may write anything anonymously, but an empty commit needs no rule to pass.
+  ASSERT_TRUE(documents_->commit(anonymous, {{"writes", Json::array()}}, "shared-id-1").ok());
+  ASSERT_TRUE(documents_->commit(member, {{"writes", Json::array()}}, "shared-id-1").ok());
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());
+  EXPECT_EQ(counter(), integer(1));
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());  // a true repeat
+  EXPECT_EQ(counter(), integer(1));
+  // A second anonymous caller with the same id is not taken for the first.
+  ASSERT_TRUE(documents_->commit(anonymous, {{"writes", Json::array()}}, "shared-id-2").ok());
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-2").ok());
+  EXPECT_EQ(counter(), integer(2));
+
+  documents_->setWriteReceiptLifetime(300 * 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());  // its receipt is past
+  EXPECT_EQ(counter(), integer(3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(documents_->pruneWriteReceipts(), 3);  // member's, operator's two
+  EXPECT_TRUE(engine_->listCollection("__write_receipts__")->empty());
+}
+
 TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
   ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(1)}})})).ok());
   auto begun = documents_->beginTransaction(admin(), Json::object());
