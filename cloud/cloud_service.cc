@@ -68,7 +68,8 @@ class Service : public CloudService {
           *engine_, (std::filesystem::path(options_.dataDir) / "storage").string(),
           [this](const std::string& club, const std::string& uid) {
             return documents_.memberFacts(club, uid);
-          });
+          },
+          options_.storageQuotaPerClub);
       registerTrombinoscopeFunction(
           functions_, *engine_, *storage_,
           [this](const std::string& club, const std::string& uid) {

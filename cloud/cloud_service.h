@@ -42,6 +42,8 @@ struct CloudOptions {
   // invitations answer only their token and no mail is sent.
   std::string appUrl;
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
+  // Stored files under one club's paths (photos, logos, sheets); 0: no bound.
+  std::int64_t storageQuotaPerClub = 5LL << 30;
   // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
   std::optional<DemoSettings> demo;
 };

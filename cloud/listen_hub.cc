@@ -20,6 +20,14 @@ namespace {
 constexpr std::int64_t kMaxResumeChanges = 50000;
 // One socket may hold this many targets: a page listens to a dozen.
 constexpr std::size_t kMaxTargetsPerConnection = 500;
+// Browsers answer pings by themselves: a socket silent this long has lost its peer.
+constexpr std::chrono::seconds kIdleTimeout{60};
+// Listen sockets open at once from one address: every tab of every device behind one router
+// (a club's gym Wi-Fi) counts against it.
+constexpr std::size_t kMaxSocketsPerClient = 100;
+// Changes waiting for a listener that does not read them. A resume after reconnecting costs
+// less than holding them.
+constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 
 using TargetKey = std::pair<std::uint64_t, std::int64_t>;  // connection id, target id
 
@@ -566,7 +574,14 @@ void ListenHub::registerRoutes(net::HttpServer& server) {
       }
     }
     return attach(std::move(socket), caller, token);
-  });
+  }, net::WebSocketLimits{.idleTimeout = kIdleTimeout,
+                          .maxPerClient = kMaxSocketsPerClient,
+                          .maxQueuedBytes = kMaxQueuedBytes,
+                          .overflowMessage = errorMessage(
+                              std::nullopt,
+                              makeError(ErrorCode::kResourceExhausted,
+                                        "Trop de changements en attente pour cette connexion : "
+                                        "elle est fermée. Reconnectez-vous pour reprendre."))});
 }
 
 void ListenHub::drain() {

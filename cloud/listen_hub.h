@@ -28,6 +28,11 @@
 // current result) when the log no longer reaches back that far or the query has a limit. A
 // client treats "added" and "modified" alike, as an upsert of the document.
 //
+// Bounds on the sockets: one silent for 60 s (no answer to pings either) is closed; one address
+// holds at most 100 at once (the upgrade of one more answers 429); a listener that lets more
+// than 32 MiB of messages wait is sent {"type": "error", "error": {RESOURCE_EXHAUSTED…}} and
+// closed, and resumes after reconnecting.
+//
 // One connection holds at most 500 targets (RESOURCE_EXHAUSTED beyond). A target is authorised
 // once, when it is added (with the identity token checked again then); changes are then delivered without checking
 // the rules again for each change and each listener. One hub thread applies the change log in
