@@ -180,8 +180,10 @@ Result<std::unique_ptr<CloudService>> CloudService::open(const CloudOptions& opt
   if (options.projectId.empty())
     return makeError(ErrorCode::kInvalidArgument, "the project id is empty");
   Result<std::unique_ptr<Engine>> engine = options.databaseUrl.empty()
-                                               ? openSqliteEngine(options.dataDir)
-                                               : openPostgresEngine(options.databaseUrl);
+                                               ? openSqliteEngine(options.dataDir,
+                                                                  options.synchronousCommits)
+                                               : openPostgresEngine(options.databaseUrl,
+                                                                    options.synchronousCommits);
   if (!engine) return engine.error();
   auto signer = TokenSigner::open(**engine, options.projectId);
   if (!signer) return signer.error();

@@ -382,6 +382,16 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       }
     };
     for (const std::string& path : paths) {
+      // Most writes have no listener: skip reading them back.
+      const std::string parent = parentCollection(path);
+      auto anyTarget = [](const auto& index, const std::string& key) {
+        auto it = index.find(key);
+        return it != index.end() && !it->second.empty();
+      };
+      if (!anyTarget(documentIndex, path) && !anyTarget(collectionIndex, parent) &&
+          !anyTarget(groupIndex, lastSegment(parent))) {
+        continue;
+      }
       auto read = engine.get(path);
       if (!read) {
         log::warn("listen", "cannot read a changed document: " + read.error().message);

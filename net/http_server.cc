@@ -436,7 +436,8 @@ class OwnedStrandScheduler : public Scheduler {
 void HttpServer::Impl::accept() {
   acceptor->async_accept(asio::make_strand(ioc), [self = shared_from_this()](
                                                      beast::error_code ec, tcp::socket socket) {
-    if (!self->acceptor || !self->acceptor->is_open()) return;
+    if (!self->acceptor || !self->acceptor->is_open() || ec == asio::error::operation_aborted)
+      return;
     if (!ec) {
       self->acceptPause = std::chrono::milliseconds(0);
       std::make_shared<HttpSession>(std::move(socket), self)->run();
