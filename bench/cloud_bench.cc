@@ -1,13 +1,17 @@
 // The cloud service's throughput and fan-out, measured in one run:
-//   RawSqliteInsert      one row per transaction into SQLite, WAL with synchronous=NORMAL: the
-//                        floor the service's own writes are compared with
-//   ServiceCommit        a one-document :commit through DocumentService (JSON parsing, value
-//                        checks, rules, engine, change log), in process
-//   HttpCommit/threads   the same commit through the HTTP API on loopback, keep-alive clients
-//   FanOut1000           one write delivered to 1,000 listeners of that document (manual time:
-//                        from the commit to the last delivery)
-// The writes-per-second counters are comparable: the ratio HttpCommit / RawSqliteInsert is the
-// service's overhead at the same durability.
+//   RawSqliteInsert/sync     one row per transaction into SQLite in WAL mode, synchronous=FULL
+//                            (sync:1, each commit on disk when it returns) or NORMAL (sync:0):
+//                            the floor the service's own writes are compared with
+//   ServiceCommit            a one-document :commit through DocumentService (JSON parsing, value
+//                            checks, rules, engine, change log), in process, synchronous commits
+//   HttpCommit/sync/threads  the same commit through the HTTP API on loopback, keep-alive
+//                            clients, with the service's synchronous commits on (1) or off (0)
+//   FanOut1000               one write delivered to 1,000 listeners of that document (manual
+//                            time: from the commit to the last delivery)
+// The writes-per-second counters are comparable at the same sync value: with synchronous
+// commits, concurrent clients share one transaction and one flush to disk (group commit), so
+// HttpCommit/1/threads:16 stores more writes per second than RawSqliteInsert/1, which flushes
+// once per row.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -66,12 +70,16 @@ std::string commitBody(int i) {
 }
 
 void RawSqliteInsert(benchmark::State& state) {
+  const bool synchronous = state.range(0) != 0;
+  state.SetLabel(synchronous ? "synchronous=FULL" : "synchronous=NORMAL");
   const fs::path folder = freshFolder("raw");
   sqlite3* db = nullptr;
   sqlite3_open((folder / "raw.sqlite").c_str(), &db);
   sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-               "CREATE TABLE docs (path TEXT PRIMARY KEY, data TEXT) WITHOUT ROWID;",
+               synchronous ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE docs (path TEXT PRIMARY KEY, data TEXT) WITHOUT ROWID;",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO docs (path, data) VALUES (?1, ?2)", -1, &insert,
@@ -93,7 +101,7 @@ void RawSqliteInsert(benchmark::State& state) {
   sqlite3_close(db);
   fs::remove_all(folder);
 }
-BENCHMARK(RawSqliteInsert)->UseRealTime();
+BENCHMARK(RawSqliteInsert)->ArgName("sync")->Arg(1)->Arg(0)->UseRealTime();
 
 void ServiceCommit(benchmark::State& state) {
   log::setQuiet(true);
@@ -175,11 +183,12 @@ struct HttpFixture {
   net::HttpServer server;
   int port = 0;
   const std::string token = "bench-admin-token";
-  HttpFixture() {
+  explicit HttpFixture(bool synchronous) {
     log::setQuiet(true);
     CloudOptions options;
     options.dataDir = folder.string();
     options.adminToken = token;
+    options.synchronousCommits = synchronous;
     auto opened = CloudService::open(options);
     service = std::move(*opened);
     service->registerRoutes(server);
@@ -197,7 +206,8 @@ HttpFixture* gHttp = nullptr;
 std::atomic<int> gNextDocument{0};
 
 void HttpCommit(benchmark::State& state) {
-  if (state.thread_index() == 0) gHttp = new HttpFixture();
+  if (state.thread_index() == 0) gHttp = new HttpFixture(state.range(0) != 0);
+  state.SetLabel(state.range(0) ? "synchronous commits" : "commits not synchronous");
   // Google Benchmark starts every thread's loop together, after thread 0's set-up above has
   // run (it synchronises at the loop's start).
   LoopbackClient* client = nullptr;
@@ -220,7 +230,14 @@ void HttpCommit(benchmark::State& state) {
     gHttp = nullptr;
   }
 }
-BENCHMARK(HttpCommit)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
+BENCHMARK(HttpCommit)
+    ->ArgName("sync")
+    ->Arg(1)
+    ->Arg(0)
+    ->Threads(1)
+    ->Threads(4)
+    ->Threads(16)
+    ->UseRealTime();
 
 // Counts deliveries and notes when the last expected one arrived.
 class CountingSocket : public net::WebSocketConnection {

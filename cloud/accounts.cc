@@ -20,6 +20,10 @@ constexpr std::size_t kMaxPasswordBytes = 4096;
 
 AccountError fail(std::string message, int status = 400) { return {status, std::move(message)}; }
 
+constexpr char kTooManyAttempts[] =
+    "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled due to "
+    "many failed login attempts.";
+
 std::string userPath(const std::string& uid) { return "__auth__/users/" + uid; }
 std::string emailPath(const std::string& email) {
   return "__auth__/emails/" + sha256Hex(lowerEmail(email));
@@ -160,7 +164,7 @@ Json Accounts::userInfo(const User& user) const {
   return info;
 }
 
-AccountResult Accounts::signUp(const Json& body) {
+AccountResult Accounts::signUp(const Json& body, const std::string& client) {
   const std::string email = stringOf(body, "email");
   const std::string password = stringOf(body, "password");
   if (email.empty()) return fail("MISSING_EMAIL");
@@ -168,6 +172,9 @@ AccountResult Accounts::signUp(const Json& body) {
   if (password.empty()) return fail("MISSING_PASSWORD");
   if (password.size() < 6) return fail("WEAK_PASSWORD : Password should be at least 6 characters");
   if (password.size() > kMaxPasswordBytes) return fail("WEAK_PASSWORD : Password is too long");
+  const std::int64_t now = nowMs();
+  if (!client.empty() && !signUpThrottle_.allowed("", client, now))
+    return fail("TOO_MANY_ATTEMPTS_TRY_LATER");
   User user;
   user.uid = newUid();
   user.email = lowerEmail(email);
@@ -188,7 +195,10 @@ AccountResult Accounts::signUp(const Json& body) {
         return writes;
       });
   if (!committed) {
-    if (committed.error().code == ErrorCode::kAlreadyExists) return fail("EMAIL_EXISTS");
+    if (committed.error().code == ErrorCode::kAlreadyExists) {
+      if (!client.empty()) signUpThrottle_.recordFailure("", client, now);
+      return fail("EMAIL_EXISTS");
+    }
     log::error("auth", "sign-up failed: " + committed.error().message);
     return fail("INTERNAL_ERROR", 500);
   }
@@ -199,27 +209,23 @@ AccountResult Accounts::signUp(const Json& body) {
   return reply;
 }
 
-AccountResult Accounts::signInWithPassword(const Json& body) {
+AccountResult Accounts::signInWithPassword(const Json& body, const std::string& client) {
   const std::string email = lowerEmail(stringOf(body, "email"));
   const std::string password = stringOf(body, "password");
   if (email.empty()) return fail("INVALID_EMAIL");
   if (password.empty()) return fail("MISSING_PASSWORD");
   const std::int64_t now = nowMs();
-  if (!throttle_.allowed(email, now)) {
-    return fail(
-        "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled "
-        "due to many failed login attempts.");
-  }
+  if (!throttle_.allowed(email, client, now)) return fail(kTooManyAttempts);
   auto found = findByEmail(email);
   if (!found) return fail("INTERNAL_ERROR", 500);
   // An unknown address still costs a hash check, so timing does not reveal it either.
   static const std::string kDummyHash = hashPassword("not a password of anyone");
   const bool ok = passwordMatches(*found ? (*found)->passwordHash : kDummyHash, password) && *found;
   if (!ok) {
-    throttle_.recordFailure(email, now);
+    throttle_.recordFailure(email, client, now);
     return fail("INVALID_LOGIN_CREDENTIALS");
   }
-  throttle_.recordSuccess(email);
+  throttle_.recordSuccess(email, client);
   User user = **found;
   if (user.disabled) return fail("USER_DISABLED");
   user.lastLoginAt = now;
@@ -304,14 +310,56 @@ AccountResult Accounts::resetPassword(const Json& body) {
                                      {userPath(user->uid), wrap(user->toRecord()), 0}};
       });
   if (!committed) return fail("INVALID_OOB_CODE");
-  throttle_.recordSuccess(user->email);
+  throttle_.forgetAccount(user->email);
+  forgetAccountState(user->uid);
   log::info("auth", "password reset for " + user->uid);
   return reply;
+}
+
+Result<Accounts::AccountState> Accounts::accountState(const std::string& uid) const {
+  const std::int64_t now = nowMs();
+  {
+    std::lock_guard lock(statesMutex_);
+    auto it = states_.find(uid);
+    if (it != states_.end() && now - it->second.checkedMs < kAccountStateCacheMs &&
+        now >= it->second.checkedMs) {
+      return it->second;
+    }
+  }
+  AccountState state;
+  state.checkedMs = now;
+  if (!uid.empty() && uid.find('/') == std::string::npos) {
+    auto doc = engine_.get(userPath(uid));
+    if (!doc) return makeError(ErrorCode::kUnavailable, "cannot read the account");
+    if (*doc) {
+      const User user = User::fromRecord(unwrap(**doc));
+      state.exists = true;
+      state.disabled = user.disabled;
+      state.validSinceMs = user.validSince;
+    }
+  }
+  std::lock_guard lock(statesMutex_);
+  if (states_.size() >= 10000) states_.clear();  // a few seconds' worth of callers at most
+  states_[uid] = state;
+  return state;
+}
+
+void Accounts::forgetAccountState(const std::string& uid) {
+  std::lock_guard lock(statesMutex_);
+  states_.erase(uid);
 }
 
 Result<Caller> Accounts::verifyIdToken(const std::string& token) const {
   auto claims = signer_.verify(token, nowMs() / 1000);
   if (!claims) return claims.error();
+  auto state = accountState(claims->uid);
+  if (!state) return state.error();
+  if (!state->exists) return makeError(ErrorCode::kUnauthenticated, "USER_NOT_FOUND");
+  if (state->disabled) return makeError(ErrorCode::kUnauthenticated, "USER_DISABLED");
+  // validSince is in milliseconds, iat in seconds: a token of the very second of the change is
+  // still taken, as the tokens handed out with the change itself are of that second too.
+  if (claims->issuedAt < state->validSinceMs / 1000)
+    return makeError(ErrorCode::kUnauthenticated, "TOKEN_EXPIRED");
   Caller caller;
   caller.uid = claims->uid;
   caller.email = claims->email;
@@ -324,6 +372,7 @@ AccountResult Accounts::userFromIdToken(const Json& body, User& user, IdentityCl
   auto found = findByUid(claims->uid);
   if (!found) return fail("USER_NOT_FOUND");
   if (found->disabled) return fail("USER_DISABLED");
+  if (claims->issuedAt < found->validSince / 1000) return fail("TOKEN_EXPIRED");
   user = std::move(*found);
   if (claimsOut) *claimsOut = *claims;
   return Json::object();
@@ -401,6 +450,7 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
     if (committed.error().code == ErrorCode::kAlreadyExists) return fail("EMAIL_EXISTS");
     return fail("INTERNAL_ERROR", 500);
   }
+  forgetAccountState(user.uid);
   Json info = userInfo(user);
   info.erase("passwordUpdatedAt");
   for (auto& [key, value] : info.items()) reply[key] = value;
@@ -426,6 +476,7 @@ AccountResult Accounts::remove(const Caller& caller, const Json& body) {
                                                     {emailPath(user.email), std::nullopt, 0}};
                      });
   if (!committed) return fail("INTERNAL_ERROR", 500);
+  forgetAccountState(user.uid);
   log::info("auth", "account deleted " + user.uid);
   return Json{{"kind", "identitytoolkit#DeleteAccountResponse"}};
 }

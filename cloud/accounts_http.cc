@@ -34,8 +34,9 @@ void registerAccountRoutes(net::HttpServer& server, Accounts& accounts, TokenSig
                    return respond(reply(AccountError{400, "API_KEY_INVALID"}));
                  }
                  auto dispatch = [&]() -> AccountResult {
-                   if (op == "signUp") return accounts.signUp(*body);
-                   if (op == "signInWithPassword") return accounts.signInWithPassword(*body);
+                   if (op == "signUp") return accounts.signUp(*body, request.remoteAddress);
+                   if (op == "signInWithPassword")
+                     return accounts.signInWithPassword(*body, request.remoteAddress);
                    if (op == "sendOobCode") return accounts.sendOobCode(*body);
                    if (op == "resetPassword") return accounts.resetPassword(*body);
                    if (op == "update") return accounts.update(caller, *body);

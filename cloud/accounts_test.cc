@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "base/log.h"
+#include "cloud/documents.h"
+#include "cloud/listen_hub.h"
 
 namespace troka::cloud {
 namespace {
@@ -97,6 +100,135 @@ TEST_F(AccountsTest, RepeatedFailuresAreRefusedEvenWithTheRightPassword) {
   EXPECT_EQ(errorOf(signIn("a@club.fr", "secret-1")).rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0), 0u);
   now_ += 1000;
   EXPECT_EQ(errorOf(signIn("a@club.fr", "secret-1")), "");
+}
+
+TEST_F(AccountsTest, AStrangersFailuresDoNotLockTheOwnerOut) {
+  signUp("a@club.fr", "secret-1");
+  for (int i = 0; i < LoginThrottle::kLockFailures; ++i) {
+    now_ += 100 * 1000;  // past each growing delay
+    accounts_->signInWithPassword({{"email", "a@club.fr"}, {"password", "guess"}}, "198.51.100.7");
+  }
+  EXPECT_EQ(errorOf(accounts_->signInWithPassword({{"email", "a@club.fr"}, {"password", "secret-1"}},
+                                                  "198.51.100.7"))
+                .rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0),
+            0u);
+  EXPECT_EQ(errorOf(accounts_->signInWithPassword({{"email", "a@club.fr"}, {"password", "secret-1"}},
+                                                  "192.0.2.10")),
+            "");
+}
+
+TEST_F(AccountsTest, SignUpsThatFindAddressesInUseAreRateLimitedPerClient) {
+  signUp("a@club.fr", "secret-1");
+  auto signUpFrom = [&](const std::string& email, const std::string& client) {
+    return errorOf(accounts_->signUp({{"email", email}, {"password", "secret-1"}}, client));
+  };
+  for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+    EXPECT_EQ(signUpFrom("a@club.fr", "198.51.100.7"), "EMAIL_EXISTS");
+  // The refusal is the same for a free address: it tells nothing either.
+  EXPECT_EQ(signUpFrom("a@club.fr", "198.51.100.7"), "TOO_MANY_ATTEMPTS_TRY_LATER");
+  EXPECT_EQ(signUpFrom("free@club.fr", "198.51.100.7"), "TOO_MANY_ATTEMPTS_TRY_LATER");
+  EXPECT_EQ(signUpFrom("free@club.fr", "192.0.2.10"), "");
+  now_ += LoginThrottle::kLockSeconds * 1000;
+  EXPECT_EQ(signUpFrom("other@club.fr", "198.51.100.7"), "");
+}
+
+TEST_F(AccountsTest, TokensDieWithTheirAccountsStateOnEveryInstance) {
+  // A second instance sharing the database, which learns of changes made elsewhere only by
+  // reading the account again.
+  Accounts other(*engine_, *signer_, "troka", (folder_ / "outbox").string());
+  other.nowMs = [this] { return now_; };
+  Caller operatorCaller;
+  operatorCaller.admin = true;
+  const struct {
+    const char* name;
+    std::function<Json(const Json& user)> change;  // returns the tokens it hands out, if any
+    const char* reason;
+  } kCases[] = {
+      {"deleted",
+       [&](const Json& user) {
+         return ok(accounts_->remove(Caller{}, {{"idToken", user["idToken"]}}));
+       },
+       "USER_NOT_FOUND"},
+      {"disabled",
+       [&](const Json& user) {
+         return ok(accounts_->update(operatorCaller,
+                                     {{"localId", user["localId"]}, {"disableUser", true}}));
+       },
+       "USER_DISABLED"},
+      {"password changed",
+       [&](const Json& user) {
+         return ok(accounts_->update(Caller{}, {{"idToken", user["idToken"]},
+                                                {"password", "secret-2"}}));
+       },
+       "TOKEN_EXPIRED"},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Json user = signUp("u" + std::to_string(++n) + "@club.fr", "secret-1");
+    const std::string token = user["idToken"];
+    ASSERT_TRUE(other.verifyIdToken(token).ok());  // now cached there
+    now_ += 1000;
+    const Json handedOut = c.change(user);
+
+    auto here = accounts_->verifyIdToken(token);
+    ASSERT_FALSE(here.ok());
+    EXPECT_EQ(here.error().code, ErrorCode::kUnauthenticated);
+    EXPECT_EQ(here.error().message, c.reason);
+    EXPECT_EQ(errorOf(accounts_->lookup(Caller{}, {{"idToken", token}})), c.reason);
+    EXPECT_TRUE(other.verifyIdToken(token).ok());  // within the cache's few seconds
+    now_ += Accounts::kAccountStateCacheMs;
+    auto there = other.verifyIdToken(token);
+    ASSERT_FALSE(there.ok());
+    EXPECT_EQ(there.error().message, c.reason);
+    if (handedOut.contains("idToken")) {
+      EXPECT_TRUE(accounts_->verifyIdToken(handedOut["idToken"]).ok());
+      EXPECT_TRUE(other.verifyIdToken(handedOut["idToken"]).ok());
+    }
+  }
+}
+
+// Records what the listen hub sends, standing in for a socket.
+class RecordingSocket : public net::WebSocketConnection {
+ public:
+  void send(std::string text) override {
+    std::lock_guard lock(mutex);
+    messages.push_back(Json::parse(text));
+  }
+  void close() override {}
+  std::vector<Json> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(messages, {});
+  }
+  std::mutex mutex;
+  std::vector<Json> messages;
+};
+
+TEST_F(AccountsTest, AListeningSocketCannotAddTargetsOnceItsAccountIsGone) {
+  DocumentService documents(*engine_, "troka", 1u << 20);
+  ListenHub hub(*engine_, documents,
+                [this](const std::string& token) { return accounts_->verifyIdToken(token); });
+  hub.start();
+  const Json user = signUp("a@club.fr", "secret-1");
+  auto caller = accounts_->verifyIdToken(user["idToken"]);
+  ASSERT_TRUE(caller.ok());
+  auto socket = std::make_shared<RecordingSocket>();
+  auto handlers = hub.attach(socket, *caller, user["idToken"]);
+  const std::string path = "live_broadcasts/k1";  // readable by anyone, signed in or not
+  auto add = [&](int targetId) {
+    handlers.onMessage(Json({{"add", {{"targetId", targetId}, {"document", path}}}}).dump());
+    hub.drain();
+    auto replies = socket->take();
+    return replies.size() == 1 ? replies[0] : Json();
+  };
+  Json first = add(1);
+  ASSERT_EQ(first["type"], "snapshot") << first.dump();
+
+  ok(accounts_->remove(Caller{}, {{"idToken", user["idToken"]}}));
+  Json second = add(2);
+  EXPECT_EQ(second["type"], "error") << second.dump();
+  EXPECT_EQ(second["error"]["status"], "UNAUTHENTICATED");
+  hub.stop();
 }
 
 TEST_F(AccountsTest, RefreshTokensRotateAndDieWithAPasswordChange) {

@@ -20,6 +20,9 @@ constexpr char kUsage[] =
     "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
     "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
     "                   [--smtp smtp://host:port] [--mail-from ADDRESS] [--app-url URL]\n"
+    "                   [--no-sync-commits]\n"
+    "       --no-sync-commits: commits return before they are on disk (faster; a power loss\n"
+    "       may take the last ones)\n"
     "       --app-url: the application's address, which the links of invitation mails open\n"
     "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
     "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
@@ -91,6 +94,8 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--admin-token-file") {
       if (!(value = next())) return value.error();
       tokenFile = *value;
+    } else if (flag == "--no-sync-commits") {
+      out.options.synchronousCommits = false;
     } else if (flag == "--help" || flag == "-h") {
       return makeError(ErrorCode::kInvalidArgument, "");
     } else {

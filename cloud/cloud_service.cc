@@ -68,7 +68,8 @@ class Service : public CloudService {
           *engine_, (std::filesystem::path(options_.dataDir) / "storage").string(),
           [this](const std::string& club, const std::string& uid) {
             return documents_.memberFacts(club, uid);
-          });
+          },
+          options_.storageQuotaPerClub);
       registerTrombinoscopeFunction(
           functions_, *engine_, *storage_,
           [this](const std::string& club, const std::string& uid) {
@@ -153,6 +154,7 @@ class Service : public CloudService {
       return admin;
     }
     auto caller = accounts_.verifyIdToken(token);
+    if (!caller && caller.error().code != ErrorCode::kUnauthenticated) return caller.error();
     if (!caller) {
       return makeError(
           ErrorCode::kUnauthenticated,
@@ -178,8 +180,10 @@ Result<std::unique_ptr<CloudService>> CloudService::open(const CloudOptions& opt
   if (options.projectId.empty())
     return makeError(ErrorCode::kInvalidArgument, "the project id is empty");
   Result<std::unique_ptr<Engine>> engine = options.databaseUrl.empty()
-                                               ? openSqliteEngine(options.dataDir)
-                                               : openPostgresEngine(options.databaseUrl);
+                                               ? openSqliteEngine(options.dataDir,
+                                                                  options.synchronousCommits)
+                                               : openPostgresEngine(options.databaseUrl,
+                                                                    options.synchronousCommits);
   if (!engine) return engine.error();
   auto signer = TokenSigner::open(**engine, options.projectId);
   if (!signer) return signer.error();

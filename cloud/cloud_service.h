@@ -42,6 +42,11 @@ struct CloudOptions {
   // invitations answer only their token and no mail is sent.
   std::string appUrl;
   std::size_t maxDocumentBytes = 16u << 20;  // a season archive runs to several MB
+  // Commits return once on disk, safe from a power loss (see openSqliteEngine); off, a power
+  // loss may take the last commits but writes are cheaper.
+  bool synchronousCommits = true;
+  // Stored files under one club's paths (photos, logos, sheets); 0: no bound.
+  std::int64_t storageQuotaPerClub = 5LL << 30;
   // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
   std::optional<DemoSettings> demo;
 };

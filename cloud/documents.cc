@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::int64_t kTransactionLifetime = 300LL * 1000000;
 constexpr char kDenied[] = "Missing or insufficient permissions.";
+constexpr char kReceipts[] = "__write_receipts__";
 
 std::int64_t nowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -179,6 +180,36 @@ Result<std::string> DocumentService::openTransaction(const Json& options) {
   return id;
 }
 
+int DocumentService::pruneWriteReceipts() {
+  auto all = engine_.listCollection(kReceipts);
+  if (!all) return 0;
+  const std::int64_t before = nowMicros() - receiptLifetime_;
+  std::vector<std::string> expired;
+  for (const Document& doc : *all) {
+    if (doc.updateTime <= before) expired.push_back(doc.path);
+  }
+  int pruned = 0;
+  for (std::size_t start = 0; start < expired.size(); start += 500) {
+    const std::vector<std::string> paths(
+        expired.begin() + static_cast<long>(start),
+        expired.begin() + static_cast<long>(std::min(expired.size(), start + 500)));
+    // A receipt written again since it was listed is young again: keep it.
+    std::size_t deleted = 0;
+    auto committed = engine_.commit(
+        paths, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+          std::vector<Mutation> deletions;
+          for (const auto& [path, doc] : current) {
+            if (doc && doc->updateTime <= before) deletions.push_back({path, std::nullopt, 0});
+          }
+          deleted = deletions.size();
+          return deletions;
+        });
+    if (!committed) return pruned;
+    pruned += static_cast<int>(deleted);
+  }
+  return pruned;
+}
+
 Status DocumentService::recordReads(const std::string& transaction,
                                     const std::map<std::string, std::int64_t>& reads) {
   const std::string path = transactionPath(transaction);
@@ -289,10 +320,16 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
         std::all_of(writeId.begin(), writeId.end(),
                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
     if (!wellFormed) return invalid("The write id must be 8 to 64 letters, digits, '-' or '_'.");
-    receiptPath = "__write_receipts__/" + (caller.uid.empty() ? std::string("anonymous") : caller.uid) +
-                  "_" + writeId;
-    pathSet.insert(receiptPath);
+    // An account's receipts keep the form they always had ("{uid}_{id}"); the operator's take a
+    // prefix no uid can have (uids are letters and digits only).
+    if (caller.admin) {
+      receiptPath = std::string(kReceipts) + "/operator-" + writeId;
+    } else if (!caller.uid.empty()) {
+      receiptPath = std::string(kReceipts) + "/" + caller.uid + "_" + writeId;
+    }
+    if (!receiptPath.empty()) pathSet.insert(receiptPath);
   }
+  const std::int64_t receiptLifetime = receiptLifetime_;
 
   Json writeResults;
   std::optional<Json> replayed;  // the answer of the commit this one repeats
@@ -308,7 +345,8 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
     }
     replayed.reset();
     if (!receiptPath.empty()) {
-      if (const auto& receipt = current.at(receiptPath)) {
+      const auto& receipt = current.at(receiptPath);
+      if (receipt && commitTime - receipt->updateTime < receiptLifetime) {
         replayed = receipt->fields.value("answer", Json::object());
         return std::vector<Mutation>{};
       }
@@ -363,6 +401,7 @@ Result<Json> DocumentService::commit(const Caller& caller, const Json& body,
   auto outcome = engine_.commit(std::vector<std::string>(pathSet.begin(), pathSet.end()), decide);
   if (!outcome) return outcome.error();
   if (replayed) return *replayed;
+  if (!receiptPath.empty() && ++receiptsWritten_ % 500 == 0) pruneWriteReceipts();
   Json out = {{"commitTime", formatTimestamp(outcome->commitTime)}};
   if (!writeResults.empty()) out["writeResults"] = std::move(writeResults);
   return out;

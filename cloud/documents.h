@@ -43,7 +43,10 @@ class DocumentService {
   // POST :commit → {writeResults, commitTime}. All writes or none.
   // A `writeId` (8 to 64 letters, digits, '-' or '_') makes the commit idempotent: a commit
   // repeating the id of one already applied for the same caller applies nothing and answers the
-  // first one's result, so a client that lost the answer can send again safely.
+  // first one's result, so a client that lost the answer can send again safely. Receipts are
+  // kept per caller (each account, and the operator apart) for kWriteReceiptLifetime, after
+  // which the id is free again. An anonymous caller has no identity to key a receipt by: its
+  // write id is checked for form and otherwise ignored.
   Result<Json> commit(const Caller& caller, const Json& body, const std::string& writeId = "");
   // POST :runQuery under `parent` ("" for the root) → [{document, readTime}, …] or [{readTime}].
   Result<Json> runQuery(const Caller& caller, const std::string& parent, const Json& body);
@@ -72,6 +75,15 @@ class DocumentService {
   // The wire form of a stored document.
   Json encodeDocument(const Document& doc) const;
 
+  // How long a write id's receipt answers repeats (microseconds): a day covers any client that
+  // retries after losing an answer.
+  static constexpr std::int64_t kWriteReceiptLifetime = 24LL * 3600 * 1000000;
+  // Deletes the receipts past their lifetime and returns how many. commit() calls it every few
+  // hundred receipts; a failure is left for the next time.
+  int pruneWriteReceipts();
+  // Tests: a shorter receipt lifetime.
+  void setWriteReceiptLifetime(std::int64_t micros) { receiptLifetime_ = micros; }
+
  private:
   Result<std::string> pathOfName(const Json& name) const;
   Result<std::string> openTransaction(const Json& options);
@@ -85,6 +97,8 @@ class DocumentService {
   std::string project_;
   std::size_t maxDocumentBytes_;
   std::atomic<int> transactionsOpened_{0};
+  std::atomic<int> receiptsWritten_{0};
+  std::atomic<std::int64_t> receiptLifetime_{kWriteReceiptLifetime};
 };
 
 // A random id of 20 letters and digits, like the platform's automatic ids.

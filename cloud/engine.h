@@ -110,7 +110,14 @@ Result<std::vector<Mutation>> decideSafely(const DecideWrites& decide,
 bool isInternalPath(const std::string& path);
 
 // Opens SQLite in `dataDir` (created when missing) or PostgreSQL at `databaseUrl`.
-Result<std::unique_ptr<Engine>> openSqliteEngine(const std::string& dataDir);
-Result<std::unique_ptr<Engine>> openPostgresEngine(const std::string& databaseUrl);
+// With `synchronousCommits` (the default) a commit returns once it is on disk and survives a
+// power loss (SQLite: synchronous=FULL in WAL mode; PostgreSQL: synchronous_commit=on); without,
+// it survives the process being killed but a power loss may take the last commits (SQLite:
+// synchronous=NORMAL; PostgreSQL: synchronous_commit=off). Concurrent commits share one
+// transaction and so one flush to disk (SQLite; PostgreSQL groups flushes itself).
+Result<std::unique_ptr<Engine>> openSqliteEngine(const std::string& dataDir,
+                                                 bool synchronousCommits = true);
+Result<std::unique_ptr<Engine>> openPostgresEngine(const std::string& databaseUrl,
+                                                   bool synchronousCommits = true);
 
 }  // namespace troka::cloud

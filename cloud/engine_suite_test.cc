@@ -247,6 +247,39 @@ TEST_P(EngineSuite, ARepeatedWriteIdAppliesOnce) {
   EXPECT_EQ(bad.error().code, ErrorCode::kInvalidArgument);
 }
 
+TEST_P(EngineSuite, WriteReceiptsBelongToTheirCallerAndExpire) {
+  Json inc = {{"transform",
+               {{"document", name("t/counter")},
+                {"fieldTransforms", Json::array({{{"fieldPath", "n"}, {"increment", integer(1)}}})}}}};
+  const Json increment = {{"writes", Json::array({inc})}};
+  auto counter = [&] {
+    auto doc = documents_->getDocument(admin(), "t/counter");
+    return doc.ok() ? (*doc)["fields"]["n"] : Json();
+  };
+  Caller anonymous;
+  Caller member;
+  member.uid = "memberUid0000000000000000000";
+  // Nobody may write anything anonymously, but an empty commit needs no rule to pass.
+  ASSERT_TRUE(documents_->commit(anonymous, {{"writes", Json::array()}}, "shared-id-1").ok());
+  ASSERT_TRUE(documents_->commit(member, {{"writes", Json::array()}}, "shared-id-1").ok());
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());
+  EXPECT_EQ(counter(), integer(1));
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());  // a true repeat
+  EXPECT_EQ(counter(), integer(1));
+  // A second anonymous caller with the same id is not taken for the first.
+  ASSERT_TRUE(documents_->commit(anonymous, {{"writes", Json::array()}}, "shared-id-2").ok());
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-2").ok());
+  EXPECT_EQ(counter(), integer(2));
+
+  documents_->setWriteReceiptLifetime(300 * 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  ASSERT_TRUE(documents_->commit(admin(), increment, "shared-id-1").ok());  // its receipt is past
+  EXPECT_EQ(counter(), integer(3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(documents_->pruneWriteReceipts(), 3);  // member's, operator's two
+  EXPECT_TRUE(engine_->listCollection("__write_receipts__")->empty());
+}
+
 TEST_P(EngineSuite, TransactionAbortsWhenAReadDocumentChanged) {
   ASSERT_TRUE(write(Json::array({update("t/x", {{"n", integer(1)}})})).ok());
   auto begun = documents_->beginTransaction(admin(), Json::object());
@@ -469,6 +502,123 @@ TEST_P(EngineSuite, OversizedListenMessagesAreRefusedAndListeningGoesOn) {
   EXPECT_EQ(replies[1]["error"]["status"], "INVALID_ARGUMENT");
   EXPECT_EQ(replies[2]["targetId"], 2);
   EXPECT_EQ(replies[2]["type"], "snapshot");
+  hub.stop();
+}
+
+// What a listening client holds: document name → updateTime, and the sequence to resume after.
+struct ListeningClient {
+  std::map<std::string, std::string> held;
+  std::int64_t sequence = -1;
+
+  void apply(const Json& message) {
+    if (message.value("type", "") != "snapshot") {
+      ADD_FAILURE() << message.dump();
+      return;
+    }
+    if (message["reset"].get<bool>()) {
+      held.clear();
+      for (const Json& doc : message["documents"]) held[doc["name"]] = doc["updateTime"];
+    } else {
+      for (const Json& change : message["changes"]) {
+        if (change["type"] == "removed") {
+          held.erase(change["name"].get<std::string>());
+        } else {
+          held[change["document"]["name"]] = change["document"]["updateTime"];
+        }
+      }
+    }
+    sequence = message["sequence"].get<std::int64_t>();
+  }
+};
+
+TEST_P(EngineSuite, AClientThatKeepsResumingMissesNoChange) {
+  ListenHub hub(*engine_, *documents_, [](const std::string&) -> Result<Caller> {
+    return makeError(ErrorCode::kUnauthenticated, "none");
+  });
+  hub.start();
+  const std::string collection = "clubs/c/teams/t/app/history/matches";
+  std::atomic<bool> writing{true};
+  std::atomic<int> written{0};
+  std::vector<std::thread> writers;
+  auto stopWriting = [&] {
+    writing = false;
+    for (auto& writer : writers) {
+      if (writer.joinable()) writer.join();
+    }
+  };
+  struct Joiner {
+    std::function<void()> join;
+    ~Joiner() { join(); }
+  } joiner{stopWriting};
+  for (int w = 0; w < 3; ++w) {
+    writers.emplace_back([&, w] {
+      std::mt19937 random(7919 * (w + 1));
+      std::vector<int> mine;
+      for (int n = 0; writing; ++n) {
+        const int roll = static_cast<int>(random() % 10);
+        Json writes;
+        if (roll < 7 || mine.empty()) {
+          mine.push_back(n);
+          writes = Json::array({update(collection + "/w" + std::to_string(w) + "-" +
+                                           std::to_string(n),
+                                       {{"n", integer(n)}})});
+        } else {
+          const std::size_t pick = random() % mine.size();
+          const std::string path = collection + "/w" + std::to_string(w) + "-" +
+                                   std::to_string(mine[pick]);
+          if (roll < 9) {
+            writes = Json::array({update(path, {{"n", integer(-n)}})});
+          } else {
+            writes = Json::array({{{"delete", name(path)}}});
+            mine.erase(mine.begin() + static_cast<long>(pick));
+          }
+        }
+        ASSERT_TRUE(write(std::move(writes)).ok());
+        ++written;
+      }
+    });
+  }
+
+  const std::string add = R"({"add": {"targetId": 4, "query": {"parent": "clubs/c/teams/t/app/history",
+                               "structuredQuery": {"from": [{"collectionId": "matches"}]}}}})";
+  ListeningClient client;
+  std::mt19937 random(20261216);
+  auto listen = [&] {
+    auto socket = std::make_shared<RecordingSocket>();
+    auto handlers = hub.attach(socket, admin());
+    Json message = Json::parse(add);
+    if (client.sequence >= 0) message["resumeAfter"] = client.sequence;
+    handlers.onMessage(message.dump());
+    return std::make_pair(socket, handlers);
+  };
+  // Thirty reconnects at least, and as many as it takes to see 600 writes on a slow machine.
+  for (int reconnect = 0; reconnect < 30 || written < 600; ++reconnect) {
+    auto [socket, handlers] = listen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 25));
+    // What the socket delivered before it dropped is all the client ever sees of it.
+    for (const Json& message : socket->take()) client.apply(message);
+    handlers.onClose();
+  }
+  stopWriting();
+
+  auto [socket, handlers] = listen();
+  hub.drain();
+  for (const Json& message : socket->take()) client.apply(message);
+  auto stored = engine_->listCollection(collection);
+  ASSERT_TRUE(stored.ok());
+  std::map<std::string, std::string> expected;
+  for (const Document& doc : *stored)
+    expected[name(doc.path)] = documents_->encodeDocument(doc)["updateTime"];
+  EXPECT_GT(expected.size(), 100u);
+  std::vector<std::string> wrong;  // missing, stale or extra on the client
+  for (const auto& [doc, updateTime] : expected) {
+    auto held = client.held.find(doc);
+    if (held == client.held.end() || held->second != updateTime) wrong.push_back(doc);
+  }
+  for (const auto& [doc, updateTime] : client.held) {
+    if (!expected.count(doc)) wrong.push_back(doc);
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>()) << wrong.size() << " of " << expected.size();
   hub.stop();
 }
 

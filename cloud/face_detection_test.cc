@@ -62,13 +62,25 @@ TEST_F(FaceDetectionTest, NoFaceGivesNoBox) {
   EXPECT_EQ(*reply, Json::object());
 }
 
+// A PNG that stops after its header, announcing `width` × `height`.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+  }
+  return png + std::string("\x08\x00\x00\x00\x00", 5);
+}
+
 TEST_F(FaceDetectionTest, RefusesStrangersAndWhatIsNotAPicture) {
   const std::string blank = display::fixtures::solidJpeg(64, 48, {128, 128, 128});
+  // Wide and one pixel high: past the pixel bound at little cost to encode.
+  const std::string wide = display::fixtures::solidJpeg(60000, 300, {128, 128, 128});
   const struct {
     const char* name;
     Caller caller;
     Json body;
     ErrorCode code;
+    const char* message = "";
   } kCases[] = {
       {"not signed in",
        Caller{},
@@ -80,12 +92,21 @@ TEST_F(FaceDetectionTest, RefusesStrangersAndWhatIsNotAPicture) {
        coach_,
        {{"imageBase64", base64Encode("hello")}},
        ErrorCode::kInvalidArgument},
+      {"PNG announcing 100,000 × 100,000 pixels",
+       coach_,
+       {{"imageBase64", base64Encode(pngHeader(100000, 100000))}},
+       ErrorCode::kInvalidArgument, "Image trop grande"},
+      {"JPEG past the pixel bound",
+       coach_,
+       {{"imageBase64", base64Encode(wide)}},
+       ErrorCode::kInvalidArgument, "Image trop grande"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto reply = call(c.caller, c.body);
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error().code, c.code);
+    EXPECT_NE(reply.error().message.find(c.message), std::string::npos) << reply.error().message;
   }
 }
 

@@ -23,6 +23,13 @@ void registerFaceFunctions(FunctionRegistry& registry, FaceDetector detector) {
         const std::optional<std::string> bytes = base64Decode(encoded.get<std::string>());
         if (!bytes || bytes->empty())
           return makeError(ErrorCode::kInvalidArgument, "Image illisible.");
+        const auto size = announcedPictureSize(*bytes);
+        if (!size) return makeError(ErrorCode::kInvalidArgument, "Image illisible.");
+        if (size->width * size->height > FaceDetector::kMaxPixels) {
+          return makeError(ErrorCode::kInvalidArgument,
+                           "Image trop grande : " + std::to_string(FaceDetector::kMaxPixels) +
+                               " pixels au plus.");
+        }
         auto face = detector.detect(*bytes);
         if (!face) return makeError(ErrorCode::kInvalidArgument, "Image illisible.");
         if (!*face) return Json::object();

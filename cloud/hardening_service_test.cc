@@ -8,6 +8,7 @@
 #include <future>
 #include <random>
 
+#include "base/base64.h"
 #include "base/log.h"
 #include "cloud/cloud_service.h"
 #include "cloud/http_util.h"
@@ -302,6 +303,40 @@ TEST_F(HardeningServiceTest, CountsAndSumsStayWithinTheirTypes) {
     if (c.status == 200) {
       EXPECT_EQ(r.body[0]["result"]["aggregateFields"]["n"], Json({{"integerValue", "1"}}));
     }
+  }
+}
+
+TEST_F(HardeningServiceTest, TokensOfAnyShapeOrOfAGoneAccountAnswerUnauthenticated) {
+  const Reply created = call("POST", "/identitytoolkit.googleapis.com/v1/accounts:signUp",
+                             R"({"email": "gone@club.fr", "password": "secret-1"})");
+  ASSERT_EQ(created.status, 200) << created.body.dump();
+  const std::string idToken = created.body["idToken"];
+  const std::string claims = idToken.substr(idToken.find('.') + 1, idToken.rfind('.') -
+                                                                       idToken.find('.') - 1);
+  const std::string signature = base64UrlEncode(std::string(64, 's'));
+  auto withHeader = [&](const std::string& header) {
+    return base64UrlEncode(header) + "." + claims + "." + signature;
+  };
+  ASSERT_EQ(call("POST", "/identitytoolkit.googleapis.com/v1/accounts:delete",
+                 Json({{"idToken", idToken}}).dump())
+                .status,
+            200);
+  const struct {
+    const char* name;
+    std::string token;
+  } kCases[] = {
+      {"alg a number", withHeader(R"({"alg": 1, "typ": "JWT"})")},
+      {"alg null", withHeader(R"({"alg": null})")},
+      {"alg unknown", withHeader(R"({"alg": "none"})")},
+      {"kid a number", withHeader(R"({"alg": "ES256", "kid": 5})")},
+      {"header a list", withHeader(R"(["ES256"])")},
+      {"token of a deleted account", idToken},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Reply r = call("GET", kDocs + "/t/a", "", c.token);
+    EXPECT_EQ(r.status, 401) << r.body.dump();
+    EXPECT_EQ(r.body["error"]["status"], "UNAUTHENTICATED") << r.body.dump();
   }
 }
 

@@ -20,6 +20,14 @@ namespace {
 constexpr std::int64_t kMaxResumeChanges = 50000;
 // One socket may hold this many targets: a page listens to a dozen.
 constexpr std::size_t kMaxTargetsPerConnection = 500;
+// Browsers answer pings by themselves: a socket silent this long has lost its peer.
+constexpr std::chrono::seconds kIdleTimeout{60};
+// Listen sockets open at once from one address: every tab of every device behind one router
+// (a club's gym Wi-Fi) counts against it.
+constexpr std::size_t kMaxSocketsPerClient = 100;
+// Changes waiting for a listener that does not read them. A resume after reconnecting costs
+// less than holding them.
+constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 
 using TargetKey = std::pair<std::uint64_t, std::int64_t>;  // connection id, target id
 
@@ -39,6 +47,7 @@ struct Target {
 struct Connection {
   std::shared_ptr<net::WebSocketConnection> socket;
   Caller caller;
+  std::string token;  // the identity token `caller` came from, checked again at every add
   std::map<std::int64_t, Target> targets;
 };
 
@@ -162,6 +171,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         return;
       }
       connection.caller = *caller;
+      connection.token = message["auth"].get<std::string>();
     }
     if (message.contains("remove")) {
       const Json& id = message["remove"];
@@ -191,6 +201,13 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     }
     if (connection.targets.count(target.id))
       return fail(makeError(ErrorCode::kInvalidArgument, "targetId already in use."));
+    // The account behind the token may have been deleted or disabled, or its password changed,
+    // since the socket signed in.
+    if (!connection.token.empty() && !verify(connection.token)) {
+      connection.caller = Caller{};
+      connection.token.clear();
+      return fail(makeError(ErrorCode::kUnauthenticated, "Invalid identity token."));
+    }
     bool collection = false;
     if (add.contains("document") && add["document"].is_string()) {
       std::string path = add["document"].get<std::string>();
@@ -282,17 +299,25 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // The changes since `after` for `target`, or "" when the log cannot tell (too old, too long).
+  //
+  // `current` was read after the hub delivered up to lastSequence, while commits go on: it may
+  // already hold writes logged past lastSequence. Every document the log shows changed after
+  // `after` is sent as it stands in `current`, up to the log's end and not only to lastSequence:
+  // a document written past lastSequence and already in `current` would otherwise be recorded as
+  // known, and its delivery later skipped as a repeat, although the client never received it.
+  // Writes logged after `current` was read are sent again by the delivery (they differ from
+  // what the target knows), so nothing falls between the snapshot and the stream.
   std::string resumeSnapshot(const Target& target, const std::vector<Document>& current,
                              std::int64_t after) {
     auto first = engine.firstRetainedSequence();
     if (!first || after > lastSequence || (*first > 0 && after < *first - 1)) return "";
     std::set<std::string> changed;
     std::int64_t cursor = after;
-    while (cursor < lastSequence) {
+    while (true) {
       auto page = engine.changesAfter(cursor, 5000);
-      if (!page || page->empty()) break;
+      if (!page) return "";
+      if (page->empty()) break;
       for (const Change& c : *page) {
-        if (c.sequence > lastSequence) break;
         const bool covered =
             target.query ? target.query->coversPath(c.path) : c.path == target.path;
         if (covered) changed.insert(c.path);
@@ -357,6 +382,16 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       }
     };
     for (const std::string& path : paths) {
+      // Most writes have no listener: skip reading them back.
+      const std::string parent = parentCollection(path);
+      auto anyTarget = [](const auto& index, const std::string& key) {
+        auto it = index.find(key);
+        return it != index.end() && !it->second.empty();
+      };
+      if (!anyTarget(documentIndex, path) && !anyTarget(collectionIndex, parent) &&
+          !anyTarget(groupIndex, lastSegment(parent))) {
+        continue;
+      }
       auto read = engine.get(path);
       if (!read) {
         log::warn("listen", "cannot read a changed document: " + read.error().message);
@@ -504,10 +539,10 @@ void ListenHub::stop() {
 }
 
 net::WebSocketHandlers ListenHub::attach(std::shared_ptr<net::WebSocketConnection> socket,
-                                         Caller caller) {
+                                         Caller caller, std::string token) {
   const std::uint64_t id = impl_->nextConnection++;
-  impl_->post([impl = impl_.get(), id, socket, caller] {
-    impl->connections[id] = Connection{socket, caller, {}};
+  impl_->post([impl = impl_.get(), id, socket, caller, token] {
+    impl->connections[id] = Connection{socket, caller, token, {}};
   });
   std::weak_ptr<Impl> weak = impl_;
   net::WebSocketHandlers handlers;
@@ -543,12 +578,20 @@ void ListenHub::registerRoutes(net::HttpServer& server) {
       if (verified) {
         caller = *verified;
       } else {
+        token.clear();
         socket->send(errorMessage(
             std::nullopt, makeError(ErrorCode::kUnauthenticated, "Invalid identity token.")));
       }
     }
-    return attach(std::move(socket), caller);
-  });
+    return attach(std::move(socket), caller, token);
+  }, net::WebSocketLimits{.idleTimeout = kIdleTimeout,
+                          .maxPerClient = kMaxSocketsPerClient,
+                          .maxQueuedBytes = kMaxQueuedBytes,
+                          .overflowMessage = errorMessage(
+                              std::nullopt,
+                              makeError(ErrorCode::kResourceExhausted,
+                                        "Trop de changements en attente pour cette connexion : "
+                                        "elle est fermée. Reconnectez-vous pour reprendre."))});
 }
 
 void ListenHub::drain() {

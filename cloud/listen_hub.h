@@ -28,8 +28,13 @@
 // current result) when the log no longer reaches back that far or the query has a limit. A
 // client treats "added" and "modified" alike, as an upsert of the document.
 //
+// Bounds on the sockets: one silent for 60 s (no answer to pings either) is closed; one address
+// holds at most 100 at once (the upgrade of one more answers 429); a listener that lets more
+// than 32 MiB of messages wait is sent {"type": "error", "error": {RESOURCE_EXHAUSTED…}} and
+// closed, and resumes after reconnecting.
+//
 // One connection holds at most 500 targets (RESOURCE_EXHAUSTED beyond). A target is authorised
-// once, when it is added; changes are then delivered without checking
+// once, when it is added (with the identity token checked again then); changes are then delivered without checking
 // the rules again for each change and each listener. One hub thread applies the change log in
 // sequence order: each changed document is read once per batch and its message is encoded once
 // for all the targets that receive it.
@@ -60,9 +65,12 @@ class ListenHub {
   void registerRoutes(net::HttpServer& server);
 
   // For tests and benchmarks: attaches a connection as if a socket had been accepted with
-  // `caller`; messages go to `connection->send`. Returns the handlers to feed it messages.
+  // `caller`, verified from `token` when one is given (the token is verified again at every add:
+  // a target added after the account was deleted or disabled, or its password changed, is
+  // refused UNAUTHENTICATED and the socket goes on as anonymous); messages go to
+  // `connection->send`. Returns the handlers to feed it messages.
   net::WebSocketHandlers attach(std::shared_ptr<net::WebSocketConnection> connection,
-                                Caller caller);
+                                Caller caller, std::string token = "");
 
   // Blocks until every queued message and every committed change has been processed (tests).
   void drain();

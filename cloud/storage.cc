@@ -28,6 +28,37 @@ std::string objectKey(const std::string& bucket, const std::string& path) {
   return sha256Hex(bucket + "\n" + path);
 }
 std::string recordPath(const std::string& key) { return "__storage__/objects/" + key; }
+std::string usagePath(const std::string& club) { return "__storage__/usage/" + sha256Hex(club); }
+
+std::string megabytes(std::int64_t bytes) {
+  return std::to_string((bytes + (1 << 20) - 1) >> 20) + " Mo";
+}
+
+Error quotaReached(std::int64_t used, std::int64_t quota) {
+  return makeError(ErrorCode::kResourceExhausted,
+                   "Espace de stockage du club plein (" + megabytes(used) + " utilisés sur " +
+                       megabytes(quota) + ") : supprimez des fichiers pour en ajouter.");
+}
+
+std::int64_t usageOf(const std::optional<Document>& doc) {
+  if (!doc) return 0;
+  auto bytes = doc->fields.find("bytes");
+  if (bytes == doc->fields.end() || !bytes->is_object()) return 0;
+  auto value = bytes->find("integerValue");
+  if (value == bytes->end() || !value->is_string()) return 0;
+  return std::strtoll(value->get_ref<const std::string&>().c_str(), nullptr, 10);
+}
+
+// The size an object's record gives (0 when there is none).
+std::int64_t recordSize(const std::optional<Document>& doc) {
+  if (!doc) return 0;
+  const Json r = Json::parse(doc->fields["record"].value("stringValue", "{}"), nullptr, false);
+  return r.is_object() ? r.value("size", std::int64_t{0}) : 0;
+}
+
+Json usageFields(std::int64_t bytes) {
+  return {{"bytes", {{"integerValue", std::to_string(std::max<std::int64_t>(0, bytes))}}}};
+}
 
 Json wrap(const Json& record) { return {{"record", {{"stringValue", record.dump()}}}}; }
 
@@ -154,11 +185,41 @@ Json StoredObject::toJson() const {
           {"downloadTokens", downloadToken}};
 }
 
-Storage::Storage(Engine& engine, std::string folder, MemberLookup members)
-    : engine_(engine), members_(std::move(members)), folder_(std::move(folder)) {
+Storage::Storage(Engine& engine, std::string folder, MemberLookup members,
+                 std::int64_t clubQuotaBytes)
+    : engine_(engine),
+      members_(std::move(members)),
+      folder_(std::move(folder)),
+      clubQuota_(clubQuotaBytes) {
   std::error_code ec;
   fs::create_directories(fs::path(folder_) / "objects", ec);
   fs::create_directories(fs::path(folder_) / "uploads", ec);
+}
+
+Result<std::int64_t> Storage::clubUsage(const std::string& club) {
+  auto kept = engine_.get(usagePath(club));
+  if (!kept) return kept.error();
+  if (*kept) return usageOf(*kept);
+  auto records = engine_.listCollection("__storage__/objects");
+  if (!records) return records.error();
+  std::int64_t bytes = 0;
+  for (const Document& doc : *records) {
+    const Json r = Json::parse(doc.fields["record"].value("stringValue", "{}"), nullptr, false);
+    if (r.is_object() && clubOfObjectPath(r.value("path", "")) == club)
+      bytes += r.value("size", std::int64_t{0});
+  }
+  // Another instance may have counted first: createOnce keeps what is there.
+  auto stored = createOnce(engine_, usagePath(club), usageFields(bytes));
+  if (!stored) return stored.error();
+  return usageOf(std::optional<Document>(*stored));
+}
+
+Status Storage::checkRoom(const std::string& club, std::int64_t bytes) {
+  if (club.empty() || clubQuota_ <= 0) return Status::Ok();
+  auto used = clubUsage(club);
+  if (!used) return used.error();
+  if (*used + bytes > clubQuota_) return quotaReached(*used, clubQuota_);
+  return Status::Ok();
 }
 
 Result<std::optional<StoredObject>> Storage::find(const std::string& bucket,
@@ -199,6 +260,34 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
     return denied();
   }
   object.created = *existing ? (*existing)->created : object.updated;
+  const std::string club = clubQuota_ > 0 ? clubOfObjectPath(object.path) : std::string();
+  if (!club.empty()) {
+    if (auto counted = clubUsage(club); !counted) {
+      fs::remove(fromFile);
+      return counted.error();
+    }
+  }
+  // The quota is checked inside a commit, against the total and the replaced object as they are
+  // then, which also takes the room; the bytes wait in the upload folder until it passes. (Should
+  // the record's commit below fail, the club's total counts the object all the same: it errs
+  // on the side of the quota.)
+  std::vector<std::string> paths = {recordPath(key)};
+  if (!club.empty()) paths.push_back(usagePath(club));
+  std::int64_t usedBefore = 0;
+  auto room = engine_.commit(paths, [&](const CurrentDocuments& current,
+                                        std::int64_t) -> Result<std::vector<Mutation>> {
+    if (club.empty()) return std::vector<Mutation>{};
+    const std::int64_t replacedSize = recordSize(current.at(recordPath(key)));
+    usedBefore = usageOf(current.at(usagePath(club)));
+    const std::int64_t after = usedBefore - replacedSize + object.size;
+    if (object.size > replacedSize && after > clubQuota_)
+      return quotaReached(usedBefore, clubQuota_);
+    return std::vector<Mutation>{{usagePath(club), usageFields(after), 0}};
+  });
+  if (!room) {
+    fs::remove(fromFile);
+    return room.error();
+  }
   std::error_code ec;
   fs::rename(fromFile, target, ec);
   if (ec) return makeError(ErrorCode::kInternal, "cannot store the object: " + ec.message());
@@ -288,8 +377,16 @@ Status Storage::remove(const Caller& caller, const std::string& bucket, const st
   if (!object) return object.error();
   if (!caller.admin && (caller.uid.empty() || caller.uid != object->owner)) return denied();
   const std::string key = objectKey(bucket, path);
-  auto committed = engine_.commit({recordPath(key)}, [&](const CurrentDocuments&, std::int64_t) {
-    return Result<std::vector<Mutation>>(std::vector<Mutation>{{recordPath(key), std::nullopt, 0}});
+  const std::string club = clubOfObjectPath(path);
+  std::vector<std::string> paths = {recordPath(key)};
+  if (!club.empty()) paths.push_back(usagePath(club));
+  auto committed = engine_.commit(paths, [&](const CurrentDocuments& current, std::int64_t) {
+    std::vector<Mutation> writes = {{recordPath(key), std::nullopt, 0}};
+    if (!club.empty() && current.at(usagePath(club))) {
+      writes.push_back(
+          {usagePath(club), usageFields(usageOf(current.at(usagePath(club))) - object->size), 0});
+    }
+    return Result<std::vector<Mutation>>(std::move(writes));
   });
   if (!committed) return committed.error();
   std::error_code ec;
@@ -313,6 +410,11 @@ Result<Storage::Session> Storage::startUpload(const Caller& caller, const std::s
                                               const std::string& path, std::int64_t length) {
   if (auto s = checkObjectPath(path); !s) return s.error();
   if (!mayWrite(caller, path)) return denied();
+  // Uploads in chunks are checked early, before their bytes fill the disk; a replaced object's
+  // room is only counted when the upload is stored.
+  if (length > 0) {
+    if (auto room = checkRoom(clubOfObjectPath(path), length); !room) return room.error();
+  }
   Session s{randomToken(18), bucket, path, caller.admin ? "" : caller.uid, length, 0};
   std::lock_guard lock(sessionsMutex_);
   std::ofstream(fs::path(folder_) / "uploads" / s.id, std::ios::binary);
@@ -351,6 +453,11 @@ Result<Storage::Session> Storage::appendChunk(const Caller& caller, const std::s
   if (s->length >= 0 && s->received + static_cast<std::int64_t>(chunk.size()) > s->length) {
     return makeError(ErrorCode::kFailedPrecondition,
                      "The chunk passes the announced upload length.");
+  }
+  if (auto room = checkRoom(clubOfObjectPath(s->path),
+                            s->received + static_cast<std::int64_t>(chunk.size()));
+      !room) {
+    return room.error();
   }
   std::ofstream out(fs::path(folder_) / "uploads" / id, std::ios::binary | std::ios::app);
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));

@@ -11,6 +11,11 @@
 // the logo by its admins only; other paths by any signed-in caller. Nobody overwrites or deletes
 // another user's object (the administrator token excepted). The bytes are read with the object's
 // download token, or without it by its uploader and the members of the club its path names.
+//
+// The objects under one club's paths share that club's quota: an upload that would pass it is
+// refused with RESOURCE_EXHAUSTED and a message telling the space used (uploads of known length
+// when they start, chunked ones at the chunk that passes it, every object when it is stored).
+// Each club's total is kept beside its objects' records, counted from them the first time.
 // Thread-safe.
 
 #include <cstdint>
@@ -52,8 +57,12 @@ struct StoredObject {
 
 class Storage {
  public:
-  // `folder` holds the bytes (created when missing); `members` tells who belongs to a club.
-  Storage(Engine& engine, std::string folder, MemberLookup members);
+  // `folder` holds the bytes (created when missing); `members` tells who belongs to a club;
+  // `clubQuotaBytes` bounds each club's objects (0: no bound).
+  Storage(Engine& engine, std::string folder, MemberLookup members,
+          std::int64_t clubQuotaBytes = kDefaultClubQuotaBytes);
+
+  static constexpr std::int64_t kDefaultClubQuotaBytes = 5LL << 30;
 
   // Stores `bytes` at bucket/path. kInvalidArgument for a bad path, kPermissionDenied without an
   // account or over another user's object.
@@ -94,10 +103,15 @@ class Storage {
   Status saveSession(const Session& session);
   bool mayWrite(const Caller& caller, const std::string& path) const;
   bool mayReadWithoutToken(const Caller& caller, const StoredObject& object) const;
+  // The bytes `club`'s objects take, counted from the records when no total is kept yet.
+  Result<std::int64_t> clubUsage(const std::string& club);
+  // kResourceExhausted when `club` has no room for `bytes` more.
+  Status checkRoom(const std::string& club, std::int64_t bytes);
 
   Engine& engine_;
   MemberLookup members_;
   std::string folder_;
+  std::int64_t clubQuota_;
   std::mutex sessionsMutex_;
 };
 

@@ -21,6 +21,17 @@ std::string bnToFixed(const BIGNUM* bn, int size) {
 
 Error badToken(const char* message) { return makeError(ErrorCode::kUnauthenticated, message); }
 
+// A claim or header field read from a token anyone can write: a field of another JSON type reads
+// as missing, so the token is refused as invalid rather than failing the request.
+std::string textOf(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+std::int64_t integerOf(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
 }  // namespace
 
 struct TokenSigner::Key {
@@ -132,8 +143,8 @@ Result<IdentityClaims> TokenSigner::verify(const std::string& token,
   // A token's parts are plain objects; anything nested deeper is not one of ours.
   const Json h = parseJsonWithin(*header, 8).value_or(Json());
   const Json claims = parseJsonWithin(*payload, 8).value_or(Json());
-  if (!h.is_object() || !claims.is_object() || h.value("alg", "") != "ES256" ||
-      h.value("kid", "") != key_->kid) {
+  if (!h.is_object() || !claims.is_object() || textOf(h, "alg") != "ES256" ||
+      textOf(h, "kid") != key_->kid) {
     return badToken("INVALID_ID_TOKEN");
   }
   ECDSA_SIG* sig = ECDSA_SIG_new();
@@ -151,16 +162,16 @@ Result<IdentityClaims> TokenSigner::verify(const std::string& token,
   EVP_MD_CTX_free(ctx);
   OPENSSL_free(der);
   if (ok != 1) return badToken("INVALID_ID_TOKEN");
-  if (claims.value("iss", "") != "https://securetoken.google.com/" + project_ ||
-      claims.value("aud", "") != project_ || !claims.value("sub", Json()).is_string()) {
+  if (textOf(claims, "iss") != "https://securetoken.google.com/" + project_ ||
+      textOf(claims, "aud") != project_) {
     return badToken("INVALID_ID_TOKEN");
   }
   IdentityClaims out;
-  out.uid = claims["sub"].get<std::string>();
-  out.email = claims.value("email", "");
-  out.issuedAt = claims.value("iat", std::int64_t{0});
-  out.expiresAt = claims.value("exp", std::int64_t{0});
-  out.authTime = claims.value("auth_time", std::int64_t{0});
+  out.uid = textOf(claims, "sub");
+  out.email = textOf(claims, "email");
+  out.issuedAt = integerOf(claims, "iat");
+  out.expiresAt = integerOf(claims, "exp");
+  out.authTime = integerOf(claims, "auth_time");
   if (out.uid.empty()) return badToken("INVALID_ID_TOKEN");
   if (out.expiresAt <= nowSeconds) return badToken("TOKEN_EXPIRED");
   return out;

@@ -5,7 +5,9 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,18 @@ namespace {
 
 constexpr double kOcrDpi = 300;
 
+using Clock = std::chrono::steady_clock;
+
+std::int64_t millisecondsLeft(Clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
+Error tooLong() {
+  return makeError(ErrorCode::kInvalidArgument,
+                   "PDF trop long à lire (" + std::to_string(kMaxPdfSeconds) +
+                       " secondes au plus) : envoyez une feuille d'équipe plus courte.");
+}
+
 std::string utf8(const poppler::ustring& text) {
   const poppler::byte_array bytes = text.to_utf8();
   return std::string(bytes.begin(), bytes.end());
@@ -28,8 +42,15 @@ bool blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-// The OCR of one rendered page, in French.
-Result<std::string> ocrPage(const poppler::page& page) {
+// The OCR of one rendered page, in French, given up at `deadline`.
+Result<std::string> ocrPage(const poppler::page& page, Clock::time_point deadline) {
+  // A page's size is whatever its file says: measure what the rendering would cost first.
+  const poppler::rectf box = page.page_rect();
+  const double pixels = (box.width() / 72 * kOcrDpi) * (box.height() / 72 * kOcrDpi);
+  if (!(pixels <= static_cast<double>(kMaxOcrPixels))) {
+    return makeError(ErrorCode::kInvalidArgument,
+                     "Page trop grande pour être lue : une page A3 au plus.");
+  }
   poppler::page_renderer renderer;
   renderer.set_image_format(poppler::image::format_gray8);
   const poppler::image image = renderer.render_page(&page, kOcrDpi, kOcrDpi);
@@ -42,6 +63,14 @@ Result<std::string> ocrPage(const poppler::page& page) {
   api.SetImage(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(),
                image.height(), 1, image.bytes_per_row());
   api.SetSourceResolution(static_cast<int>(kOcrDpi));
+  const std::int64_t left = millisecondsLeft(deadline);
+  if (left <= 0) return tooLong();
+  tesseract::ETEXT_DESC monitor;
+  monitor.set_deadline_msecs(static_cast<std::int32_t>(std::min<std::int64_t>(left, INT32_MAX)));
+  if (api.Recognize(&monitor) != 0 || monitor.deadline_exceeded()) {
+    api.End();
+    return tooLong();
+  }
   std::unique_ptr<char[]> text(api.GetUTF8Text());
   api.End();
   return std::string(text ? text.get() : "");
@@ -119,13 +148,20 @@ Result<std::string> pdfText(const std::string& bytes) {
   std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
   if (!document || document->is_locked())
     return makeError(ErrorCode::kInvalidArgument, "PDF illisible.");
+  if (document->pages() > kMaxPdfPages) {
+    return makeError(ErrorCode::kInvalidArgument, "PDF trop long : " +
+                                                      std::to_string(kMaxPdfPages) +
+                                                      " pages au plus.");
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kMaxPdfSeconds);
   std::string text;
   for (int i = 0; i < document->pages(); ++i) {
+    if (Clock::now() >= deadline) return tooLong();
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) continue;
     std::string pageText = utf8(page->text(poppler::rectf(), poppler::page::physical_layout));
     if (blank(pageText)) {
-      auto ocr = ocrPage(*page);
+      auto ocr = ocrPage(*page, deadline);
       if (!ocr) return ocr.error();
       pageText = std::move(*ocr);
     }

@@ -18,9 +18,13 @@
 //   not staff of the team    PERMISSION_DENIED   "Accès refusé. Réservé aux coachs."
 //   no such file             NOT_FOUND           "PDF introuvable."
 //   unreadable PDF           INVALID_ARGUMENT    "PDF illisible."
+//   past the bounds below    INVALID_ARGUMENT    "PDF trop long : 50 pages au plus." / "Page
+//                                                trop grande pour être lue…" / "PDF trop long à
+//                                                lire…"
 //   OCR unavailable          UNAVAILABLE         "Lecture des pages scannées indisponible."
 // Thread-safe: each call uses its own reader.
 
+#include <cstdint>
 #include <string>
 
 #include "cloud/engine.h"
@@ -30,8 +34,14 @@
 
 namespace troka::cloud {
 
+// Bounds on one sheet: a team's sheet runs to a few pages; an A3 page at 300 dpi is 17.5 million
+// pixels; reading pages by OCR takes a few seconds each.
+inline constexpr int kMaxPdfPages = 50;
+inline constexpr std::int64_t kMaxOcrPixels = 18'000'000;
+inline constexpr int kMaxPdfSeconds = 120;
+
 // The text of every page of the PDF `bytes`, pages separated by a form feed; scanned pages are
-// read by OCR. kInvalidArgument when the bytes are not a readable PDF.
+// read by OCR. kInvalidArgument when the bytes are not a readable PDF, or pass a bound above.
 Result<std::string> pdfText(const std::string& bytes);
 
 void registerTrombinoscopeFunction(FunctionRegistry& registry, Engine& engine, Storage& storage,

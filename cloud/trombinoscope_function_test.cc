@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "cloud/cloud_service.h"
+#include "cloud/trombinoscope_function.h"
 #include "cloud/trombinoscope_parse.h"
 #include "core/display/pdf_writer.h"
 #include "core/display/png_surface.h"
@@ -220,6 +221,51 @@ TEST_F(TrombinoscopeFunctionTest, OnlyStaffOfTheTeamAndOnlyTheirClubsPaths) {
     EXPECT_EQ(parse(c.pdfPath, c.teamPath, c.token).status, c.status);
   }
   EXPECT_FALSE(read(std::string(kTeam) + "/trombinoscope").contains("players"));
+}
+
+// A sheet of `pages` pages, each with one line of text.
+std::string longSheet(int pages) {
+  display::PdfWriter pdf;
+  display::TextStyle style;
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) pdf.addPage();
+    pdf.text({20, 20}, "Nom : PAGE" + std::to_string(i), style);
+  }
+  return *pdf.finish();
+}
+
+// One blank page (so read by OCR) of 200 by 200 inches, written by hand: the reader rebuilds
+// the missing cross-reference table.
+const std::string kHugePage =
+    "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >> endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+TEST_F(TrombinoscopeFunctionTest, SheetsPastTheBoundsAreRefusedBeforeTheyAreRead) {
+  const struct {
+    const char* what;
+    std::string pdf;
+    int status;
+    const char* message;
+  } kCases[] = {
+      {"pages at the bound", longSheet(kMaxPdfPages), 200, ""},
+      {"pages past the bound", longSheet(kMaxPdfPages + 1), 400, "PDF trop long : 50 pages"},
+      {"a scanned page of 200 by 200 inches", kHugePage, 400, "Page trop grande"},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "trombinoscopes/c1/bound-" + std::to_string(++n) + ".pdf";
+    upload(path, c.pdf, coach_);
+    const Reply r = parse(path, kTeam, coach_);
+    EXPECT_EQ(r.status, c.status) << r.body.dump();
+    if (c.status != 200) {
+      EXPECT_EQ(r.body["error"]["status"], "INVALID_ARGUMENT") << r.body.dump();
+      EXPECT_NE(r.body["error"]["message"].get<std::string>().find(c.message), std::string::npos)
+          << r.body.dump();
+    }
+  }
 }
 
 TEST(TrombinoscopeParseTest, FieldsSharingALineAndLabelVariants) {

@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -28,16 +29,40 @@ struct Route {
   HttpHandler handler;
 };
 
+struct SocketRoute {
+  WebSocketAcceptor acceptor;
+  WebSocketLimits limits;
+};
+
 struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
   asio::io_context ioc;
   std::optional<tcp::acceptor> acceptor;
   std::vector<Route> routes;
-  std::unordered_map<std::string, WebSocketAcceptor> sockets;
+  std::unordered_map<std::string, SocketRoute> sockets;
   std::size_t bodyLimit = 64u << 20;
   std::vector<std::thread> threads;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  // Pause before accepting again after a failed accept; grows while accepts keep failing.
+  std::chrono::milliseconds acceptPause{0};
+
+  // Sockets open per path and remote address, for WebSocketLimits::maxPerClient.
+  std::mutex clientsMutex;
+  std::map<std::pair<std::string, std::string>, std::size_t> openSockets;
 
   void accept();
+  // Counts one more socket of `remote` on `path`; false when it already has `max` open.
+  bool takeSocketSlot(const std::string& path, const std::string& remote, std::size_t max) {
+    std::lock_guard lock(clientsMutex);
+    std::size_t& open = openSockets[{path, remote}];
+    if (open >= max) return false;
+    ++open;
+    return true;
+  }
+  void releaseSocketSlot(const std::string& path, const std::string& remote) {
+    std::lock_guard lock(clientsMutex);
+    auto it = openSockets.find({path, remote});
+    if (it != openSockets.end() && --it->second == 0) openSockets.erase(it);
+  }
   const Route* findRoute(const std::string& method, const std::string& path) const {
     const Route* best = nullptr;
     for (const Route& r : routes) {
@@ -78,10 +103,22 @@ HttpRequest toRequest(const http::request<http::string_body>& req, const std::st
 
 class WsSession : public WebSocketConnection, public std::enable_shared_from_this<WsSession> {
  public:
-  explicit WsSession(tcp::socket&& socket) : ws_(std::move(socket)) {}
+  // `release` runs when the session ends (it gives back the client's socket slot).
+  WsSession(tcp::socket&& socket, WebSocketLimits limits, std::function<void()> release)
+      : ws_(std::move(socket)), limits_(std::move(limits)), release_(std::move(release)) {}
+  ~WsSession() override {
+    if (release_) release_();
+  }
 
   void run(http::request<http::string_body> req, WebSocketAcceptor acceptor, HttpRequest info) {
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    auto timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    if (limits_.idleTimeout.count() > 0) {
+      // Beast pings at half the idle time; a live peer's pong (browsers answer by themselves)
+      // counts as activity, so only a silent peer is closed.
+      timeout.idle_timeout = limits_.idleTimeout;
+      timeout.keep_alive_pings = true;
+    }
+    ws_.set_option(timeout);
     ws_.read_message_max(16u << 20);
     ws_.async_accept(req, [self = shared_from_this(), acceptor = std::move(acceptor),
                            info = std::move(info)](beast::error_code ec) mutable {
@@ -99,8 +136,15 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
 
   void send(std::string text) override {
     asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-      if (self->closed_) return;
+      if (self->closed_ || self->overflowed_) return;
+      self->queuedBytes_ += text.size();
       self->queue_.push_back(std::move(text));
+      // What waits behind the message being written counts: one message larger than the bound
+      // still goes out on its own.
+      const std::size_t writing = self->queue_.size() > 1 ? self->queue_.front().size() : 0;
+      if (self->limits_.maxQueuedBytes > 0 &&
+          self->queuedBytes_ - writing > self->limits_.maxQueuedBytes && self->queue_.size() > 1)
+        return self->overflow();
       if (self->queue_.size() == 1) self->write();
     });
   }
@@ -130,11 +174,30 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
     });
   }
 
+  // The peer does not read as fast as messages come: keep only the message being written (a
+  // write cannot be taken back half-way), add the overflow notice and close.
+  void overflow() {
+    log::warn("http", "websocket dropped: " + std::to_string(queuedBytes_) +
+                          " bytes waiting for a peer that does not read them");
+    overflowed_ = true;
+    closing_ = true;
+    const bool writing = queue_.size() > 1;  // the newest entry was just added
+    // The front entry stays where it is: the running write points into it.
+    queue_.erase(writing ? queue_.begin() + 1 : queue_.begin(), queue_.end());
+    if (!limits_.overflowMessage.empty()) queue_.push_back(limits_.overflowMessage);
+    queuedBytes_ = 0;
+    for (const std::string& text : queue_) queuedBytes_ += text.size();
+    if (writing) return;  // the running write goes on with the rest
+    if (queue_.empty()) return doClose();
+    write();
+  }
+
   void write() {
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()),
                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
                       if (ec) return self->finish();
+                      self->queuedBytes_ -= self->queue_.front().size();
                       self->queue_.pop_front();
                       if (!self->queue_.empty()) {
                         self->write();
@@ -161,11 +224,15 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
   }
 
   websocket::stream<beast::tcp_stream> ws_;
+  WebSocketLimits limits_;
+  std::function<void()> release_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
+  std::size_t queuedBytes_ = 0;
   WebSocketHandlers handlers_;
   bool closing_ = false;
   bool closed_ = false;
+  bool overflowed_ = false;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -209,9 +276,21 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       if (it == server_->sockets.end()) {
         return write(serverError(404, "NOT_FOUND", "Introuvable."), false);
       }
+      const WebSocketLimits& limits = it->second.limits;
+      std::function<void()> release;
+      if (limits.maxPerClient > 0) {
+        if (!server_->takeSocketSlot(info.path, remote_, limits.maxPerClient)) {
+          return write(serverError(429, "RESOURCE_EXHAUSTED",
+                                   "Trop de connexions ouvertes depuis cette adresse."),
+                       false);
+        }
+        release = [server = server_, path = info.path, remote = remote_] {
+          server->releaseSocketSlot(path, remote);
+        };
+      }
       stream_.expires_never();
-      auto ws = std::make_shared<WsSession>(stream_.release_socket());
-      ws->run(std::move(req), it->second, std::move(info));
+      auto ws = std::make_shared<WsSession>(stream_.release_socket(), limits, std::move(release));
+      ws->run(std::move(req), it->second.acceptor, std::move(info));
       return;
     }
 
@@ -357,9 +436,25 @@ class OwnedStrandScheduler : public Scheduler {
 void HttpServer::Impl::accept() {
   acceptor->async_accept(asio::make_strand(ioc), [self = shared_from_this()](
                                                      beast::error_code ec, tcp::socket socket) {
-    if (!self->acceptor || !self->acceptor->is_open()) return;
-    if (!ec) std::make_shared<HttpSession>(std::move(socket), self)->run();
-    self->accept();
+    if (!self->acceptor || !self->acceptor->is_open() || ec == asio::error::operation_aborted)
+      return;
+    if (!ec) {
+      self->acceptPause = std::chrono::milliseconds(0);
+      std::make_shared<HttpSession>(std::move(socket), self)->run();
+      return self->accept();
+    }
+    // Out of descriptors (EMFILE, ENFILE) or memory, the pending connection stays in the backlog
+    // and the next accept fails at once: retrying straight away would spin. Wait, longer while
+    // it lasts (up to a second), until connections close and free descriptors.
+    const bool first = self->acceptPause.count() == 0;
+    self->acceptPause =
+        std::min(std::chrono::milliseconds(1000),
+                 std::max(std::chrono::milliseconds(10), self->acceptPause * 2));
+    if (first) log::warn("http", "accept failed, pausing: " + ec.message());
+    auto timer = std::make_shared<asio::steady_timer>(self->ioc, self->acceptPause);
+    timer->async_wait([self, timer](beast::error_code) {
+      if (self->acceptor && self->acceptor->is_open()) self->accept();
+    });
   });
 }
 
@@ -376,8 +471,8 @@ void HttpServer::route(std::string method, std::string prefix, HttpHandler handl
   impl_->routes.push_back({std::move(method), std::move(prefix), std::move(handler)});
 }
 
-void HttpServer::webSocket(std::string path, WebSocketAcceptor acceptor) {
-  impl_->sockets[std::move(path)] = std::move(acceptor);
+void HttpServer::webSocket(std::string path, WebSocketAcceptor acceptor, WebSocketLimits limits) {
+  impl_->sockets[std::move(path)] = {std::move(acceptor), std::move(limits)};
 }
 
 void HttpServer::setBodyLimit(std::size_t bytes) { impl_->bodyLimit = bytes; }

@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP and WebSocket listener of a process. Services register routes on it (the web host
 // its files and page socket, the cloud service its APIs), then it runs on a few threads. Each
-// connection is served on its own strand; handlers may answer later from any thread.
+// connection is served on its own strand; handlers may answer later from any thread. A failed
+// accept (out of descriptors, say) pauses accepting for a moment instead of retrying at once.
 
 #include <memory>
 #include <string>
@@ -22,8 +23,8 @@ class HttpServer {
   // Sends requests whose path starts with `prefix` (and `method`, or any method when "*") to
   // `handler`. The longest matching prefix wins. Register before `listen`.
   void route(std::string method, std::string prefix, HttpHandler handler);
-  // Accepts WebSocket upgrades on exactly `path`.
-  void webSocket(std::string path, WebSocketAcceptor acceptor);
+  // Accepts WebSocket upgrades on exactly `path`, within `limits`.
+  void webSocket(std::string path, WebSocketAcceptor acceptor, WebSocketLimits limits = {});
   // Largest request body accepted; larger ones get 413. Default 64 MiB.
   void setBodyLimit(std::size_t bytes);
 

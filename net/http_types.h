@@ -2,6 +2,7 @@
 // Plain HTTP request and response values handed between the network layer and the services that
 // answer (the web host, the cloud service). No Boost here: only net/*.cc sees Beast.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,6 +61,21 @@ struct WebSocketHandlers {
 // Called once when a WebSocket is accepted; returns the handlers for its messages.
 using WebSocketAcceptor =
     std::function<WebSocketHandlers(const HttpRequest&, std::shared_ptr<WebSocketConnection>)>;
+
+// Bounds on the WebSockets of one path. Zero leaves a bound off.
+struct WebSocketLimits {
+  // A socket from which nothing (not even the answer to a ping, sent at half this time) arrived
+  // for this long is closed.
+  std::chrono::seconds idleTimeout{0};
+  // Sockets open at once from one remote address; the upgrade of one more answers 429.
+  std::size_t maxPerClient = 0;
+  // Bytes waiting to be sent on one socket behind the message being written (so one message
+  // larger than the bound still goes out). A send past it drops what is waiting, sends
+  // `overflowMessage` (when not empty) and closes the socket: a peer too slow to read its
+  // messages is let go rather than kept in memory.
+  std::size_t maxQueuedBytes = 0;
+  std::string overflowMessage;
+};
 
 // Escapes every byte but letters, digits and "-_.~" (and '/' when `keepSlash`) as %XX.
 std::string percentEncode(std::string_view text, bool keepSlash = false);

@@ -134,7 +134,8 @@ constexpr char kPrune[] = "DELETE FROM troka_changes WHERE seq <= $1";
 
 class PostgresEngine : public Engine {
  public:
-  explicit PostgresEngine(std::string url) : url_(std::move(url)) {}
+  PostgresEngine(std::string url, bool synchronous)
+      : url_(std::move(url)), synchronous_(synchronous) {}
   ~PostgresEngine() override {
     close();
     for (PGconn* c : idle_) PQfinish(c);
@@ -233,6 +234,16 @@ class PostgresEngine : public Engine {
     }
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
+    // The server's default may be either: say which this service wants, on every connection.
+    PGresult* set = PQexec(c, synchronous_ ? "SET synchronous_commit = on"
+                                           : "SET synchronous_commit = off");
+    const bool ok = PQresultStatus(set) == PGRES_COMMAND_OK;
+    PQclear(set);
+    if (!ok) {
+      std::string message = PQerrorMessage(c);
+      PQfinish(c);
+      return makeError(ErrorCode::kUnavailable, "cannot set synchronous_commit: " + message);
+    }
     return c;
   }
 
@@ -383,6 +394,7 @@ class PostgresEngine : public Engine {
   }
 
   std::string url_;
+  bool synchronous_ = true;
   std::mutex poolMutex_;
   std::vector<PGconn*> idle_;
   std::mutex callbackMutex_;
@@ -393,8 +405,9 @@ class PostgresEngine : public Engine {
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> openPostgresEngine(const std::string& databaseUrl) {
-  auto engine = std::make_unique<PostgresEngine>(databaseUrl);
+Result<std::unique_ptr<Engine>> openPostgresEngine(const std::string& databaseUrl,
+                                                   bool synchronousCommits) {
+  auto engine = std::make_unique<PostgresEngine>(databaseUrl, synchronousCommits);
   if (auto s = engine->open(); !s) return s.error();
   log::info("cloud", "[postgres] documents in the configured database");
   return std::unique_ptr<Engine>(std::move(engine));

@@ -51,16 +51,18 @@ class Connection {
     if (db_) sqlite3_close(db_);
   }
 
-  Status open(const std::string& file, bool writer) {
+  Status open(const std::string& file, bool writer, bool synchronous = true) {
     const int flags = writer ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       return makeError(ErrorCode::kUnavailable, "cannot open " + file + ": " + sqlite3_errmsg(db_));
     }
     sqlite3_busy_timeout(db_, 10000);
-    // NORMAL in WAL mode: a committed write survives the process being killed; only a power loss
-    // may lose the last commits. The benchmark measures raw SQLite with the same setting.
-    auto status = exec(writer ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                              : "PRAGMA query_only=1;");
+    // FULL in WAL mode: a commit is on disk when it returns. NORMAL: it survives the process
+    // being killed; only a power loss may lose the last commits. The benchmark measures raw
+    // SQLite in both modes beside the service.
+    auto status = exec(!writer       ? "PRAGMA query_only=1;"
+                       : synchronous ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                     : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     if (!status) return status;
     return Status::Ok();
   }
@@ -153,13 +155,13 @@ constexpr char kRelease[] = "RELEASE one_commit";
 
 class SqliteEngine : public Engine {
  public:
-  Status open(const std::string& dataDir) {
+  Status open(const std::string& dataDir, bool synchronous) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
       return makeError(ErrorCode::kUnavailable, "cannot create " + dataDir + ": " + ec.message());
     file_ = (std::filesystem::path(dataDir) / "cloud.sqlite").string();
-    if (auto s = writer_.open(file_, true); !s) return s;
+    if (auto s = writer_.open(file_, true, synchronous); !s) return s;
     if (auto s = writer_.exec(kSchema); !s) return s;
     auto last = scalar(writer_, kLastTime);
     if (!last) return last.error();
@@ -453,9 +455,10 @@ class SqliteEngine : public Engine {
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> openSqliteEngine(const std::string& dataDir) {
+Result<std::unique_ptr<Engine>> openSqliteEngine(const std::string& dataDir,
+                                                 bool synchronousCommits) {
   auto engine = std::make_unique<SqliteEngine>();
-  if (auto s = engine->open(dataDir); !s) return s.error();
+  if (auto s = engine->open(dataDir, synchronousCommits); !s) return s.error();
   log::info("cloud", "[sqlite] documents in " + dataDir);
   return std::unique_ptr<Engine>(std::move(engine));
 }

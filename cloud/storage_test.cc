@@ -1,0 +1,88 @@
+// A club's stored objects against its quota: what passes it is refused with a message telling
+// the space used, replacing and deleting give room back, and clubs do not share their room.
+
+#include "cloud/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "base/log.h"
+
+namespace troka::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBucket[] = "troka.appspot.com";
+constexpr std::int64_t kQuota = 1000;
+
+class StorageQuotaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    log::setQuiet(true);
+    folder_ = fs::temp_directory_path() / ("troka-storage-" + std::to_string(std::random_device()()));
+    engine_ = openSqliteEngine((folder_ / "db").string()).value();
+    storage_ = std::make_unique<Storage>(
+        *engine_, (folder_ / "files").string(),
+        [](const std::string&, const std::string&) { return MemberFacts{}; }, kQuota);
+    operator_.admin = true;
+  }
+  void TearDown() override {
+    storage_.reset();
+    engine_->close();
+    engine_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // "" when stored, else the error's message.
+  std::string put(const std::string& path, std::size_t bytes) {
+    auto stored = storage_->put(operator_, kBucket, path, std::string(bytes, 'x'));
+    if (stored) return "";
+    EXPECT_EQ(stored.error().code, ErrorCode::kResourceExhausted) << stored.error().message;
+    return stored.error().message;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Storage> storage_;
+  Caller operator_;
+};
+
+TEST_F(StorageQuotaTest, AClubsObjectsStayWithinItsQuota) {
+  EXPECT_EQ(put("roster_photos/c1/a.jpg", 600), "");
+  EXPECT_EQ(put("roster_photos/c1/b.jpg", 600),
+            "Espace de stockage du club plein (1 Mo utilisés sur 1 Mo) : supprimez des fichiers "
+            "pour en ajouter.");
+  EXPECT_FALSE(storage_->metadata(kBucket, "roster_photos/c1/b.jpg").ok());
+  EXPECT_EQ(put("clubs/c2/logo.png", 900), "");        // another club's room
+  EXPECT_EQ(put("avatars/u1.png", 5000), "");          // no club: no quota
+  EXPECT_EQ(put("roster_photos/c1/a.jpg", 950), "");   // a replaced object gives its room
+  ASSERT_TRUE(storage_->remove(operator_, kBucket, "roster_photos/c1/a.jpg").ok());
+  EXPECT_EQ(put("roster_photos/c1/b.jpg", 1000), "");
+
+  // Chunked uploads are stopped before their bytes pile up.
+  ASSERT_TRUE(storage_->remove(operator_, kBucket, "roster_photos/c1/b.jpg").ok());
+  auto announced = storage_->startUpload(operator_, kBucket, "roster_photos/c1/big.mp4", 2000);
+  ASSERT_FALSE(announced.ok());
+  EXPECT_EQ(announced.error().code, ErrorCode::kResourceExhausted);
+  auto open = storage_->startUpload(operator_, kBucket, "roster_photos/c1/big.mp4", -1);
+  ASSERT_TRUE(open.ok());
+  ASSERT_TRUE(storage_->appendChunk(operator_, open->id, 0, std::string(700, 'x')).ok());
+  auto past = storage_->appendChunk(operator_, open->id, 700, std::string(700, 'x'));
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error().code, ErrorCode::kResourceExhausted);
+}
+
+TEST_F(StorageQuotaTest, ObjectsStoredBeforeTheTotalWasKeptCount) {
+  // Objects stored with no quota leave no total: the first check counts them from their records.
+  Storage unbounded(*engine_, (folder_ / "files").string(),
+                    [](const std::string&, const std::string&) { return MemberFacts{}; }, 0);
+  ASSERT_TRUE(unbounded.put(operator_, kBucket, "roster_photos/c1/old.jpg", std::string(800, 'x')).ok());
+  EXPECT_NE(put("roster_photos/c1/new.jpg", 300), "");
+  EXPECT_EQ(put("roster_photos/c1/new.jpg", 200), "");
+}
+
+}  // namespace
+}  // namespace troka::cloud
