@@ -13,9 +13,13 @@ SessionGuard::SessionGuard(Core& core, SessionWatch& watch) : core_(core), watch
 }
 
 void SessionGuard::arm() {
-  const std::string& club = core_.flags.TROKA_CLUB_ID;
+  // The club actually open: a sign-in may open another club than the one the address named (the
+  // demonstration, the account's own club on the web).
+  const std::string& club = core_.CLUB_CONFIG.clubId;
   if (armed_ || fatal_ || !watch_.cloudReady() || !watch_.signedIn()) return;
-  if (club.empty() || club == kLanding || club == kSelectClub || club == "demo") return;
+  if (club.empty() || club == kLanding || club == kSelectClub || core_.CLUB_CONFIG.isDemo ||
+      core_.flags.TROKA_CLUB_ID == "demo")
+    return;
   armed_ = true;
   stopListening_ = watch_.watchClub(
       club,

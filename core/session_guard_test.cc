@@ -120,6 +120,12 @@ TEST(SessionGuardTest, NeverArmsForTheDemoOrWithoutUser) {
   f.t.core->flags.TROKA_CLUB_ID = "demo";
   f.guard->arm();
   EXPECT_FALSE(f.guard->armed());
+  // The demonstration opened from a page whose address names another club.
+  f.t.core->flags.TROKA_CLUB_ID = "zolt";
+  f.t.core->CLUB_CONFIG.clubId = "demo-review";
+  f.t.core->CLUB_CONFIG.isDemo = true;
+  f.guard->arm();
+  EXPECT_FALSE(f.guard->armed());
 }
 
 }  // namespace

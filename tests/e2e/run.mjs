@@ -185,6 +185,20 @@ const ok = await runTests([
     assert(await p.locator('#troka-update-veil').count() === 0, 'veil removed');
     await p.context().close();
   }],
+  ['"Voir la démo" opens the demonstration club and stays there', async () => {
+    // Timers ten times faster: the session checks at 2, 5 and 10 s have all run after 1.5 s.
+    const p = await page(fast.url);
+    await p.waitForSelector('#welcome-screen');
+    await splashGone(p);
+    await p.getByRole('button', { name: 'Voir la démo' }).click();
+    await p.waitForSelector('#fm-bottom-nav', { timeout: 15000 });
+    await p.waitForTimeout(2000);
+    assert(await p.locator('#fm-bottom-nav').isVisible(), 'the demonstration was left');
+    assert(await p.locator('#welcome-screen').isHidden(), 'back on the welcome screen');
+    const toasts = await p.locator('.troka-toast').allTextContents();
+    assert(!toasts.some((t) => t.includes("n'existe plus")), 'signed out: ' + toasts.join(' | '));
+    await p.context().close();
+  }],
   ['the welcome screen fits a phone', async () => {
     const p = await page(server.url, '/', { width: 390, height: 844 });
     await p.waitForSelector('#welcome-screen');
