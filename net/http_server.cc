@@ -343,6 +343,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string remote_;
 };
 
+// Runs one callback of a page's scheduler. A failure stays with that page: it is logged, and the
+// network threads serving every other page and club go on.
+void runCaught(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    log::error("page", std::string("tâche interrompue : ") + e.what());
+  } catch (...) {
+    log::error("page", "tâche interrompue : erreur inconnue");
+  }
+}
+
 // A Scheduler on an Asio strand: timers are steady_timers bound to the strand, so every callback
 // of one scheduler is serialised with the others and with posted work.
 class StrandScheduler : public Scheduler, public std::enable_shared_from_this<StrandScheduler> {
@@ -372,7 +384,7 @@ class StrandScheduler : public Scheduler, public std::enable_shared_from_this<St
   }
   void post(std::function<void()> fn) override {
     asio::post(strand_, [alive = alive_, fn = std::move(fn)] {
-      if (*alive) fn();
+      if (*alive) runCaught(fn);
     });
   }
 
@@ -404,7 +416,7 @@ class StrandScheduler : public Scheduler, public std::enable_shared_from_this<St
         if (period == 0) timers_.erase(it);
       }
       if (period > 0) wait(id, timer, Millis(period), period, fn);
-      (*fn)();
+      runCaught(*fn);
     });
   }
 

@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -38,6 +39,27 @@ Answer request(int port, http::verb method, const std::string& target, std::stri
   http::response<http::string_body> res;
   http::read(stream, buffer, res);
   return {static_cast<int>(res.result_int()), Json::parse(res.body(), nullptr, false)};
+}
+
+// A page's task that throws is that page's failure: the server's threads go on, the same
+// scheduler runs its next tasks and timers, and requests are still answered.
+TEST(HttpServerTest, AFailingPageTaskStopsNothingElse) {
+  HttpServer server;
+  server.route("GET", "/ok", [](const HttpRequest&, Respond respond) {
+    respond(HttpResponse::json(200, {{"ok", true}}));
+  });
+  auto port = server.listen("127.0.0.1", 0);
+  ASSERT_TRUE(port.ok());
+  server.start(1);
+  auto page = server.newScheduler();
+  std::promise<void> ran, ticked;
+  page->post([] { throw std::runtime_error("roster illisible"); });
+  page->after(1ms, [] { throw std::logic_error("encore"); });
+  page->post([&] { ran.set_value(); });
+  page->after(5ms, [&] { ticked.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(ticked.get_future().wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(request(*port, http::verb::get, "/ok").status, 200);
 }
 
 TEST(HttpServerTest, RoutesAndItsOwnErrors) {

@@ -55,6 +55,8 @@ std::optional<bool> Roster::onSnapshot(const DocSnapshot& snap) {
     if (!snap.fromCache) confirmedRev_ = localRev_;
     if (hasPlayers) {
       Json players = snap.data["players"];
+      if (const std::size_t dropped = roster::sanitizeRoster(players))
+        log::warn("roster", std::to_string(dropped) + " valeur(s) illisible(s) ignorée(s) dans le roster");
       for (Json& p : players) {
         if (p.is_object() && p.value("position", Json()).is_string()) {
           const std::string code = normalizePosition(p["position"].get<std::string>());
@@ -75,7 +77,8 @@ std::optional<bool> Roster::onSnapshot(const DocSnapshot& snap) {
               tx.get(path, [&tx, path, finish](Result<DocSnapshot> doc) {
                 if (!doc) return finish(doc.error());
                 Json players = doc->data.value("players", Json::array());
-                if (!players.is_array() || identity::ensureRosterUids(players) == 0)
+                roster::sanitizeRoster(players);
+                if (identity::ensureRosterUids(players) == 0)
                   return finish(Status::Ok());
                 tx.write(Write::set(path, {{"players", players}}, true));
                 finish(Status::Ok());

@@ -116,4 +116,31 @@ bool deletePlayer(Json& roster, int id) {
   return roster.size() != before;
 }
 
+std::size_t sanitizeRoster(Json& players) {
+  if (!players.is_array()) {
+    players = Json::array();
+    return 1;
+  }
+  static const char* const kTextFields[] = {"name", "firstName", "lastName", "uid",
+                                            "position", "photo", "licenseNumber"};
+  std::size_t dropped = 0;
+  Json kept = Json::array();
+  for (Json& p : players) {
+    if (!p.is_object() || !identity::numberOf(p.value("id", Json()))) {
+      ++dropped;
+      continue;
+    }
+    for (const char* field : kTextFields) {
+      const auto it = p.find(field);
+      if (it != p.end() && !it->is_string()) {
+        p.erase(it);
+        ++dropped;
+      }
+    }
+    kept.push_back(std::move(p));
+  }
+  players = std::move(kept);
+  return dropped;
+}
+
 }  // namespace troka::roster

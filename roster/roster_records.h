@@ -65,6 +65,12 @@ std::string fullName(const std::string& firstName, const std::string& lastName);
 // A stored field as text: a string as it is, a number written out, anything else "".
 std::string textOf(const Json& record, const char* field);
 
+// A roster as another client may have written it, made safe to read: entries that are not records
+// or have no jersey number are dropped, and the text fields (name, firstName, lastName, uid,
+// position, photo, licenseNumber) that do not hold text are left out. Answers how many values
+// were dropped.
+std::size_t sanitizeRoster(Json& players);
+
 // A whole number typed in a field ("07", " 12 "); nullopt for anything else.
 std::optional<int> parseNumber(const std::string& text);
 

@@ -41,6 +41,22 @@ TEST_F(RosterSyncTest, TheListenerMirrorsTheRosterAndGivesMissingIdentities) {
   }));
 }
 
+// A roster written by another client with values of the wrong type (a null name, a numeric uid,
+// an entry that is no record) is read without failing: those values are left out, the rest is
+// used.
+TEST_F(RosterSyncTest, EntriesWithValuesOfTheWrongTypeAreReadWithoutThem) {
+  serverWrite("roster", {{"players", Json::array({{{"id", 4}, {"name", nullptr}, {"uid", 7}},
+                                                  "#5",
+                                                  {{"id", 6}, {"name", "Noé"}, {"firstName", Json::array()}}})}});
+  ASSERT_TRUE(signed_.loadAndWait());
+  ASSERT_EQ(roster().baseRoster.size(), 2u);
+  EXPECT_FALSE(roster().baseRoster[0].contains("name"));
+  EXPECT_TRUE(roster().baseRoster[0]["uid"].is_string()) << "a new identity replaces the bad one";
+  ASSERT_TRUE(roster().player(6).has_value());
+  EXPECT_EQ(roster().player(6)->name, "Noé");
+  EXPECT_EQ(roster().player(6)->firstName, "");
+}
+
 TEST_F(RosterSyncTest, ARosterSavedOfflineSurvivesAndIsConfirmedByTheServer) {
   serverWrite("roster", {{"players", Json::array({{{"id", 1}}})}});
   ASSERT_TRUE(signed_.loadAndWait());
