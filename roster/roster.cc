@@ -4,6 +4,8 @@
 
 #include "base/log.h"
 #include "core/cloud/cloud.h"
+#include "core/club/store_helpers.h"
+#include "core/club_config.h"
 #include "core/core.h"
 #include "core/i18n/locale_tables.h"
 #include "roster/roster_records.h"
@@ -11,6 +13,8 @@
 
 namespace troka {
 namespace {
+
+constexpr const char* kNotLoadedYet = "roster-not-loaded";
 
 RosterPlayer playerOf(const Json& record) {
   RosterPlayer p;
@@ -34,6 +38,8 @@ Roster::Roster(Core& core) : core_(core) {
         translations_[i].push_back(*label);
     }
   }
+  for (const char* event : {"troka:boot", "troka-club-activated", "troka:team-changed"})
+    core_.bus().on(event, [this](const Json&) { loadInitial(); });
   core_.sync().addTeamDocument({.name = "roster",
                                 .includeMetadataChanges = true,
                                 .gatesReadiness = true,
@@ -42,18 +48,36 @@ Roster::Roster(Core& core) : core_(core) {
                                 }});
 }
 
+void Roster::loadInitial() {
+  Json local = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "roster"));
+  if (local.is_array()) roster::sanitizeRoster(local);
+  if (local.is_array() && !local.empty()) {
+    baseRoster = std::move(local);
+    origin_ = Origin::kServer;
+  } else {
+    baseRoster = Json::array();
+    for (const RosterSeed& seed : core_.CLUB_CONFIG.defaultRoster)
+      baseRoster.push_back({{"id", seed.id}, {"name", seed.name}});
+    origin_ = baseRoster.empty() ? Origin::kNone : Origin::kDefault;
+  }
+  core_.bus().emit("troka:roster-changed");
+}
+
 std::string Roster::normalizePosition(const std::string& value) const {
   return positions::normalize(value, translations_);
 }
 
 std::optional<bool> Roster::onSnapshot(const DocSnapshot& snap) {
   const bool hasPlayers = snap.exists && snap.data.value("players", Json()).is_array();
+  // The server's word, even "no roster yet", makes this device's roster the team's.
+  if (!snap.fromCache) origin_ = Origin::kServer;
   if (snap.exists) {
     if (rosterSnapshotIsStale(snap.fromCache, snap.hasPendingWrites, confirmedRev_, localRev_)) {
       return std::nullopt;
     }
     if (!snap.fromCache) confirmedRev_ = localRev_;
     if (hasPlayers) {
+      origin_ = Origin::kServer;
       Json players = snap.data["players"];
       if (const std::size_t dropped = roster::sanitizeRoster(players))
         log::warn("roster", std::to_string(dropped) + " valeur(s) illisible(s) ignorée(s) dans le roster");
@@ -105,6 +129,14 @@ std::optional<bool> Roster::onSnapshot(const DocSnapshot& snap) {
 }
 
 void Roster::persist(std::function<void(TeamSync::SaveResult)> done) {
+  // Without the team's roster from the server, writing this one whole could replace newer
+  // players: the change stays refused until the server has answered once.
+  if (origin_ != Origin::kServer && core_.cloud() && !core_.CLUB_CONFIG.clubId.empty()) {
+    TeamSync::SaveResult refused;
+    refused.error = kNotLoadedYet;
+    if (done) done(refused);
+    return;
+  }
   const int rev = ++localRev_;
   core_.sync().storeTeamJson("roster", baseRoster);
   Json doc = {{"players", baseRoster}, {"updatedAt", core_.scheduler().now()}};
@@ -117,6 +149,11 @@ void Roster::persist(std::function<void(TeamSync::SaveResult)> done) {
 
 std::string Roster::saveMessage(const TeamSync::SaveResult& result,
                                 const std::string& okText) const {
+  if (!result.ok && result.error == kNotLoadedYet) {
+    return core_._tkT("roster.notLoadedYet",
+                      "L'effectif de l'équipe n'a pas encore été reçu du serveur : modification non "
+                      "enregistrée. Reconnecte-toi, puis recommence.");
+  }
   return core_.sync().saveMessage(result, okText);
 }
 

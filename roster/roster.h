@@ -53,6 +53,10 @@ class Roster : public RosterQuery {
   int localRev() const { return localRev_; }
   int confirmedRev() const { return confirmedRev_; }
 
+  // The roster this device shows before the cloud answers: its own copy of the team's roster,
+  // else the club's default roster. Run at start and when the club or team changes.
+  void loadInitial();
+
   std::vector<RosterPlayer> players() const override;
   std::optional<RosterPlayer> player(int number) const override;
 
@@ -61,6 +65,10 @@ class Roster : public RosterQuery {
 
   Core& core_;
   positions::Translations translations_;
+  // Where the records come from: only a roster that came from the server (now or in this device's
+  // copy) may be written back whole; the club's default never replaces the team's.
+  enum class Origin { kNone, kDefault, kServer };
+  Origin origin_ = Origin::kNone;
   int localRev_ = 0;
   int confirmedRev_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystems.h"
+#include "core/club_config.h"
 #include "core/signed_in_page_test_support.h"
 
 namespace troka {
@@ -55,6 +56,39 @@ TEST_F(RosterSyncTest, EntriesWithValuesOfTheWrongTypeAreReadWithoutThem) {
   ASSERT_TRUE(roster().player(6).has_value());
   EXPECT_EQ(roster().player(6)->name, "Noé");
   EXPECT_EQ(roster().player(6)->firstName, "");
+}
+
+// Before the cloud answers the page shows this device's copy of the roster, else the club's
+// default; a roster the server never gave is not written over the team's.
+TEST_F(RosterSyncTest, StartsFromTheLocalCopyElseTheDefaultAndNeverWritesTheDefaultOver) {
+  Core& core = signed_.core();
+  const std::string key = trokaTeamKey(core.CLUB_CONFIG, "roster");
+  ASSERT_TRUE(page_.store->set(key, R"([{"id":8,"name":"Zoé"},{"id":null}])"));
+  roster().loadInitial();
+  ASSERT_TRUE(roster().player(8).has_value());
+  EXPECT_EQ(roster().players().size(), 1u);
+
+  page_.store->remove(key);
+  core.CLUB_CONFIG.defaultRoster = {{5, "Joueur défaut"}};
+  roster().loadInitial();
+  ASSERT_TRUE(roster().player(5).has_value());
+  std::optional<TeamSync::SaveResult> saved;
+  roster().persist([&](TeamSync::SaveResult r) { saved = r; });
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(saved->ok);
+  EXPECT_NE(roster().saveMessage(*saved, "").find("pas encore été reçu du serveur"), std::string::npos);
+  page_.scheduler.advance(1s);
+  EXPECT_TRUE(cloud_.storedFields(signed_.sync().teamRef("roster").path()).is_null());
+
+  // Once the server has given the team's roster, changes to it are written.
+  serverWrite("roster", {{"players", Json::array({{{"id", 9}, {"name", "Inès"}, {"uid", "p_9"}}})}});
+  ASSERT_TRUE(signed_.loadAndWait());
+  EXPECT_FALSE(roster().player(5).has_value());
+  roster().baseRoster.push_back({{"id", 10}, {"name", "Jade"}, {"uid", "p_10"}});
+  saved.reset();
+  roster().persist([&](TeamSync::SaveResult r) { saved = r; });
+  ASSERT_TRUE(page_.scheduler.runUntil([&] { return saved.has_value(); }));
+  EXPECT_TRUE(saved->ok);
 }
 
 TEST_F(RosterSyncTest, ARosterSavedOfflineSurvivesAndIsConfirmedByTheServer) {

@@ -57,7 +57,10 @@ class TrombinoFlowTest : public ::testing::Test {
 
 TEST_F(TrombinoFlowTest, UploadReadThenLinkToTheRoster) {
   Core& core = *page_.core;
-  core.find<Roster>()->baseRoster = {{{"id", 4}, {"name", "Léo"}, {"uid", "p_4"}}, {{"id", 7}, {"name", "Noah"}}};
+  // The team's roster, as the server holds it.
+  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}, {"name", "Léo"}, {"uid", "p_4"}},
+                                                                      {{"id", 7}, {"name", "Noah"}, {"uid", "p_7"}}})}}).ok());
+  ASSERT_TRUE(signed_.loadAndWait());
   const std::string pdf = federationSheet();
 
   const Json file = {{"name", "trombi.pdf"}, {"type", "application/pdf"}, {"size", pdf.size()},
