@@ -243,6 +243,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     if (width.is_number() && width.get<double>() > 0 && width.get<double>() < 100000)
       live_.setViewportWidth(static_cast<int>(width.get<double>()));
   });
+  wirePlayByPlay();
 }
 
 // Console actions belong to the staff scoring a running match; each redraws the console alone.
@@ -258,7 +259,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
-  for (const char* id : {"match-score", "match-tabs", "match-cards", "action-panel", "match-court", "match-dialog"})
+  for (const char* id : {"match-score", "match-tabs", "match-history", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
     for (int id : match::onCourtIds(*s)) core_.invalidate("court-card-" + std::to_string(id));
@@ -295,6 +296,10 @@ void ConsolePage::key(const std::string& k) {
     const std::vector<int> court = match::onCourtIds(*s);
     const std::size_t n = static_cast<std::size_t>(k[0] - '1');
     if (n < court.size()) record([&](MatchState& st, const EventContext&) { return match::selectPlayer(st, court[n]); });
+    return;
+  }
+  if (k == "z" || k == "y") {
+    k == "z" ? undo() : redo();
     return;
   }
   if (k == "f") {

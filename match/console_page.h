@@ -51,6 +51,14 @@ class ConsolePage {
   std::string playerLabel(const match::MatchState& s, int id) const;
   bool oppButtonsLayout(const match::MatchState& s) const;
 
+  // Undo, redo and the play-by-play (console_pbp_page.cc, console_pbp_view.cc).
+  void wirePlayByPlay();
+  void undo();
+  void redo();
+  // Marks every console region drawn from the match: a step back changes any of them.
+  void invalidateWholeConsole();
+  void renderHistoryBar(Html& h, const match::MatchState& s) const;
+
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";

@@ -25,11 +25,14 @@ match::MatchState* LiveMatch::state() {
     loaded_ = false;
   }
   if (!state_ && !loaded_) {
+    history_.clear();
     loaded_ = true;
     loadedFor_ = core_.CLUB_CONFIG.clubId;
     const Json stored = lsGetJson(core_.store(), ongoingKey());
     if (stored.is_object() && match::startNeedsConfirmation(stored)) {
       state_ = match::matchStateFromJson(stored);
+      history_.load(state_->extra.value("undoStack", Json()));
+      state_->extra.erase("undoStack");
     }
   }
   return state_ ? &*state_ : nullptr;
@@ -38,6 +41,7 @@ match::MatchState* LiveMatch::state() {
 void LiveMatch::start(match::StartedMatch started) {
   state_ = std::move(started.state);
   state_->draftKey = started.draftKey;
+  history_.clear();
   loaded_ = true;
   loadedFor_ = core_.CLUB_CONFIG.clubId;
   save();
@@ -71,7 +75,10 @@ match::EventContext LiveMatch::context() const {
 match::ConsoleReply LiveMatch::run(const Operation& operation) {
   match::MatchState* match = state();
   if (!match) return {};
+  // The state before the operation is an undo step when the operation says so.
+  match::MatchState before = match::snapshotOf(*match);
   match::ConsoleReply reply = operation(*match, context());
+  if (reply.ok() && reply.undoStep) history_.push(std::move(before));
   if (!reply.ok()) {
     core_.showToast(translated(reply.error), "warning", 2500);
     return reply;
@@ -86,10 +93,36 @@ match::ConsoleReply LiveMatch::run(const Operation& operation) {
 
 bool LiveMatch::save() {
   if (!state_) return false;
-  const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(),
-                             match::matchStateText(*state_, savedRecords_));
+  std::string text = match::matchStateText(*state_, savedRecords_);
+  if (history_.canUndo()) {
+    text.pop_back();  // the record's closing brace
+    text += ",\"undoStack\":" + history_.undoStackText() + "}";
+  }
+  const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), text);
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");
   return ok;
+}
+
+bool LiveMatch::undo() {
+  match::MatchState* match = state();
+  if (!match) return false;
+  if (!history_.undo(*match)) {
+    core_.showToast(core_._tkT("alert.nothingToUndo", "Rien à annuler !"), "warning", 2000);
+    return false;
+  }
+  save();
+  return true;
+}
+
+bool LiveMatch::redo() {
+  match::MatchState* match = state();
+  if (!match) return false;
+  if (!history_.redo(*match)) {
+    core_.showToast(core_._tkT("alert.nothingToRedo", "Rien à rétablir !"), "warning", 2000);
+    return false;
+  }
+  save();
+  return true;
 }
 
 match::MatchOpts LiveMatch::loadOptions() const {

@@ -13,6 +13,7 @@
 #include "match/match_options.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "match/undo_history.h"
 
 namespace troka {
 
@@ -43,6 +44,14 @@ class LiveMatch : public MatchStatus {
   // Writes the running match to this device's store; false when the store refused it.
   bool save();
 
+  // Undo and redo of the recorded actions: the state goes back (or forward) one step, the match
+  // is saved. With nothing to undo (redo) only a message is shown and false returned.
+  bool undo();
+  bool redo();
+  const match::UndoHistory& history() const { return history_; }
+  // The running match was put back from elsewhere (the tutorial's copy): its steps are gone.
+  void forgetHistory() { history_.clear(); }
+
   // The team's match options (`loadMatchOpts`), and `saveMatchOpts`: the team key and the device
   // default, failures ignored.
   match::MatchOpts loadOptions() const;
@@ -58,6 +67,7 @@ class LiveMatch : public MatchStatus {
   Core& core_;
   std::optional<match::MatchState> state_;
   match::RecordTextCache savedRecords_;  // the play-by-play as last saved
+  match::UndoHistory history_;           // saved with the match (the undo steps only)
   bool loaded_ = false;
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;

@@ -158,5 +158,49 @@ TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   EXPECT_EQ(c.state().scoreOpp, 0);
 }
 
+// Whether the button with that id in the page region is disabled.
+bool disabled(const std::string& html, const std::string& id) {
+  const auto at = html.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return false;
+  return html.substr(at, html.find('>', at) - at).find("disabled") != std::string::npos;
+}
+
+TEST(MatchConsolePageTest, UndoAndRedoStepThroughRecordedActionsAndAreSaved) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  EXPECT_TRUE(disabled(c.t.html("#match-history"), "match-undo-btn"));
+
+  c.t.click("match-opp-score", {{"n", 3}});
+  c.t.click("match-quick", {{"type", "OREB"}, {"id", 5}});
+  // A pending dialog is dropped by an undo.
+  c.t.click("match-foul-open", {{"side", "OPP"}});
+  c.t.click("match-undo");
+  EXPECT_FALSE(c.state().flow.foul.has_value());
+  EXPECT_EQ(c.line(5).oreb, 0);
+  EXPECT_EQ(c.state().scoreOpp, 3);
+  c.t.click("match-key", {{"k", "z"}});
+  EXPECT_EQ(c.state().scoreOpp, 0);
+  EXPECT_EQ(c.line(4).pm, 0);
+  EXPECT_NE(c.t.html("#match-score").find(R"(id="score-opp" class="score-value">0<)"), std::string::npos);
+  c.t.click("match-undo");
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à annuler !");
+
+  c.t.click("match-key", {{"k", "y"}});
+  EXPECT_EQ(c.state().scoreOpp, 3);
+  EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-undo-btn"));
+  EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-redo-btn"));
+  const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_EQ(stored.value("scoreOpp", 0), 3);
+  ASSERT_TRUE(stored["undoStack"].is_array());
+  EXPECT_EQ(stored["undoStack"].size(), 1u);
+
+  // A new action empties the redo list.
+  c.t.click("match-opp-miss", {{"n", 2}});
+  c.t.click("match-redo");
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à rétablir !");
+  EXPECT_EQ(c.line(5).oreb, 0);
+}
+
 }  // namespace
 }  // namespace troka

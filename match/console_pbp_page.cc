@@ -1,0 +1,45 @@
+// Undo and redo of the console, and the play-by-play panel's actions.
+
+#include "core/core.h"
+#include "core/nav/navigation.h"
+#include "core/page_protocol.h"
+#include "match/console_page.h"
+#include "match/court_view.h"
+#include "match/live_match.h"
+
+namespace troka {
+
+void ConsolePage::wirePlayByPlay() {
+  on("match-undo", [this](const PageEvent&) { undo(); });
+  on("match-redo", [this](const PageEvent&) { redo(); });
+}
+
+void ConsolePage::undo() {
+  const std::size_t layers = live_.state() ? match::markLayerCount(*live_.state()) : 0;
+  tovPickerSide_.reset();
+  if (!live_.undo()) return;
+  for (std::size_t layer = 0; layer <= layers; ++layer)
+    core_.invalidate("court-marks-" + std::to_string(layer));
+  invalidateWholeConsole();
+}
+
+void ConsolePage::redo() {
+  const std::size_t layers = live_.state() ? match::markLayerCount(*live_.state()) : 0;
+  tovPickerSide_.reset();
+  if (!live_.redo()) return;
+  for (std::size_t layer = 0; layer <= layers; ++layer)
+    core_.invalidate("court-marks-" + std::to_string(layer));
+  invalidateWholeConsole();
+}
+
+void ConsolePage::invalidateWholeConsole() {
+  if (core_.nav().currentView() != "game-view") return;
+  const match::MatchState* s = live_.state();
+  if (!s) return;
+  for (const match::MatchPlayer& p : s->roster) core_.invalidate("court-card-" + std::to_string(p.id));
+  for (std::size_t layer = 0; layer < match::markLayerCount(*s); ++layer)
+    core_.invalidate("court-marks-" + std::to_string(layer));
+  core_.invalidate("match-main");
+}
+
+}  // namespace troka
