@@ -259,7 +259,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
-  for (const char* id : {"match-score", "match-tabs", "match-history", "match-cards", "action-panel", "match-court", "match-dialog"})
+  for (const char* id : {"match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
     for (int id : match::onCourtIds(*s)) core_.invalidate("court-card-" + std::to_string(id));

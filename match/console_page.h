@@ -58,12 +58,15 @@ class ConsolePage {
   // Marks every console region drawn from the match: a step back changes any of them.
   void invalidateWholeConsole();
   void renderHistoryBar(Html& h, const match::MatchState& s) const;
+  void renderPlayByPlay(Html& h, const match::MatchState& s) const;
+  void renderPbpLine(Html& h, const match::ActionRecord& record) const;
 
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";
   bool tabChanged_ = false;
   std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
+  bool pbpOpen_ = false;  // the play-by-play panel is shown
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
 };
 

@@ -12,6 +12,7 @@ namespace troka {
 void ConsolePage::wirePlayByPlay() {
   on("match-undo", [this](const PageEvent&) { undo(); });
   on("match-redo", [this](const PageEvent&) { redo(); });
+  on("match-pbp-toggle", [this](const PageEvent&) { pbpOpen_ = !pbpOpen_; });
 }
 
 void ConsolePage::undo() {
@@ -37,6 +38,8 @@ void ConsolePage::invalidateWholeConsole() {
   const match::MatchState* s = live_.state();
   if (!s) return;
   for (const match::MatchPlayer& p : s->roster) core_.invalidate("court-card-" + std::to_string(p.id));
+  // Newer lines carry running scores a step back may have changed.
+  for (const match::ActionRecord& r : s->currentMatchPbP) core_.invalidate("pbp-" + r.id);
   for (std::size_t layer = 0; layer < match::markLayerCount(*s); ++layer)
     core_.invalidate("court-marks-" + std::to_string(layer));
   core_.invalidate("match-main");

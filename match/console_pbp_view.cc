@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
+#include "match/pbp_labels.h"
 
 namespace troka {
 
@@ -20,7 +21,61 @@ void ConsolePage::renderHistoryBar(Html& h, const match::MatchState&) const {
                        {"aria-label", core_._tkT("match.redoLast", "Rétablir")},
                        Attr::when("disabled", !history.canRedo())},
             core_._tkT("match.redoButton", "Rétablir (Y)"));
+  h.element("button", {{"type", "button"}, {"id", "match-pbp-btn"},
+                       {"class", pbpOpen_ ? "btn btn-ghost btn-small is-on" : "btn btn-ghost btn-small"},
+                       {"data-action", "match-pbp-toggle"}, {"aria-expanded", pbpOpen_ ? "true" : "false"},
+                       {"aria-controls", "match-pbp"}},
+            core_._tkT("ui.feed", "Flux"));
   h.close("div");
+}
+
+// "Déroulé du match", newest first. Each line is a region of its own: a new action sends the
+// list's frame and its one new line.
+void ConsolePage::renderPlayByPlay(Html& h, const match::MatchState& s) const {
+  if (!pbpOpen_) {
+    h.open("div", {{"id", "match-pbp"}, {"hidden", ""}}).close("div");
+    return;
+  }
+  h.open("div", {{"id", "match-pbp"}, {"class", "match-pbp"}, {"role", "region"},
+                 {"aria-label", core_._tkT("nav.playByPlay", "Déroulé du match")}})
+      .element("h3", {{"class", "match-pbp-title"}}, core_._tkT("nav.playByPlay", "Déroulé du match"));
+  if (s.currentMatchPbP.empty()) {
+    h.element("p", {{"class", "match-pbp-empty"}}, core_._tkT("h.c3d6947e", "Le match commence..."));
+  } else {
+    h.open("ol", {{"class", "match-pbp-list"}});
+    for (const match::ActionRecord& r : s.currentMatchPbP) {
+      const std::string id = "pbp-" + r.id;
+      const std::string recordId = r.id;
+      core_.slot(h, id, "li", [this, id, recordId](Html& h) {
+        const match::MatchState* s = live_.state();
+        const match::ActionRecord* record = nullptr;
+        if (s)
+          for (const match::ActionRecord& r : s->currentMatchPbP)
+            if (r.id == recordId) record = &r;
+        if (record) renderPbpLine(h, *record);
+        else h.open("li", {{"id", id}}).close("li");
+      });
+    }
+    h.close("ol");
+  }
+  h.close("div");
+}
+
+void ConsolePage::renderPbpLine(Html& h, const match::ActionRecord& r) const {
+  const auto t = [this](const std::string& key, const std::string& text, const Json& params) {
+    return core_._tkT(key, text, params);
+  };
+  const std::string type = r.actionData ? r.actionData->type : "";
+  std::string text = match::storedText(r.player);
+  if (type == "SUB_IN") text += " " + core_._tkT("x.d5d1483b", "entre en jeu");
+  else if (type == "SUB_OUT") text += " " + core_._tkT("x.8578b1b7", "sort du terrain");
+  else text += ": " + match::pbpDisplay(r, t);
+  h.open("li", {{"id", "pbp-" + r.id},
+                {"class", match::opponentRecord(r) ? "pbp-line is-opp" : "pbp-line"}})
+      .element("span", {{"class", "pbp-time"}}, r.time)
+      .element("span", {{"class", "pbp-text"}}, text)
+      .element("span", {{"class", "pbp-score"}}, std::to_string(r.scoreUs) + " - " + std::to_string(r.scoreOpp));
+  h.close("li");
 }
 
 }  // namespace troka

@@ -80,6 +80,10 @@ void ConsolePage::render(Html& h) const {
     if (const MatchState* s = live_.state()) renderHistoryBar(h, *s);
     else h.open("div", {{"id", "match-history"}}).close("div");
   });
+  core_.slot(h, "match-pbp", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderPlayByPlay(h, *s);
+    else h.open("div", {{"id", "match-pbp"}}).close("div");
+  });
   core_.slot(h, "match-main", "div", [this](Html& h) {
     const MatchState* s = live_.state();
     h.open("div", {{"id", "match-main"}, {"class", "match-main is-" + tab_}});

@@ -185,9 +185,12 @@ TEST(MatchConsolePageTest, UndoAndRedoStepThroughRecordedActionsAndAreSaved) {
   EXPECT_NE(c.t.html("#match-score").find(R"(id="score-opp" class="score-value">0<)"), std::string::npos);
   c.t.click("match-undo");
   EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à annuler !");
+  c.t.click("match-pbp-toggle");
+  EXPECT_NE(c.t.html("#match-pbp").find("Le match commence..."), std::string::npos);
 
   c.t.click("match-key", {{"k", "y"}});
   EXPECT_EQ(c.state().scoreOpp, 3);
+  EXPECT_NE(c.t.html("#match-pbp").find("+3 PTS (adv)"), std::string::npos);
   EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-undo-btn"));
   EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-redo-btn"));
   const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
@@ -200,6 +203,35 @@ TEST(MatchConsolePageTest, UndoAndRedoStepThroughRecordedActionsAndAreSaved) {
   c.t.click("match-redo");
   EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à rétablir !");
   EXPECT_EQ(c.line(5).oreb, 0);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_LT(pbp.find("2 PTS raté (adv)"), pbp.find("+3 PTS (adv)")) << "newest first";
+}
+
+TEST(MatchConsolePageTest, ThePlayByPlaySendsOneNewLinePerActionAndKeepsNamesEscaped) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-pbp-toggle");
+  c.t.click("match-quick", {{"type", "OREB"}, {"id", 5}});
+  c.t.click("match-quick", {{"type", "STL"}, {"id", 9}});
+  c.t.click("match-opp-score", {{"n", 2}});
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_NE(pbp.find("#5 Joueur: Rebond Offensif"), std::string::npos);
+  EXPECT_NE(pbp.find("#9 &lt;b&gt;Zoé&lt;/b&gt;: Interception"), std::string::npos);
+  EXPECT_EQ(pbp.find("&amp;lt;"), std::string::npos);
+  EXPECT_NE(pbp.find("[Q1 10:00]"), std::string::npos);
+  EXPECT_NE(pbp.find(R"(class="pbp-line is-opp")"), std::string::npos);
+  EXPECT_NE(pbp.find("0 - 2"), std::string::npos);
+
+  // One more action: its line travels alone, the old lines are not sent again.
+  const std::size_t before = c.t.sink.messages.size();
+  c.t.click("match-quick", {{"type", "DREB"}, {"id", 4}});
+  int lines = 0;
+  for (std::size_t i = before; i < c.t.sink.messages.size(); ++i) {
+    const std::string m = c.t.sink.messages[i].dump();
+    for (auto at = m.find("pbp-line"); at != std::string::npos; at = m.find("pbp-line", at + 1)) ++lines;
+  }
+  EXPECT_EQ(lines, 1);
 }
 
 }  // namespace
