@@ -57,6 +57,7 @@ class ConsolePage {
   void redo();
   // Marks every console region drawn from the match: a step back changes any of them.
   void invalidateWholeConsole();
+  void confirmDelete(const std::string& recordId);
   void renderHistoryBar(Html& h, const match::MatchState& s) const;
   void renderPlayByPlay(Html& h, const match::MatchState& s) const;
   void renderPbpLine(Html& h, const match::ActionRecord& record) const;

@@ -1,11 +1,13 @@
 // Undo and redo of the console, and the play-by-play panel's actions.
 
 #include "core/core.h"
+#include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
 #include "match/console_page.h"
 #include "match/court_view.h"
 #include "match/live_match.h"
+#include "match/pbp_edit.h"
 
 namespace troka {
 
@@ -13,6 +15,10 @@ void ConsolePage::wirePlayByPlay() {
   on("match-undo", [this](const PageEvent&) { undo(); });
   on("match-redo", [this](const PageEvent&) { redo(); });
   on("match-pbp-toggle", [this](const PageEvent&) { pbpOpen_ = !pbpOpen_; });
+  on("match-pbp-delete", [this](const PageEvent& e) {
+    const std::string id = e.arg("id").substr(0, 40);
+    if (!id.empty()) confirmDelete(id);
+  });
 }
 
 void ConsolePage::undo() {
@@ -31,6 +37,26 @@ void ConsolePage::redo() {
   for (std::size_t layer = 0; layer <= layers; ++layer)
     core_.invalidate("court-marks-" + std::to_string(layer));
   invalidateWholeConsole();
+}
+
+// Deleting one action takes back everything it counted, after the coach confirms.
+void ConsolePage::confirmDelete(const std::string& recordId) {
+  core_.dialogs().customConfirm(
+      core_._tkT("alert.undoActionConfirm",
+                 "Annuler cette action ? Toutes les statistiques liées (points, passe décisive, "
+                 "+/-, tir sur le terrain) seront retirées !"),
+      [this, recordId] {
+        if (!live_.state()) return;
+        const std::size_t layers = match::markLayerCount(*live_.state());
+        const match::ConsoleReply reply = live_.run([&](match::MatchState& s, const match::EventContext& ctx) {
+          return match::deleteSpecificAction(s, ctx, recordId);
+        });
+        if (!reply.changed) return;
+        for (std::size_t layer = 0; layer <= layers; ++layer)
+          core_.invalidate("court-marks-" + std::to_string(layer));
+        invalidateConsole();
+        invalidateWholeConsole();
+      });
 }
 
 void ConsolePage::invalidateWholeConsole() {

@@ -75,6 +75,13 @@ void ConsolePage::renderPbpLine(Html& h, const match::ActionRecord& r) const {
       .element("span", {{"class", "pbp-time"}}, r.time)
       .element("span", {{"class", "pbp-text"}}, text)
       .element("span", {{"class", "pbp-score"}}, std::to_string(r.scoreUs) + " - " + std::to_string(r.scoreOpp));
+  // Our substitutions are undone by the lineup, not from here.
+  if (r.actionData && type != "SUB_IN" && type != "SUB_OUT") {
+    h.element("button", {{"type", "button"}, {"class", "btn btn-ghost btn-small pbp-delete"},
+                         {"data-action", "match-pbp-delete"}, {"data-args", Json({{"id", r.id}}).dump()},
+                         {"aria-label", core_._tkT("common.cancel", "Annuler") + " " + r.time + " " + text}},
+              core_._tkT("common.cancel", "Annuler"));
+  }
   h.close("li");
 }
 

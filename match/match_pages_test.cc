@@ -7,6 +7,7 @@
 #include "core/app_shell.h"
 #include "core/club/store_helpers.h"
 #include "core/core_test_support.h"
+#include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "match/live_match.h"
 #include "roster/roster.h"
@@ -232,6 +233,45 @@ TEST(MatchConsolePageTest, ThePlayByPlaySendsOneNewLinePerActionAndKeepsNamesEsc
     for (auto at = m.find("pbp-line"); at != std::string::npos; at = m.find("pbp-line", at + 1)) ++lines;
   }
   EXPECT_EQ(lines, 1);
+}
+
+TEST(MatchConsolePageTest, DeletingAnActionAfterConfirmationTakesBackItsFiguresAndCanBeUndone) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-select", {{"id", 4}});
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  c.t.click("match-shot-result", {{"made", true}});
+  c.t.click("match-assist", {{"id", 5}});
+  c.t.click("match-opp-score", {{"n", 2}});
+  const std::string basket = c.state().currentMatchPbP[1].id;
+  c.t.click("match-pbp-toggle");
+  ASSERT_NE(c.t.html("#match-pbp").find("2 PTS Marqué (Passe de #5 Joueur)"), std::string::npos);
+  EXPECT_NE(c.t.html("#match-pbp").find("2 - 2"), std::string::npos);
+
+  c.t.click("match-pbp-delete", {{"id", basket}});
+  EXPECT_TRUE(c.t.core->dialogs().confirmOpen());
+  EXPECT_EQ(c.state().scoreUs, 2) << "nothing before the confirmation";
+  c.t.click("confirm-yes");
+
+  EXPECT_EQ(c.state().scoreUs, 0);
+  EXPECT_EQ(c.line(4).pts, 0);
+  EXPECT_EQ(c.line(5).ast, 0);
+  EXPECT_EQ(c.line(7).pm, -2);
+  EXPECT_EQ(c.state().currentMatchPbP.size(), 1u);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_EQ(pbp.find("Passe de #5"), std::string::npos);
+  EXPECT_NE(pbp.find("0 - 2"), std::string::npos) << "the newer line's running score";
+  EXPECT_EQ(c.t.html("#match-court").find("shot-mark is-made is-us"), std::string::npos);
+  EXPECT_NE(c.t.html("#match-score").find(R"(id="score-us" class="score-value">0<)"), std::string::npos);
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("scoreUs", -1), 0);
+
+  c.t.click("match-undo");
+  EXPECT_EQ(c.state().scoreUs, 2);
+  EXPECT_EQ(c.line(5).ast, 1);
+  EXPECT_NE(c.t.html("#match-pbp").find("Passe de #5"), std::string::npos);
+  c.t.click("match-redo");
+  EXPECT_EQ(c.state().scoreUs, 0);
 }
 
 }  // namespace
