@@ -61,6 +61,7 @@ class ConsolePage {
   void renderHistoryBar(Html& h, const match::MatchState& s) const;
   void renderPlayByPlay(Html& h, const match::MatchState& s) const;
   void renderPbpLine(Html& h, const match::ActionRecord& record) const;
+  void renderPbpEdit(Html& h, const match::MatchState& s) const;
 
   Core& core_;
   LiveMatch& live_;
@@ -68,6 +69,7 @@ class ConsolePage {
   bool tabChanged_ = false;
   std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
   bool pbpOpen_ = false;  // the play-by-play panel is shown
+  std::optional<std::string> pbpEdit_;  // the record whose attribution is being corrected
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
 };
 

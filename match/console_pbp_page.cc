@@ -15,6 +15,29 @@ void ConsolePage::wirePlayByPlay() {
   on("match-undo", [this](const PageEvent&) { undo(); });
   on("match-redo", [this](const PageEvent&) { redo(); });
   on("match-pbp-toggle", [this](const PageEvent&) { pbpOpen_ = !pbpOpen_; });
+  on("match-pbp-edit", [this](const PageEvent& e) {
+    const std::string id = e.arg("id").substr(0, 40);
+    if (!id.empty()) pbpEdit_ = id;
+  });
+  on("match-pbp-edit-close", [this](const PageEvent&) { pbpEdit_.reset(); });
+  on("match-pbp-reassign", [this](const PageEvent& e) {
+    const std::string role = e.arg("role"), player = e.arg("player");
+    if (!pbpEdit_ || player.empty() || player.size() > 3 ||
+        player.find_first_not_of("0123456789") != std::string::npos)
+      return;
+    std::optional<match::EditRole> which;
+    if (role == "author") which = match::EditRole::kAuthor;
+    if (role == "assist") which = match::EditRole::kAssist;
+    if (role == "drawn") which = match::EditRole::kDrawn;
+    if (!which) return;
+    const std::string recordId = *pbpEdit_;
+    const int playerId = std::stoi(player);
+    pbpEdit_.reset();
+    const match::ConsoleReply reply = live_.run([&](match::MatchState& s, const match::EventContext&) {
+      return match::reassignAction(s, recordId, *which, playerId);
+    });
+    if (reply.changed) invalidateWholeConsole();
+  });
   on("match-pbp-delete", [this](const PageEvent& e) {
     const std::string id = e.arg("id").substr(0, 40);
     if (!id.empty()) confirmDelete(id);

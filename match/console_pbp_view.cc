@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
+#include "match/pbp_edit.h"
 #include "match/pbp_labels.h"
 
 namespace troka {
@@ -39,6 +40,7 @@ void ConsolePage::renderPlayByPlay(Html& h, const match::MatchState& s) const {
   h.open("div", {{"id", "match-pbp"}, {"class", "match-pbp"}, {"role", "region"},
                  {"aria-label", core_._tkT("nav.playByPlay", "Déroulé du match")}})
       .element("h3", {{"class", "match-pbp-title"}}, core_._tkT("nav.playByPlay", "Déroulé du match"));
+  if (pbpEdit_) renderPbpEdit(h, s);
   if (s.currentMatchPbP.empty()) {
     h.element("p", {{"class", "match-pbp-empty"}}, core_._tkT("h.c3d6947e", "Le match commence..."));
   } else {
@@ -75,6 +77,12 @@ void ConsolePage::renderPbpLine(Html& h, const match::ActionRecord& r) const {
       .element("span", {{"class", "pbp-time"}}, r.time)
       .element("span", {{"class", "pbp-text"}}, text)
       .element("span", {{"class", "pbp-score"}}, std::to_string(r.scoreUs) + " - " + std::to_string(r.scoreOpp));
+  if (!match::editableRoles(r).empty()) {
+    h.element("button", {{"type", "button"}, {"class", "btn btn-ghost btn-small pbp-edit"},
+                         {"data-action", "match-pbp-edit"}, {"data-args", Json({{"id", r.id}}).dump()},
+                         {"aria-label", core_._tkT("common.edit", "Modifier") + " " + r.time + " " + text}},
+              core_._tkT("common.edit", "Modifier"));
+  }
   // Our substitutions are undone by the lineup, not from here.
   if (r.actionData && type != "SUB_IN" && type != "SUB_OUT") {
     h.element("button", {{"type", "button"}, {"class", "btn btn-ghost btn-small pbp-delete"},
@@ -83,6 +91,52 @@ void ConsolePage::renderPbpLine(Html& h, const match::ActionRecord& r) const {
               core_._tkT("common.cancel", "Annuler"));
   }
   h.close("li");
+}
+
+// "Corriger l'attribution": the record, then for each role every match player, the current one
+// marked.
+void ConsolePage::renderPbpEdit(Html& h, const match::MatchState& s) const {
+  const match::ActionRecord* record = nullptr;
+  for (const match::ActionRecord& r : s.currentMatchPbP)
+    if (r.id == *pbpEdit_) record = &r;
+  if (!record) return;
+  const auto t = [this](const std::string& key, const std::string& text, const Json& params) {
+    return core_._tkT(key, text, params);
+  };
+  h.open("div", {{"id", "pbp-edit"}, {"class", "pbp-edit"}, {"role", "group"},
+                 {"aria-label", core_._tkT("live.editTitle", "Corriger l'attribution")}})
+      .element("h4", {}, core_._tkT("live.editTitle", "Corriger l'attribution"))
+      .element("p", {{"class", "pbp-edit-record"}},
+               match::storedText(record->player) + " — " + match::pbpDisplay(*record, t) + " " + record->time);
+  const std::vector<match::EditRole> roles = match::editableRoles(*record);
+  if (roles.empty()) {
+    h.element("p", {}, core_._tkT("live.editNoRole", "Cette action n'a pas d'auteur individuel à corriger."));
+  }
+  const match::ActionData* d = record->actionData ? &*record->actionData : nullptr;
+  for (match::EditRole role : roles) {
+    std::string name, title;
+    std::optional<int> current;
+    if (role == match::EditRole::kAuthor) {
+      name = "author", title = core_._tkT("live.roleAuthor", "Auteur de l'action"), current = d->playerId;
+    } else if (role == match::EditRole::kAssist) {
+      name = "assist", title = core_._tkT("live.roleAssist", "Passe décisive de"), current = d->assistId;
+    } else {
+      name = "drawn", title = core_._tkT("live.roleDrawn", "Faute subie par"), current = d->drawnById;
+    }
+    h.element("p", {{"class", "pbp-edit-role"}}, title);
+    h.open("div", {{"class", "match-modal-row"}, {"role", "group"}, {"aria-label", title}});
+    for (const match::MatchPlayer& p : s.roster) {
+      const bool on = current == p.id;
+      h.element("button", {{"type", "button"}, {"class", on ? "btn btn-choice is-on" : "btn btn-choice"},
+                           {"aria-pressed", on ? "true" : "false"}, {"data-action", "match-pbp-reassign"},
+                           {"data-args", Json({{"role", name}, {"player", std::to_string(p.id)}}).dump()}},
+                "#" + std::to_string(p.id) + " " + match::displayFirstName(p));
+    }
+    h.close("div");
+  }
+  h.element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "match-pbp-edit-close"}},
+            core_._tkT("common.cancel", "Annuler"));
+  h.close("div");
 }
 
 }  // namespace troka

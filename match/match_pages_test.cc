@@ -274,5 +274,31 @@ TEST(MatchConsolePageTest, DeletingAnActionAfterConfirmationTakesBackItsFiguresA
   EXPECT_EQ(c.state().scoreUs, 0);
 }
 
+TEST(MatchConsolePageTest, CorrectingWhoGaveTheAssistFromThePlayByPlay) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-select", {{"id", 4}});
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  c.t.click("match-shot-result", {{"made", true}});
+  c.t.click("match-assist", {{"id", 5}});
+  c.t.click("match-pbp-toggle");
+  c.t.click("match-pbp-edit", {{"id", c.state().currentMatchPbP.front().id}});
+  const std::string edit = c.t.html("#match-pbp");
+  EXPECT_NE(edit.find("Corriger l&#39;attribution"), std::string::npos);
+  EXPECT_NE(edit.find("Passe décisive de"), std::string::npos);
+  EXPECT_NE(edit.find("#9 &lt;b&gt;Zoé&lt;/b&gt;"), std::string::npos) << "every match player, escaped";
+
+  c.t.click("match-pbp-reassign", {{"role", "assist"}, {"player", "9"}});
+  EXPECT_EQ(c.line(5).ast, 0);
+  EXPECT_EQ(c.line(9).ast, 1);
+  EXPECT_EQ(c.state().scoreUs, 2);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_EQ(pbp.find("Corriger l&#39;attribution"), std::string::npos) << "the view closes";
+  EXPECT_NE(pbp.find("(Passe de #9 &lt;b&gt;Zoé&lt;/b&gt;)"), std::string::npos);
+  c.t.click("match-undo");
+  EXPECT_EQ(c.line(5).ast, 1);
+}
+
 }  // namespace
 }  // namespace troka

@@ -263,5 +263,82 @@ TEST(PbpEditTest, FloorsAtZeroAndLeavesWhatItDoesNotCount) {
   EXPECT_EQ(matchStateToJson(s), now);
 }
 
+TEST(PbpEditTest, EditableRolesFollowTheRecord) {
+  MatchState s = underWay(liveMatch());
+  madeShot(s, 4, 50, 30, 5);
+  foul(s, "OPP", std::nullopt, "personnelle", "hors_tir", 7);
+  teamStat(s, context(30), "us", "oreb");
+  oppLiveStat(s, context(31), "dreb");
+  const auto roles = [&](std::size_t i) { return editableRoles(s.currentMatchPbP[i]); };
+  EXPECT_TRUE(roles(0).empty()) << "their rebound";
+  EXPECT_TRUE(roles(1).empty()) << "a team rebound";
+  EXPECT_EQ(roles(2), std::vector<EditRole>{EditRole::kDrawn}) << "their foul";
+  EXPECT_EQ(roles(3), (std::vector<EditRole>{EditRole::kAuthor, EditRole::kAssist}));
+  EXPECT_EQ(roles(4), std::vector<EditRole>{EditRole::kAuthor}) << "the 2PA of the fixture";
+}
+
+TEST(PbpEditTest, ReassigningMovesTheCountersAndThePairButNotTheScoreNorThePlusMinus) {
+  MatchState s = underWay(liveMatch());
+  madeShot(s, 7, 50, 30, 5);
+  const std::string basket = s.currentMatchPbP.front().id;
+  const Json before = figures(s);
+
+  ASSERT_TRUE(reassignAction(s, basket, EditRole::kAuthor, 9).changed);
+  EXPECT_EQ(line(s, 7).pts, 0);
+  EXPECT_EQ(line(s, 7).pm2, 0);
+  EXPECT_EQ(line(s, 7).pa2, 0);
+  EXPECT_EQ(line(s, 9).pts, 2);
+  EXPECT_EQ(line(s, 9).pm2, 1);
+  EXPECT_EQ(line(s, 9).pa2, 1);
+  EXPECT_FALSE(s.matchDuos.count("5-7"));
+  EXPECT_EQ(s.matchDuos["5-9"], 1);
+  EXPECT_EQ(s.scoreUs, 2);
+  EXPECT_EQ(line(s, 7).pm, 0);
+  EXPECT_EQ(line(s, 9).pm, 0);
+  const ActionRecord& r = s.currentMatchPbP.front();
+  EXPECT_EQ(r.player, "#9 Yanis");
+  EXPECT_EQ(r.actionData->coords->playerId, 9);
+
+  ASSERT_TRUE(reassignAction(s, basket, EditRole::kAssist, 10).changed);
+  EXPECT_EQ(line(s, 5).ast, 0);
+  EXPECT_EQ(line(s, 10).ast, 1);
+  EXPECT_EQ(s.matchDuos, (std::map<std::string, int>{{"10-9", 1}}));
+  EXPECT_EQ(r.actionData->assistName, "Sami");
+  EXPECT_EQ(r.action, "2 PTS Marqué (Passe de #10 Sami)");
+
+  // Back to the first attribution: every figure is as recorded.
+  reassignAction(s, basket, EditRole::kAssist, 5);
+  reassignAction(s, basket, EditRole::kAuthor, 7);
+  EXPECT_EQ(figures(s), before);
+
+  // Ignored: the current player, the scorer as his own assister, a player not in the match, a
+  // role the record does not have.
+  const Json now = matchStateToJson(s);
+  for (const auto& [role, id] : {std::pair{EditRole::kAuthor, 7}, {EditRole::kAssist, 7},
+                                 {EditRole::kAuthor, 5}, {EditRole::kAuthor, 99}, {EditRole::kDrawn, 9}}) {
+    EXPECT_FALSE(reassignAction(s, basket, role, id).changed);
+  }
+  EXPECT_EQ(matchStateToJson(s), now);
+}
+
+TEST(PbpEditTest, ReassigningAFoulMovesItsTurnoverAndTheFouledPlayer) {
+  MatchState s = underWay(liveMatch());
+  foul(s, "ZOLT", 4, "offensive", "");
+  const std::string ours = s.currentMatchPbP.front().id;
+  reassignAction(s, ours, EditRole::kAuthor, 10);
+  EXPECT_EQ(line(s, 4).pf, 0);
+  EXPECT_EQ(line(s, 4).tov, 0);
+  EXPECT_EQ(line(s, 10).pf, 1);
+  EXPECT_EQ(line(s, 10).tov, 1);
+  EXPECT_EQ(s.foulsZOLT, 1);
+
+  foul(s, "OPP", std::nullopt, "personnelle", "hors_tir", 7);
+  const std::string theirs = s.currentMatchPbP.front().id;
+  reassignAction(s, theirs, EditRole::kDrawn, 12);
+  EXPECT_EQ(line(s, 7).fd, 0);
+  EXPECT_EQ(line(s, 12).fd, 1);
+  EXPECT_EQ(s.currentMatchPbP.front().actionData->drawnById, 12);
+}
+
 }  // namespace
 }  // namespace troka::match
