@@ -96,7 +96,7 @@ bool LiveMatch::save() {
   std::string text = match::matchStateText(*state_, savedRecords_);
   if (history_.canUndo()) {
     text.pop_back();  // the record's closing brace
-    text += ",\"undoStack\":" + history_.undoStackText() + "}";
+    text += ",\"undoStack\":" + history_.undoStackText(stepRecords_) + "}";
   }
   const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), text);
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");

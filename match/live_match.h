@@ -68,6 +68,7 @@ class LiveMatch : public MatchStatus {
   std::optional<match::MatchState> state_;
   match::RecordTextCache savedRecords_;  // the play-by-play as last saved
   match::UndoHistory history_;           // saved with the match (the undo steps only)
+  match::RecordTextCache stepRecords_;   // the play-by-play of the undo steps as last saved
   bool loaded_ = false;
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;

@@ -113,10 +113,10 @@ void UndoHistory::clear() {
   redo_.clear();
 }
 
-std::string UndoHistory::undoStackText() const {
+std::string UndoHistory::undoStackText(RecordTextCache& records) const {
   std::string out = "[";
   for (const Step& step : undo_) {
-    if (!step.text) step.text = matchStateToJson(step.state).dump();
+    if (!step.text) step.text = matchStateText(step.state, records);
     if (out.size() > 1) out += ',';
     out += *step.text;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "match/match_json.h"
 #include "match/match_state.h"
 
 namespace troka::match {
@@ -43,8 +44,9 @@ class UndoHistory {
   void clear();
 
   // The undo steps as stored with the running match (JSON array text, oldest first); each step is
-  // serialized once. The redo list is not stored.
-  std::string undoStackText() const;
+  // serialized once, its records through `records` (most are the ones of the step before). The
+  // redo list is not stored.
+  std::string undoStackText(RecordTextCache& records) const;
   // Reads stored undo steps (the newest kUndoLimit of them); redo starts empty.
   void load(const Json& stored);
 

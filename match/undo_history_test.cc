@@ -102,7 +102,8 @@ TEST(UndoHistoryTest, TheStoredUndoStepsGiveTheSameUndos) {
   MatchState state = liveMatch();
   UndoHistory history;
   for (int n = 1; n <= 12; ++n) run(state, history, 1 + n % 3, n);
-  const Json stored = Json::parse(history.undoStackText());
+  RecordTextCache records;
+  const Json stored = Json::parse(history.undoStackText(records));
   ASSERT_EQ(stored.size(), kUndoLimit);
 
   UndoHistory reread;
