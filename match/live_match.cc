@@ -31,7 +31,7 @@ match::MatchState* LiveMatch::state() {
     const Json stored = lsGetJson(core_.store(), ongoingKey());
     if (stored.is_object() && match::startNeedsConfirmation(stored)) {
       state_ = match::matchStateFromJson(stored);
-      history_.load(state_->extra.value("undoStack", Json()));
+      history_.load(state_->extra.value("undoStack", Json()), state_->currentMatchPbP);
       state_->extra.erase("undoStack");
     }
   }
@@ -96,7 +96,7 @@ bool LiveMatch::save() {
   std::string text = match::matchStateText(*state_, savedRecords_);
   if (history_.canUndo()) {
     text.pop_back();  // the record's closing brace
-    text += ",\"undoStack\":" + history_.undoStackText(stepRecords_) + "}";
+    text += ",\"undoStack\":" + history_.undoStackText(state_->currentMatchPbP, stepRecords_) + "}";
   }
   const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), text);
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");

@@ -362,8 +362,6 @@ ActionRecord actionRecordFromJson(const Json& v) {
   return r;
 }
 
-namespace {
-
 // Every field of the ongoing record but the play-by-play.
 Json matchStateHead(const MatchState& s) {
   Json out = startFrom(s.extra);
@@ -417,8 +415,6 @@ Json matchStateHead(const MatchState& s) {
   if (!f.sourceMatchId.is_null()) out["_filmSourceId"] = f.sourceMatchId;
   return out;
 }
-
-}  // namespace
 
 Json matchStateToJson(const MatchState& s) {
   Json out = matchStateHead(s);

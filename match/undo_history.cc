@@ -1,6 +1,7 @@
 #include "match/undo_history.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "match/match_json.h"
 
@@ -82,7 +83,12 @@ void applySnapshot(MatchState& state, const MatchState& snapshot) {
   state = std::move(next);
 }
 
+void UndoHistory::forgetNewestText() {
+  if (!undo_.empty()) undo_.back().text.reset();
+}
+
 void UndoHistory::pushUndo(MatchState snapshot) {
+  forgetNewestText();
   if (undo_.size() >= kUndoLimit) undo_.pop_front();
   undo_.push_back(Step{std::move(snapshot), std::nullopt});
 }
@@ -97,6 +103,7 @@ bool UndoHistory::undo(MatchState& state) {
   redo_.push_back(snapshotOf(state));
   applySnapshot(state, undo_.back().state);
   undo_.pop_back();
+  forgetNewestText();
   return true;
 }
 
@@ -113,24 +120,90 @@ void UndoHistory::clear() {
   redo_.clear();
 }
 
-std::string UndoHistory::undoStackText(RecordTextCache& records) const {
+namespace {
+
+using RecordIndex = std::unordered_map<std::string_view, const ActionRecord*>;
+
+RecordIndex indexOf(const std::vector<ActionRecord>& records) {
+  RecordIndex index;
+  index.reserve(records.size());
+  for (const ActionRecord& r : records) index.emplace(r.id, &r);
+  return index;
+}
+
+std::string stepText(const MatchState& step, const RecordIndex& newer, RecordTextCache& records) {
+  std::string out = matchStateHead(step).dump();
+  out.pop_back();  // the head's closing brace
+  if (out.size() > 1) out += ',';
+  out += "\"currentMatchPbP\":[";
+  bool first = true;
+  for (const ActionRecord& r : step.currentMatchPbP) {
+    if (!first) out += ',';
+    first = false;
+    const auto same = newer.find(r.id);
+    if (same != newer.end() && *same->second == r) {
+      out += Json(r.id).dump();
+    } else {
+      out += records.text(r);
+    }
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace
+
+std::string UndoHistory::undoStackText(const std::vector<ActionRecord>& live,
+                                       RecordTextCache& records) const {
+  std::vector<const std::string*> texts(undo_.size());
+  // From the newest step back: each is written against the one after it.
+  std::optional<RecordIndex> newer;
+  for (std::size_t i = undo_.size(); i-- > 0;) {
+    const Step& step = undo_[i];
+    if (!step.text || i + 1 == undo_.size()) {
+      if (!newer) newer = indexOf(i + 1 < undo_.size() ? undo_[i + 1].state.currentMatchPbP : live);
+      step.text = stepText(step.state, *newer, records);
+    }
+    texts[i] = &*step.text;
+    newer.reset();
+  }
   std::string out = "[";
-  for (const Step& step : undo_) {
-    if (!step.text) step.text = matchStateText(step.state, records);
+  for (const std::string* text : texts) {
     if (out.size() > 1) out += ',';
-    out += *step.text;
+    out += *text;
   }
   out += ']';
   return out;
 }
 
-void UndoHistory::load(const Json& stored) {
+void UndoHistory::load(const Json& stored, const std::vector<ActionRecord>& live) {
   clear();
   if (!stored.is_array()) return;
   const std::size_t skip = stored.size() > kUndoLimit ? stored.size() - kUndoLimit : 0;
-  for (std::size_t i = skip; i < stored.size(); ++i) {
-    if (stored[i].is_object()) pushUndo(snapshotOf(matchStateFromJson(stored[i])));
+  std::vector<MatchState> steps;  // newest first
+  steps.reserve(stored.size() - skip);  // each step is read against the one after it, in place
+  const std::vector<ActionRecord>* newer = &live;
+  for (std::size_t i = stored.size(); i-- > skip;) {
+    if (!stored[i].is_object()) break;
+    Json head = stored[i];
+    const Json pbp = head.value("currentMatchPbP", Json::array());
+    head.erase("currentMatchPbP");
+    MatchState step = matchStateFromJson(head);
+    const RecordIndex index = indexOf(*newer);
+    if (pbp.is_array()) {
+      for (const Json& r : pbp) {
+        if (r.is_string()) {
+          const auto same = index.find(r.get<std::string>());
+          if (same != index.end()) step.currentMatchPbP.push_back(*same->second);
+        } else if (r.is_object()) {
+          step.currentMatchPbP.push_back(actionRecordFromJson(r));
+        }
+      }
+    }
+    steps.push_back(std::move(step));
+    newer = &steps.back().currentMatchPbP;
   }
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) pushUndo(snapshotOf(*it));
 }
 
 }  // namespace troka::match

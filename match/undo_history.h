@@ -43,12 +43,15 @@ class UndoHistory {
   std::size_t undoSize() const { return undo_.size(); }
   void clear();
 
-  // The undo steps as stored with the running match (JSON array text, oldest first); each step is
-  // serialized once, its records through `records` (most are the ones of the step before). The
-  // redo list is not stored.
-  std::string undoStackText(RecordTextCache& records) const;
-  // Reads stored undo steps (the newest kUndoLimit of them); redo starts empty.
-  void load(const Json& stored);
+  // The undo steps as stored with the running match (JSON array text, oldest first), each one the
+  // running-match record of its state. A record equal to the one with the same id in the next
+  // newer step (for the newest step: in `live`, the running match's play-by-play) is written as
+  // its id alone, so ten steps of a long match weigh about one play-by-play. The redo list is not
+  // stored.
+  std::string undoStackText(const std::vector<ActionRecord>& live, RecordTextCache& records) const;
+  // Reads stored undo steps (the newest kUndoLimit of them) against the running match's
+  // play-by-play; redo starts empty.
+  void load(const Json& stored, const std::vector<ActionRecord>& live);
 
  private:
   struct Step {
@@ -56,6 +59,8 @@ class UndoHistory {
     mutable std::optional<std::string> text;
   };
   void pushUndo(MatchState snapshot);
+  // The newest step's text names records of the running match: it changes with it.
+  void forgetNewestText();
   std::deque<Step> undo_;
   std::vector<MatchState> redo_;
 };

@@ -103,11 +103,17 @@ TEST(UndoHistoryTest, TheStoredUndoStepsGiveTheSameUndos) {
   UndoHistory history;
   for (int n = 1; n <= 12; ++n) run(state, history, 1 + n % 3, n);
   RecordTextCache records;
-  const Json stored = Json::parse(history.undoStackText(records));
+  history.undoStackText(state.currentMatchPbP, records);
+  // The last record changes after a save: the newest step no longer shares it.
+  state.currentMatchPbP.front().actionData->coords = ShotPosition{10, 20, "dot-1"};
+  const std::string text = history.undoStackText(state.currentMatchPbP, records);
+  const Json stored = Json::parse(text);
   ASSERT_EQ(stored.size(), kUndoLimit);
+  EXPECT_LT(text.size(), 2 * matchStateToJson(state).dump().size() + 10 * matchStateHead(state).dump().size())
+      << "records shared with the next step are written once";
 
   UndoHistory reread;
-  reread.load(stored);
+  reread.load(stored, state.currentMatchPbP);
   MatchState copy = state;
   while (history.undo(state)) {
     ASSERT_TRUE(reread.undo(copy));
