@@ -208,6 +208,29 @@ TEST(MatchConsolePageTest, UndoAndRedoStepThroughRecordedActionsAndAreSaved) {
   EXPECT_LT(pbp.find("2 PTS raté (adv)"), pbp.find("+3 PTS (adv)")) << "newest first";
 }
 
+TEST(MatchConsolePageTest, TheUndoStepsSurviveAReloadOfThePage) {
+  Console first;
+  first.setUp();
+  first.t.click("match-start");
+  first.t.click("match-opp-score", {{"n", 2}});
+  first.t.click("match-quick", {{"type", "STL"}, {"id", 6}});
+  first.t.click("match-opp-score", {{"n", 3}});
+
+  Console next;
+  for (const std::string& key : first.t.store->keys()) next.t.store->set(key, *first.t.store->get(key));
+  next.t.click("nav-go", {{"target", "game-view"}});
+  next.t.click("match-undo");
+  EXPECT_EQ(next.state().scoreOpp, 2);
+  EXPECT_EQ(next.line(6).stl, 1);
+  next.t.click("match-undo");
+  EXPECT_EQ(next.line(6).stl, 0);
+  next.t.click("match-undo");
+  EXPECT_EQ(next.state().scoreOpp, 0);
+  EXPECT_TRUE(next.state().currentMatchPbP.empty());
+  next.t.click("match-undo");
+  EXPECT_EQ(next.t.sent("toast").back()["text"], "Rien à annuler !");
+}
+
 TEST(MatchConsolePageTest, ThePlayByPlaySendsOneNewLinePerActionAndKeepsNamesEscaped) {
   Console c;
   c.setUp();
