@@ -66,7 +66,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
       match::deselectPlayer(*s);
       return;
     }
-    record([&](MatchState& st, const EventContext&) { return match::selectPlayer(st, *id); });
+    openView([&](MatchState& st, const EventContext&) { return match::selectPlayer(st, *id); });
   });
   on("match-deselect", [this](const PageEvent&) {
     if (MatchState* s = live_.state()) match::deselectPlayer(*s);
@@ -125,7 +125,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     record([&](MatchState& s, const EventContext& ctx) { return match::oppLiveStat(s, ctx, kind); });
   });
   on("match-opp-foul", [this](const PageEvent&) {
-    record([&](MatchState& s, const EventContext&) { return match::addOppFoul(s); });
+    openView([&](MatchState& s, const EventContext&) { return match::addOppFoul(s); });
   });
   on("match-placement-skip", [this](const PageEvent&) {
     if (MatchState* s = live_.state()) s->flow.placement.reset();
@@ -152,7 +152,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   on("match-coach-foul-open", [this](const PageEvent& e) {
     const std::string side = e.arg("side");
     if (!oneOf(side, {"us", "opp"})) return;
-    record([&](MatchState& s, const EventContext& ctx) { return match::openCoachFoulModal(s, ctx, side); });
+    openView([&](MatchState& s, const EventContext& ctx) { return match::openCoachFoulModal(s, ctx, side); });
   });
   on("match-coach-foul", [this](const PageEvent& e) {
     const std::string who = e.arg("who");
@@ -167,7 +167,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   on("match-own-basket-open", [this](const PageEvent& e) {
     const std::string side = e.arg("side");
     if (!oneOf(side, {"us", "opp"})) return;
-    record([&](MatchState& s, const EventContext& ctx) { return match::openOwnBasket(s, ctx, side); });
+    openView([&](MatchState& s, const EventContext& ctx) { return match::openOwnBasket(s, ctx, side); });
   });
   on("match-own-basket-credit", [this](const PageEvent& e) {
     const auto id = idArg(e);
@@ -188,7 +188,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   on("match-foul-open", [this](const PageEvent& e) {
     const std::string side = e.arg("side") == "OPP" ? "OPP" : "ZOLT";
     const auto id = idArg(e);
-    record([&](MatchState& s, const EventContext&) { return match::openFoulModal(s, side, id); });
+    openView([&](MatchState& s, const EventContext&) { return match::openFoulModal(s, side, id); });
   });
   on("match-foul-type", [this](const PageEvent& e) {
     const std::string type = e.arg("type");
@@ -306,6 +306,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     if (width.is_number() && width.get<double>() > 0 && width.get<double>() < 100000)
       live_.setViewportWidth(static_cast<int>(width.get<double>()));
   });
+  wirePlayByPlay();
 }
 
 // Console actions belong to the staff scoring a running match; each redraws the console alone.
@@ -321,7 +322,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
-  for (const char* id : {"match-score", "match-tabs", "match-cards", "action-panel", "match-court", "match-dialog"})
+  for (const char* id : {"match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
     for (int id : match::onCourtIds(*s)) {
@@ -334,6 +335,11 @@ void ConsolePage::invalidateConsole() {
   // The other tabs are drawn from the whole match; the action tab's frame never changes.
   if (tab_ != "action" || tabChanged_) core_.invalidate("match-main");
   tabChanged_ = false;
+}
+
+void ConsolePage::openView(const std::function<ConsoleReply(MatchState&, const EventContext&)>& op) {
+  ConsoleReply reply = live_.run(op, false);
+  if (reply.ok() && reply.next != match::Next::kNone) dialog_ = reply;
 }
 
 void ConsolePage::record(const std::function<ConsoleReply(MatchState&, const EventContext&)>& op) {
@@ -380,8 +386,12 @@ void ConsolePage::key(const std::string& k) {
     if (n < court.size()) record([&](MatchState& st, const EventContext&) { return match::selectPlayer(st, court[n]); });
     return;
   }
+  if (k == "z" || k == "y") {
+    k == "z" ? undo() : redo();
+    return;
+  }
   if (k == "f") {
-    record([&](MatchState& st, const EventContext&) { return match::openFoulModal(st, "OPP"); });
+    openView([&](MatchState& st, const EventContext&) { return match::openFoulModal(st, "OPP"); });
     return;
   }
   static const std::map<std::string, std::string> kPlayerKeys = {

@@ -28,6 +28,8 @@ class ConsolePage {
  private:
   // Runs a recording operation and redraws the console.
   void record(const std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>& op);
+  // Runs an operation that only opens or fills a view (no undo step).
+  void openView(const std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>& op);
   void on(const std::string& action, std::function<void(const PageEvent&)> handler);
   void key(const std::string& k);
   void toggleClock();
@@ -55,6 +57,18 @@ class ConsolePage {
   std::string playerLabel(const match::MatchState& s, int id) const;
   bool oppButtonsLayout(const match::MatchState& s) const;
 
+  // Undo, redo and the play-by-play (console_pbp_page.cc, console_pbp_view.cc).
+  void wirePlayByPlay();
+  void undo();
+  void redo();
+  // Marks every console region drawn from the match: a step back changes any of them.
+  void invalidateWholeConsole();
+  void confirmDelete(const std::string& recordId);
+  void renderHistoryBar(Html& h, const match::MatchState& s) const;
+  void renderPlayByPlay(Html& h, const match::MatchState& s) const;
+  void renderPbpLine(Html& h, const match::ActionRecord& record) const;
+  void renderPbpEdit(Html& h, const match::MatchState& s) const;
+
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";
@@ -62,6 +76,8 @@ class ConsolePage {
   std::optional<std::string> tovPickerSide_;  // the team-turnover kinds are asked for this side
   bool periodPicker_ = false, regulator_ = false, substitutions_ = false;
   std::vector<int> subOuts_, subIns_;  // the substitution view's choices, in tap order
+  bool pbpOpen_ = false;  // the play-by-play panel is shown
+  std::optional<std::string> pbpEdit_;  // the record whose attribution is being corrected
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
 };
 

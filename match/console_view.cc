@@ -51,7 +51,7 @@ bool ConsolePage::oppButtonsLayout(const MatchState& s) const {
 
 std::string ConsolePage::keymap() const {
   Json map = Json::object();
-  for (const char* k : {" ", "s", "o", "d", "i", "b", "p", "x", "f", "r", "q", "1", "2", "3", "4", "5", "Escape"})
+  for (const char* k : {" ", "s", "o", "d", "i", "b", "p", "x", "f", "r", "q", "z", "y", "1", "2", "3", "4", "5", "Escape"})
     map[k] = Json::array({"match-key", {{"k", k}}});
   return map.dump();
 }
@@ -77,6 +77,14 @@ void ConsolePage::render(Html& h) const {
     else h.open("div", {{"id", "match-score"}}).close("div");
   });
   core_.slot(h, "match-tabs", "div", [this](Html& h) { renderTabs(h); });
+  core_.slot(h, "match-history", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderHistoryBar(h, *s);
+    else h.open("div", {{"id", "match-history"}}).close("div");
+  });
+  core_.slot(h, "match-pbp", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderPlayByPlay(h, *s);
+    else h.open("div", {{"id", "match-pbp"}}).close("div");
+  });
   core_.slot(h, "match-main", "div", [this](Html& h) {
     const MatchState* s = live_.state();
     h.open("div", {{"id", "match-main"}, {"class", "match-main is-" + tab_}});

@@ -26,11 +26,16 @@ match::MatchState* LiveMatch::state() {
     loaded_ = false;
   }
   if (!state_ && !loaded_) {
+    history_.clear();
     loaded_ = true;
     loadedFor_ = core_.CLUB_CONFIG.clubId;
     const Json stored = lsGetJson(core_.store(), ongoingKey());
     if (stored.is_object() && match::startNeedsConfirmation(stored)) {
       state_ = match::matchStateFromJson(stored);
+      Json steps = lsGetJson(core_.store(), ongoingKey() + "_undo");
+      if (!steps.is_array()) steps = state_->extra.value("undoStack", Json());
+      history_.load(steps, state_->currentMatchPbP);
+      state_->extra.erase("undoStack");
     }
   }
   return state_ ? &*state_ : nullptr;
@@ -41,6 +46,7 @@ void LiveMatch::start(match::StartedMatch started) {
   state_ = std::move(started.state);
   match::openStint(*state_);
   state_->draftKey = started.draftKey;
+  history_.clear();
   loaded_ = true;
   loadedFor_ = core_.CLUB_CONFIG.clubId;
   save();
@@ -71,10 +77,14 @@ match::EventContext LiveMatch::context() const {
   return ctx;
 }
 
-match::ConsoleReply LiveMatch::run(const Operation& operation) {
+match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
   match::MatchState* match = state();
   if (!match) return {};
+  // The state before the operation is an undo step when the operation says so.
+  std::optional<match::MatchState> before;
+  if (records) before = match::snapshotOf(*match);
   match::ConsoleReply reply = operation(*match, context());
+  if (reply.ok() && reply.undoStep && before) history_.push(std::move(*before));
   if (!reply.ok()) {
     core_.showToast(translated(reply.error), "warning", 2500);
     return reply;
@@ -121,7 +131,48 @@ bool LiveMatch::save() {
   const bool ok = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(),
                              match::matchStateText(*state_, savedRecords_));
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");
+  saveHistorySoon();
   return ok;
+}
+
+// The undo steps are kept beside the match, written a moment after a burst of taps: every tap
+// saves the match itself at once, and a lost step is never a lost action.
+void LiveMatch::saveHistorySoon() {
+  if (historyTimer_) return;
+  historyTimer_ = core_.after(kHistorySaveDelay, [this] {
+    historyTimer_ = 0;
+    if (!state_) return;
+    const std::string key = ongoingKey() + "_undo";
+    if (!history_.canUndo()) {
+      core_.store().remove(key);
+      return;
+    }
+    if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, key,
+                    history_.undoStackText(state_->currentMatchPbP, stepRecords_)))
+      log::warn("match", "étapes d'annulation non enregistrées : stockage plein");
+  });
+}
+
+bool LiveMatch::undo() {
+  match::MatchState* match = state();
+  if (!match) return false;
+  if (!history_.undo(*match)) {
+    core_.showToast(core_._tkT("alert.nothingToUndo", "Rien à annuler !"), "warning", 2000);
+    return false;
+  }
+  save();
+  return true;
+}
+
+bool LiveMatch::redo() {
+  match::MatchState* match = state();
+  if (!match) return false;
+  if (!history_.redo(*match)) {
+    core_.showToast(core_._tkT("alert.nothingToRedo", "Rien à rétablir !"), "warning", 2000);
+    return false;
+  }
+  save();
+  return true;
 }
 
 match::MatchOpts LiveMatch::loadOptions() const {

@@ -3,6 +3,7 @@
 // path every console operation takes (run the operation, keep the match saved, redraw what it
 // touched). Owned by the match subsystem, one per page core.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "match/match_options.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "match/undo_history.h"
 
 namespace troka {
 
@@ -35,7 +37,9 @@ class LiveMatch : public MatchStatus {
       std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>;
   // Runs one recording operation on the running match. A refusal is shown as it is and changes
   // nothing; a change is saved before the reply returns. Nothing happens without a match.
-  match::ConsoleReply run(const Operation& operation);
+  // `records` false: the operation only opens or fills a view (a selection, a dialog), so no undo
+  // step is taken before it.
+  match::ConsoleReply run(const Operation& operation, bool records = true);
   match::EventContext context() const;
   // Whether the page is at least 768 px wide (the wide console layouts).
   void setViewportWidth(int width) { viewportWidth_ = width; }
@@ -52,6 +56,14 @@ class LiveMatch : public MatchStatus {
   // Called after every second of running clock (to redraw what shows the time).
   void onTick(std::function<void()> listener) { tickListener_ = std::move(listener); }
 
+  // Undo and redo of the recorded actions: the state goes back (or forward) one step, the match
+  // is saved. With nothing to undo (redo) only a message is shown and false returned.
+  bool undo();
+  bool redo();
+  const match::UndoHistory& history() const { return history_; }
+  // The running match was put back from elsewhere (the tutorial's copy): its steps are gone.
+  void forgetHistory() { history_.clear(); }
+
   // The team's match options (`loadMatchOpts`), and `saveMatchOpts`: the team key and the device
   // default, failures ignored.
   match::MatchOpts loadOptions() const;
@@ -67,10 +79,15 @@ class LiveMatch : public MatchStatus {
   Core& core_;
   std::optional<match::MatchState> state_;
   match::RecordTextCache savedRecords_;  // the play-by-play as last saved
+  match::UndoHistory history_;           // saved with the match (the undo steps only)
+  match::RecordTextCache stepRecords_;   // the play-by-play of the undo steps as last saved
   bool loaded_ = false;
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;
   std::uint64_t clockTimer_ = 0;
+  static constexpr std::chrono::milliseconds kHistorySaveDelay{1000};
+  std::uint64_t historyTimer_ = 0;
+  void saveHistorySoon();
   std::function<void()> tickListener_;
 };
 

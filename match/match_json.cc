@@ -398,8 +398,6 @@ Stint stintFromJson(const Json& value) {
   return stint;
 }
 
-namespace {
-
 // Every field of the ongoing record but the play-by-play.
 Json matchStateHead(const MatchState& s) {
   Json out = startFrom(s.extra);
@@ -457,8 +455,6 @@ Json matchStateHead(const MatchState& s) {
   if (!f.sourceMatchId.is_null()) out["_filmSourceId"] = f.sourceMatchId;
   return out;
 }
-
-}  // namespace
 
 Json matchStateToJson(const MatchState& s) {
   Json out = matchStateHead(s);

@@ -48,6 +48,8 @@ ActionRecord actionRecordFromJson(const Json& value);
 // `_oppCoverage`, `_filmOppPlayers`, `_oppStarters`, `_filmPossessions`, `_filmSourceId`). The
 // selection and the console flow are not stored.
 Json matchStateToJson(const MatchState& state);
+// The same without `currentMatchPbP`.
+Json matchStateHead(const MatchState& state);
 MatchState matchStateFromJson(const Json& value);
 
 // The stored text of each play-by-play record, kept from one save of a running match to the next:

@@ -7,6 +7,7 @@
 #include "core/app_shell.h"
 #include "core/club/store_helpers.h"
 #include "core/core_test_support.h"
+#include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "match/live_match.h"
 #include "roster/roster.h"
@@ -207,6 +208,174 @@ TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   c.t.click("match-key", {{"k", "Escape"}});
   c.t.click("match-opp-score", {{"n", 2}});
   EXPECT_EQ(c.state().scoreOpp, 0);
+}
+
+// Whether the button with that id in the page region is disabled.
+bool disabled(const std::string& html, const std::string& id) {
+  const auto at = html.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return false;
+  return html.substr(at, html.find('>', at) - at).find("disabled") != std::string::npos;
+}
+
+TEST(MatchConsolePageTest, UndoAndRedoStepThroughRecordedActionsAndAreSaved) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  EXPECT_TRUE(disabled(c.t.html("#match-history"), "match-undo-btn"));
+
+  c.t.click("match-opp-score", {{"n", 3}});
+  c.t.click("match-quick", {{"type", "OREB"}, {"id", 5}});
+  // A pending dialog is dropped by an undo.
+  c.t.click("match-foul-open", {{"side", "OPP"}});
+  c.t.click("match-undo");
+  EXPECT_FALSE(c.state().flow.foul.has_value());
+  EXPECT_EQ(c.line(5).oreb, 0);
+  EXPECT_EQ(c.state().scoreOpp, 3);
+  c.t.click("match-key", {{"k", "z"}});
+  EXPECT_EQ(c.state().scoreOpp, 0);
+  EXPECT_EQ(c.line(4).pm, 0);
+  EXPECT_NE(c.t.html("#match-score").find(R"(id="score-opp" class="score-value">0<)"), std::string::npos);
+  c.t.click("match-undo");
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à annuler !");
+  c.t.click("match-pbp-toggle");
+  EXPECT_NE(c.t.html("#match-pbp").find("Le match commence..."), std::string::npos);
+
+  c.t.click("match-key", {{"k", "y"}});
+  EXPECT_EQ(c.state().scoreOpp, 3);
+  EXPECT_NE(c.t.html("#match-pbp").find("+3 PTS (adv)"), std::string::npos);
+  EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-undo-btn"));
+  EXPECT_FALSE(disabled(c.t.html("#match-history"), "match-redo-btn"));
+  const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_EQ(stored.value("scoreOpp", 0), 3);
+  // The steps follow the match a moment later.
+  c.t.scheduler.advance(std::chrono::seconds(1));
+  const Json steps = lsGetJson(*c.t.store, "c1_ongoing_match_undo");
+  ASSERT_TRUE(steps.is_array());
+  EXPECT_EQ(steps.size(), 1u);
+
+  // A new action empties the redo list.
+  c.t.click("match-opp-miss", {{"n", 2}});
+  c.t.click("match-redo");
+  EXPECT_EQ(c.t.sent("toast").back()["text"], "Rien à rétablir !");
+  EXPECT_EQ(c.line(5).oreb, 0);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_LT(pbp.find("2 PTS raté (adv)"), pbp.find("+3 PTS (adv)")) << "newest first";
+}
+
+TEST(MatchConsolePageTest, TheUndoStepsSurviveAReloadOfThePage) {
+  Console first;
+  first.setUp();
+  first.t.click("match-start");
+  first.t.click("match-opp-score", {{"n", 2}});
+  first.t.click("match-quick", {{"type", "STL"}, {"id", 6}});
+  first.t.click("match-opp-score", {{"n", 3}});
+  first.t.scheduler.advance(std::chrono::seconds(1));
+
+  Console next;
+  for (const std::string& key : first.t.store->keys()) next.t.store->set(key, *first.t.store->get(key));
+  next.t.click("nav-go", {{"target", "game-view"}});
+  next.t.click("match-undo");
+  EXPECT_EQ(next.state().scoreOpp, 2);
+  EXPECT_EQ(next.line(6).stl, 1);
+  next.t.click("match-undo");
+  EXPECT_EQ(next.line(6).stl, 0);
+  next.t.click("match-undo");
+  EXPECT_EQ(next.state().scoreOpp, 0);
+  EXPECT_TRUE(next.state().currentMatchPbP.empty());
+  next.t.click("match-undo");
+  EXPECT_EQ(next.t.sent("toast").back()["text"], "Rien à annuler !");
+}
+
+TEST(MatchConsolePageTest, ThePlayByPlaySendsOneNewLinePerActionAndKeepsNamesEscaped) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-pbp-toggle");
+  c.t.click("match-quick", {{"type", "OREB"}, {"id", 5}});
+  c.t.click("match-quick", {{"type", "STL"}, {"id", 9}});
+  c.t.click("match-opp-score", {{"n", 2}});
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_NE(pbp.find("#5 Joueur: Rebond Offensif"), std::string::npos);
+  EXPECT_NE(pbp.find("#9 &lt;b&gt;Zoé&lt;/b&gt;: Interception"), std::string::npos);
+  EXPECT_EQ(pbp.find("&amp;lt;"), std::string::npos);
+  EXPECT_NE(pbp.find("[Q1 10:00]"), std::string::npos);
+  EXPECT_NE(pbp.find(R"(class="pbp-line is-opp")"), std::string::npos);
+  EXPECT_NE(pbp.find("0 - 2"), std::string::npos);
+
+  // One more action: its line travels alone, the old lines are not sent again.
+  const std::size_t before = c.t.sink.messages.size();
+  c.t.click("match-quick", {{"type", "DREB"}, {"id", 4}});
+  int lines = 0;
+  for (std::size_t i = before; i < c.t.sink.messages.size(); ++i) {
+    const std::string m = c.t.sink.messages[i].dump();
+    for (auto at = m.find("pbp-line"); at != std::string::npos; at = m.find("pbp-line", at + 1)) ++lines;
+  }
+  EXPECT_EQ(lines, 1);
+}
+
+TEST(MatchConsolePageTest, DeletingAnActionAfterConfirmationTakesBackItsFiguresAndCanBeUndone) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-select", {{"id", 4}});
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  c.t.click("match-shot-result", {{"made", true}});
+  c.t.click("match-assist", {{"id", 5}});
+  c.t.click("match-opp-score", {{"n", 2}});
+  const std::string basket = c.state().currentMatchPbP[1].id;
+  c.t.click("match-pbp-toggle");
+  ASSERT_NE(c.t.html("#match-pbp").find("2 PTS Marqué (Passe de #5 Joueur)"), std::string::npos);
+  EXPECT_NE(c.t.html("#match-pbp").find("2 - 2"), std::string::npos);
+
+  c.t.click("match-pbp-delete", {{"id", basket}});
+  EXPECT_TRUE(c.t.core->dialogs().confirmOpen());
+  EXPECT_EQ(c.state().scoreUs, 2) << "nothing before the confirmation";
+  c.t.click("confirm-yes");
+
+  EXPECT_EQ(c.state().scoreUs, 0);
+  EXPECT_EQ(c.line(4).pts, 0);
+  EXPECT_EQ(c.line(5).ast, 0);
+  EXPECT_EQ(c.line(7).pm, -2);
+  EXPECT_EQ(c.state().currentMatchPbP.size(), 1u);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_EQ(pbp.find("Passe de #5"), std::string::npos);
+  EXPECT_NE(pbp.find("0 - 2"), std::string::npos) << "the newer line's running score";
+  EXPECT_EQ(c.t.html("#match-court").find("shot-mark is-made is-us"), std::string::npos);
+  EXPECT_NE(c.t.html("#match-score").find(R"(id="score-us" class="score-value">0<)"), std::string::npos);
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("scoreUs", -1), 0);
+
+  c.t.click("match-undo");
+  EXPECT_EQ(c.state().scoreUs, 2);
+  EXPECT_EQ(c.line(5).ast, 1);
+  EXPECT_NE(c.t.html("#match-pbp").find("Passe de #5"), std::string::npos);
+  c.t.click("match-redo");
+  EXPECT_EQ(c.state().scoreUs, 0);
+}
+
+TEST(MatchConsolePageTest, CorrectingWhoGaveTheAssistFromThePlayByPlay) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-select", {{"id", 4}});
+  c.t.click("match-court-tap", {{"x", 50.0}, {"y", 30.0}});
+  c.t.click("match-shot-result", {{"made", true}});
+  c.t.click("match-assist", {{"id", 5}});
+  c.t.click("match-pbp-toggle");
+  c.t.click("match-pbp-edit", {{"id", c.state().currentMatchPbP.front().id}});
+  const std::string edit = c.t.html("#match-pbp");
+  EXPECT_NE(edit.find("Corriger l&#39;attribution"), std::string::npos);
+  EXPECT_NE(edit.find("Passe décisive de"), std::string::npos);
+  EXPECT_NE(edit.find("#9 &lt;b&gt;Zoé&lt;/b&gt;"), std::string::npos) << "every match player, escaped";
+
+  c.t.click("match-pbp-reassign", {{"role", "assist"}, {"player", "9"}});
+  EXPECT_EQ(c.line(5).ast, 0);
+  EXPECT_EQ(c.line(9).ast, 1);
+  EXPECT_EQ(c.state().scoreUs, 2);
+  const std::string pbp = c.t.html("#match-pbp");
+  EXPECT_EQ(pbp.find("Corriger l&#39;attribution"), std::string::npos) << "the view closes";
+  EXPECT_NE(pbp.find("(Passe de #9 &lt;b&gt;Zoé&lt;/b&gt;)"), std::string::npos);
+  c.t.click("match-undo");
+  EXPECT_EQ(c.line(5).ast, 1);
 }
 
 }  // namespace

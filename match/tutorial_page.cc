@@ -69,6 +69,7 @@ bool TutorialPage::restoreInterrupted() {
   match::MatchState before = match::matchStateFromJson(stored);
   if (before.draftKey != match->draftKey) return false;
   *match = std::move(before);
+  live_.forgetHistory();
   live_.save();
   core_.showToast(core_._tkT("tuto.match.restored",
                              "Le tutoriel a été interrompu : ton match est revenu à son état "
@@ -130,6 +131,7 @@ void TutorialPage::end(bool finished) {
   step_ = 0;
   if (match::MatchState* match = live_.state(); match && before) {
     *match = std::move(*before);
+    live_.forgetHistory();
     live_.save();
   }
   // Nothing marked: the console redraws whole on the match as it was.
