@@ -13,6 +13,7 @@
 #include "bench/bench_page.h"
 #include "core/app_shell.h"
 #include "match/live_match.h"
+#include "match/undo_history.h"
 #include "roster/roster.h"
 
 namespace troka {
@@ -93,6 +94,15 @@ void BM_SaveRunningMatch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(live.save());
 }
 BENCHMARK(BM_SaveRunningMatch)->Unit(benchmark::kMicrosecond);
+
+// The undo step taken before a recording: a copy of the match, 600 actions in.
+void BM_UndoSnapshot(benchmark::State& state) {
+  log::setQuiet(true);
+  MatchPage m;
+  const match::MatchState& s = *m.page.core->find<LiveMatch>()->state();
+  for (auto _ : state) benchmark::DoNotOptimize(match::snapshotOf(s));
+}
+BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_MadeTwoWithAssist)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)
     ->ReportAggregatesOnly(true);
