@@ -122,16 +122,12 @@ void recordOppShot(MatchState& state, const EventContext& ctx, const OppShot& sh
                    ConsoleReply& reply) {
   OppPlayer* player = shot.playerId ? findOppPlayer(state, *shot.playerId) : nullptr;
   TeamTotals& line = player ? player->stats : oppTotals(state);
-  int TeamTotals::*madeField = &TeamTotals::pm2;
-  int TeamTotals::*attemptField = &TeamTotals::pa2;
-  if (shot.points == 1) madeField = &TeamTotals::ftm, attemptField = &TeamTotals::fta;
-  if (shot.points == 3) madeField = &TeamTotals::pm3, attemptField = &TeamTotals::pa3;
-  line.*attemptField += 1;
+  line.*attemptField(shot.points) += 1;
   (shot.points == 1 ? state.filmState.oppCoverage.ft : state.filmState.oppCoverage.shots) = true;
 
   ActionData data;
   if (shot.made) {
-    line.*madeField += 1;
+    line.*madeField(shot.points) += 1;
     if (player) player->stats.pts += shot.points;
     state.scoreOpp += shot.points;
     applyPlusMinus(state, -shot.points, reply);
@@ -164,12 +160,6 @@ void recordOppShot(MatchState& state, const EventContext& ctx, const OppShot& sh
                std::move(data), reply);
 }
 
-}  // namespace internal
-
-using namespace internal;
-
-namespace {
-
 // The stat line field an action type counts in.
 int StatLine::*playerField(std::string_view type) {
   if (type == "2PA") return &StatLine::pa2;
@@ -181,6 +171,31 @@ int StatLine::*playerField(std::string_view type) {
   if (type == "TOV") return &StatLine::tov;
   return nullptr;
 }
+
+// The opponent (or team-entry) totals field a grid kind ("oreb", "dreb", "stl", "blk", "tov")
+// counts in.
+int TeamTotals::*totalsField(std::string_view kind) {
+  if (kind == "oreb") return &TeamTotals::oreb;
+  if (kind == "dreb") return &TeamTotals::dreb;
+  if (kind == "stl") return &TeamTotals::stl;
+  if (kind == "blk") return &TeamTotals::blk;
+  if (kind == "tov") return &TeamTotals::tov;
+  return nullptr;
+}
+
+int TeamTotals::*madeField(int points) {
+  return points == 1 ? &TeamTotals::ftm : points == 3 ? &TeamTotals::pm3 : &TeamTotals::pm2;
+}
+
+int TeamTotals::*attemptField(int points) {
+  return points == 1 ? &TeamTotals::fta : points == 3 ? &TeamTotals::pa3 : &TeamTotals::pa2;
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+namespace {
 
 std::string playerActionText(std::string_view type) {
   if (type == "2PA") return "2 PTS Raté";
@@ -500,15 +515,6 @@ ConsoleReply usLiveMiss(MatchState& state, const EventContext& ctx, int points) 
 }
 
 namespace {
-
-int TeamTotals::*totalsField(std::string_view kind) {
-  if (kind == "oreb") return &TeamTotals::oreb;
-  if (kind == "dreb") return &TeamTotals::dreb;
-  if (kind == "stl") return &TeamTotals::stl;
-  if (kind == "blk") return &TeamTotals::blk;
-  if (kind == "tov") return &TeamTotals::tov;
-  return nullptr;
-}
 
 std::string teamGridText(std::string_view kind) {
   if (kind == "oreb") return "Rebond off.";

@@ -30,6 +30,14 @@ ActionRecord* findRecord(MatchState& state, std::string_view id);
 // Adds `delta` to every one of our players on court.
 void applyPlusMinus(MatchState& state, int delta, ConsoleReply& reply);
 
+// Counters by action: our stat line field of a player action type ("2PA", "OREB"…), the totals
+// field of a grid kind ("oreb"…, lower case), the made and attempted fields of a shot worth
+// `points` (1 for a free throw). Null for a type or kind that counts nowhere.
+int StatLine::*playerField(std::string_view type);
+int TeamTotals::*totalsField(std::string_view kind);
+int TeamTotals::*madeField(int points);
+int TeamTotals::*attemptField(int points);
+
 TeamTotals& oppTotals(MatchState& state);     // created on first use
 TeamTotals& usTeamTotals(MatchState& state);  // created on first use
 // Keeps the opponent's points equal to their score.

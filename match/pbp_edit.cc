@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "match/console_internal.h"
 
 namespace troka::match {
@@ -50,29 +51,6 @@ void takeAssist(MatchState& state, int assisterId, int scorerId) {
   }
 }
 
-int TeamTotals::*madeField(int points) {
-  return points == 1 ? &TeamTotals::ftm : points == 3 ? &TeamTotals::pm3 : &TeamTotals::pm2;
-}
-int TeamTotals::*attemptField(int points) {
-  return points == 1 ? &TeamTotals::fta : points == 3 ? &TeamTotals::pa3 : &TeamTotals::pa2;
-}
-int TeamTotals::*totalsField(std::string_view type) {
-  if (type == "OREB") return &TeamTotals::oreb;
-  if (type == "DREB") return &TeamTotals::dreb;
-  if (type == "STL") return &TeamTotals::stl;
-  if (type == "BLK") return &TeamTotals::blk;
-  if (type == "TOV") return &TeamTotals::tov;
-  return nullptr;
-}
-int StatLine::*statField(std::string_view type) {
-  if (type == "OREB") return &StatLine::oreb;
-  if (type == "DREB") return &StatLine::dreb;
-  if (type == "STL") return &StatLine::stl;
-  if (type == "BLK") return &StatLine::blk;
-  if (type == "TOV") return &StatLine::tov;
-  return nullptr;
-}
-
 // Points a made type is worth on our side: 2, 3 or 1; 0 for the others.
 int ourPoints(std::string_view type) {
   return type == "2PM" ? 2 : type == "3PM" ? 3 : type == "FTM" ? 1 : 0;
@@ -104,7 +82,7 @@ std::pair<int, int> reverseOurTeamEntry(MatchState& state, const ActionRecord& r
     if (d.ownBasket.value_or(false)) givePlusMinus(state, d, -points);
   } else if (const int points = ourMiss(d.type)) {
     take(totals.*attemptField(points));
-  } else if (int TeamTotals::*field = totalsField(d.type)) {
+  } else if (int TeamTotals::*field = totalsField(asciiLower(d.type))) {
     take(totals.*field);
     takeOpponentSide(state, d.type);
   } else if (d.type == "PF") {
@@ -136,7 +114,7 @@ std::pair<int, int> reverseOurPlayer(MatchState& state, const ActionRecord& reco
     if (d.assistId) takeAssist(state, *d.assistId, *d.playerId);
   } else if (const int points = ourMiss(d.type)) {
     if (player) take(points == 1 ? player->stats.fta : points == 2 ? player->stats.pa2 : player->stats.pa3);
-  } else if (int StatLine::*field = statField(d.type)) {
+  } else if (int StatLine::*field = playerField(d.type)) {
     if (player) take(player->stats.*field);
     takeOpponentSide(state, d.type);
   } else if (d.type == "PF") {
@@ -180,7 +158,7 @@ std::pair<int, int> reverseOpponent(MatchState& state, const EventContext& ctx,
     }
   } else if (d.type == "OPP_MISS") {
     take(line.*attemptField(d.ft.value_or(false) ? 1 : d.is3.value_or(false) ? 3 : 2));
-  } else if (int TeamTotals::*field = totalsField(std::string_view(d.type).substr(4))) {
+  } else if (int TeamTotals::*field = totalsField(asciiLower(std::string_view(d.type).substr(4)))) {
     take(line.*field);
     if (d.type == "OPP_BLK" && !player && usTeamEntry(state, ctx) && state.filmState.usTeam) {
       take(state.filmState.usTeam->pa2);
