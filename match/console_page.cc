@@ -330,8 +330,10 @@ void ConsolePage::invalidateConsole() {
       core_.invalidate("card-status-" + std::to_string(id));
     }
   // A new shot lands in the last layer of marks; a new layer comes with the court redrawn.
-  if (const match::MatchState* s = live_.state(); s && match::markLayerCount(*s) > 0)
-    core_.invalidate("court-marks-" + std::to_string(match::markLayerCount(*s) - 1));
+  if (const match::MatchState* s = live_.state()) {
+    if (const std::size_t layers = match::markLayerCount(*s))
+      core_.invalidate("court-marks-" + std::to_string(layers - 1));
+  }
   // The other tabs are drawn from the whole match; the action tab's frame never changes.
   if (tab_ != "action" || tabChanged_) core_.invalidate("match-main");
   tabChanged_ = false;

@@ -92,10 +92,7 @@ void SetupPage::renderSquad(Html& h) const {
   std::vector<RosterPlayer> players = roster ? roster->players() : std::vector<RosterPlayer>{};
   std::stable_sort(players.begin(), players.end(),
                    [](const RosterPlayer& a, const RosterPlayer& b) { return a.name < b.name; });
-  const bool hasHistory = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "history"))
-                              .is_array() &&
-                          !lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "history")).empty();
-  if (hasHistory && squad_.matchSquad.empty()) {
+  if (squad_.matchSquad.empty() && !lastMatchRecord().is_null()) {
     h.element("button", {{"id", "reuse-last-squad"}, {"class", "btn btn-ghost"},
                          {"data-action", "match-setup-reuse"}},
               core_._tkT("prep.reuseLast", "Réutiliser le dernier effectif"));
@@ -128,11 +125,12 @@ void SetupPage::renderSquad(Html& h) const {
 
 void SetupPage::renderOppGrid(Html& h) const {
   int starters = 0, selected = 0, named = 0;
+  const match::NameMap book = names_.bookFor(opponent_);
   for (const auto& [n, state] : oppGrid_.states) {
     if (state == 2) ++starters;
     if (state > 0) {
       ++selected;
-      if (setupNames_.count(std::to_string(n)) || names_.bookFor(opponent_).count(std::to_string(n)))
+      if (setupNames_.count(std::to_string(n)) || book.count(std::to_string(n)))
         ++named;
     }
   }
