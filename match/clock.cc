@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "match/console_internal.h"
+#include "match/defence.h"
+#include "match/possession.h"
 #include "match/match_options.h"
 
 namespace troka::match {
@@ -31,8 +34,13 @@ Tick tick(MatchState& state) {
   return state.timeInSeconds % 5 == 0 ? Tick::kTickedSave : Tick::kTicked;
 }
 
-std::optional<int> regulatorSeconds(int minutes, int seconds) {
-  if (minutes < 0 || minutes > 10 || seconds < 0 || seconds > 59) return std::nullopt;
+int regulatorMaxMinutes(const MatchOpts& opts) {
+  return std::max({10, opts.minutes, opts.otMinutes});
+}
+
+std::optional<int> regulatorSeconds(const MatchOpts& opts, int minutes, int seconds) {
+  if (minutes < 0 || minutes > regulatorMaxMinutes(opts) || seconds < 0 || seconds > 59)
+    return std::nullopt;
   return 60 * minutes + seconds;
 }
 
@@ -45,11 +53,15 @@ std::vector<PeriodChoice> periodChoices(const MatchState& state) {
   return choices;
 }
 
-ConsoleReply setQuarter(MatchState& state, const Period& period, int otCount) {
+ConsoleReply setQuarter(MatchState& state, const EventContext& ctx, const Period& period,
+                        int otCount) {
   ConsoleReply reply;
   if (!period.overtime && (period.quarter < 1 || period.quarter > numberOfPeriods(state.opts)))
     return reply;
   if (period.overtime && (otCount < 1 || otCount > 9)) return reply;
+  const auto ordinal = [](const Period& p, int ot) { return p.overtime ? 100 + ot : p.quarter; };
+  const bool forward = ordinal(period, otCount) > ordinal(state.currentQuarter, state.otCount);
+  closeDefSegment(state);
   state.currentQuarter = period.overtime ? Period{1, true} : period;
   state.otCount = period.overtime ? otCount : 1;
   state.timeInSeconds = periodLength(state, state.currentQuarter);
@@ -61,6 +73,8 @@ ConsoleReply setQuarter(MatchState& state, const Period& period, int otCount) {
     state.quarterFoulsZOLT = 0;
     state.quarterFoulsOpp = 0;
   }
+  openDefSegment(state);
+  if (forward) flipArrowForNewPeriod(state, ctx, reply);
   reply.changed = true;
   reply.undoStep = true;
   return reply;
@@ -82,12 +96,24 @@ int timeoutSlots(const MatchState& state) {
   return state.currentQuarter.quarter >= firstPeriodOfSecondHalf(state.opts) ? 3 : 2;
 }
 
+namespace {
+
+void endStintNow(const MatchState& state, Stint& stint) {
+  stint.endQ = state.currentQuarter;
+  stint.endTime = state.timeInSeconds;
+  if (state.currentQuarter.overtime) stint.endOt = state.otCount;
+  else stint.endOt.reset();
+}
+
+}  // namespace
+
 void openStint(MatchState& state) {
   Stint stint;
   stint.players = onCourtIds(state);
   std::sort(stint.players.begin(), stint.players.end());
-  stint.startQ = state.currentQuarter;  // every overtime reads "OT"
+  stint.startQ = state.currentQuarter;  // every overtime reads "OT": the number is kept beside
   stint.startTime = state.timeInSeconds;
+  if (state.currentQuarter.overtime) stint.startOt = state.otCount;
   state.currentLineupStint = std::move(stint);
 }
 
@@ -95,8 +121,7 @@ void closeStint(MatchState& state) {
   if (!state.currentLineupStint) return;
   Stint stint = std::move(*state.currentLineupStint);
   state.currentLineupStint.reset();
-  stint.endQ = state.currentQuarter;
-  stint.endTime = state.timeInSeconds;
+  endStintNow(state, stint);
   state.matchLineups.push_back(std::move(stint));
 }
 
@@ -152,26 +177,83 @@ ConsoleReply confirmSubs(MatchState& state, const EventContext& ctx, const std::
   return reply;
 }
 
+namespace {
+
+// Swaps an opponent on court with one on the bench: statuses and places in the list.
+bool swapOpp(MatchState& state, int outId, int inId) {
+  auto& players = state.oppPlayers;
+  const auto out = std::find_if(players.begin(), players.end(), [&](const OppPlayer& p) { return p.id == outId; });
+  const auto in = std::find_if(players.begin(), players.end(), [&](const OppPlayer& p) { return p.id == inId; });
+  if (out == players.end() || in == players.end() || !out->onCourt() || in->onCourt()) return false;
+  out->status = "bench";
+  in->status = "court";
+  std::iter_swap(out, in);
+  return true;
+}
+
+}  // namespace
+
+bool oppSubstitutionValid(const MatchState& state, const std::vector<int>& outs,
+                          const std::vector<int>& ins) {
+  if (outs.empty() || outs.size() != ins.size()) return false;
+  std::set<int> seen;
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    const OppPlayer* out = findOppPlayer(state, outs[k]);
+    const OppPlayer* in = findOppPlayer(state, ins[k]);
+    if (!out || !in || !out->onCourt() || in->onCourt()) return false;
+    if (!seen.insert(outs[k]).second || !seen.insert(ins[k]).second) return false;
+  }
+  return true;
+}
+
+ConsoleReply confirmOppSubs(MatchState& state, const EventContext& ctx, const std::vector<int>& outs,
+                            const std::vector<int>& ins) {
+  if (!oppSubstitutionValid(state, outs, ins)) return ConsoleReply{};
+  ConsoleReply reply;
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    swapOpp(state, outs[k], ins[k]);
+    for (const auto& [type, id, text] : {std::tuple{"OPP_SUB_OUT", outs[k], "Sort du terrain ↓ (adv)"},
+                                         std::tuple{"OPP_SUB_IN", ins[k], "Entre en jeu ↑ (adv)"}}) {
+      ActionData data;
+      data.type = type;
+      data.oppPlayerId = id;
+      appendRecord(state, ctx, internal::oppPlayerActor(state, id), text, std::move(data), reply);
+    }
+  }
+  reply.pauseClock = state.opts.chronoPause.sub;
+  return reply;
+}
+
+ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId) {
+  ConsoleReply reply;
+  if (!swapOpp(state, outId, inId)) return reply;
+  reply.changed = true;
+  reply.pauseClock = state.opts.chronoPause.sub;
+  return reply;
+}
+
 int stintLength(const MatchState& state, const Stint& stint) {
   if (!stint.startQ || !stint.endQ || !stint.startTime || !stint.endTime)
     return std::max(stint.duration, 0);
+  // Periods in playing order: 1..n, then overtime 1, 2… A period numbered past n was an overtime.
+  const int regular = numberOfPeriods(state.opts);
   const Period& start = *stint.startQ;
   const Period& end = *stint.endQ;
-  const auto same = [](const Period& a, const Period& b) {
-    return a.overtime == b.overtime && a.quarter == b.quarter;
+  // Without the overtime numbers (older records) two overtimes read as the same period.
+  const bool otNumbersKnown = !start.overtime || !end.overtime || (stint.startOt && stint.endOt);
+  const auto ordinal = [&](const Period& p, const std::optional<int>& ot) {
+    if (!p.overtime) return p.quarter;
+    return regular + (otNumbersKnown ? std::max(ot.value_or(1), 1) : 1);
   };
-  if (same(start, end)) return std::max(0, *stint.startTime - *stint.endTime);
-  // Walk the periods from the start to the end: regular ones, then overtimes.
-  const int regular = numberOfPeriods(state.opts);
-  const auto next = [&](const Period& p) {
-    if (p.overtime || p.quarter >= regular) return Period{1, true};
-    return Period{p.quarter + 1, false};
+  const auto length = [&](int k) {
+    return k > regular ? overtimeSeconds(state.opts) : periodSeconds(state.opts);
   };
+  const int from = ordinal(start, stint.startOt), to = ordinal(end, stint.endOt);
+  if (from == to) return std::max(0, *stint.startTime - *stint.endTime);
+  if (to < from || to - from > 10) return std::max(stint.duration, 0);
   int total = *stint.startTime;
-  Period p = next(start);
-  for (int steps = 0; steps < 10 && !same(p, end); ++steps, p = next(p)) total += periodLength(state, p);
-  if (!same(p, end)) return std::max(stint.duration, 0);
-  total += periodLength(state, end) - *stint.endTime;
+  for (int k = from + 1; k < to; ++k) total += length(k);
+  total += length(to) - *stint.endTime;
   return std::max(total, 0);
 }
 
@@ -179,8 +261,7 @@ void consolidateTimePlayed(MatchState& state, bool withOpenStint) {
   std::vector<Stint> stints = state.matchLineups;
   if (withOpenStint && state.currentLineupStint) {
     Stint open = *state.currentLineupStint;
-    open.endQ = state.currentQuarter;
-    open.endTime = state.timeInSeconds;
+    endStintNow(state, open);
     stints.push_back(std::move(open));
   }
   for (MatchPlayer& player : state.roster) {

@@ -24,8 +24,11 @@ enum class Tick {
 // players on court gain a second. Never below 0.
 Tick tick(MatchState& state);
 
-// The regulator's setting: 0..10 minutes and 0..59 seconds; nullopt when out of range.
-std::optional<int> regulatorSeconds(int minutes, int seconds);
+// The regulator's minutes run to 10, or to the period or overtime length when longer (a 20-minute
+// half can be set to 15:00).
+int regulatorMaxMinutes(const MatchOpts& opts);
+// The regulator's setting in seconds; nullopt when out of range (seconds 0..59).
+std::optional<int> regulatorSeconds(const MatchOpts& opts, int minutes, int seconds);
 
 // ---- Periods --------------------------------------------------------------------------------
 
@@ -39,8 +42,11 @@ std::vector<PeriodChoice> periodChoices(const MatchState& state);
 
 // `setQuarter`: the clock is set to the full length of the new period; the team fouls shown reset;
 // the bonus counts reset every period ("quarter"), or with "half" at period 1 and at the first
-// period of the second half only, and always when entering an overtime. Stints span periods.
-ConsoleReply setQuarter(MatchState& state, const Period& period, int otCount = 1);
+// period of the second half only, and always when entering an overtime. The defence segment is
+// split; a forward move (any overtime is after every period) flips the possession arrow. Stints
+// span periods.
+ConsoleReply setQuarter(MatchState& state, const EventContext& ctx, const Period& period,
+                        int otCount = 1);
 
 // ---- Timeouts ---------------------------------------------------------------------------------
 
@@ -64,6 +70,15 @@ bool substitutionValid(const MatchState& state, const std::vector<int>& outs,
 // order to the k-th player in; "SUB_OUT" then "SUB_IN" records; a new stint opens.
 ConsoleReply confirmSubs(MatchState& state, const EventContext& ctx, const std::vector<int>& outs,
                          const std::vector<int>& ins);
+
+// The opponent's side: the k-th player out swaps status and place in the list with the k-th
+// player in, with "OPP_SUB_OUT" and "OPP_SUB_IN" records; no stints on that side.
+bool oppSubstitutionValid(const MatchState& state, const std::vector<int>& outs,
+                          const std::vector<int>& ins);
+ConsoleReply confirmOppSubs(MatchState& state, const EventContext& ctx, const std::vector<int>& outs,
+                            const std::vector<int>& ins);
+// The film cards' quick swap of two opponents: no record and no undo step.
+ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId);
 
 // The seconds a stint lasted, from its start and end clocks across periods (the rest of the start
 // period, every full period between, the part of the end period played), else its ticked

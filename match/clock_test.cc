@@ -33,8 +33,15 @@ TEST(ClockTest, StintLengthsAcrossPeriods) {
       {quarters, stint({4, false}, 60, ot, 240), 60 + 60},
       {halves, stint({2, false}, 180, ot, 240), 180 + 60},
       {quarters, stint({3, false}, 100, {1, false}, 500), 7},  // backwards: its ticked seconds
+      {quarters, stint({5, false}, 200, {5, false}, 50), 150},  // a period past the last one
   };
   for (const Case& c : cases) EXPECT_EQ(stintLength(c.match, c.stint), c.seconds);
+  // From the first overtime at 3:00 to the second at 2:00: 180 + 180, not one period's 60.
+  Stint overtimes = stint(ot, 180, ot, 120);
+  overtimes.startOt = 1, overtimes.endOt = 2;
+  EXPECT_EQ(stintLength(quarters, overtimes), 180 + 180);
+  overtimes.startOt.reset();  // an older record: both read as one overtime
+  EXPECT_EQ(stintLength(quarters, overtimes), 60);
   Stint open;
   open.duration = 42;
   EXPECT_EQ(stintLength(quarters, open), 42);
@@ -54,16 +61,16 @@ TEST(ClockTest, PeriodChangesResetTeamFoulsAndBonusByRule) {
     s.opts.bonusReset = c.bonusReset;
     s.foulsZOLT = s.quarterFoulsZOLT = 3;
     s.foulsOpp = s.quarterFoulsOpp = 4;
-    const ConsoleReply reply = setQuarter(s, c.to, 1);
+    const ConsoleReply reply = setQuarter(s, context(), c.to, 1);
     EXPECT_TRUE(reply.undoStep);
     EXPECT_EQ(s.foulsZOLT + s.foulsOpp, 0);
     EXPECT_EQ(s.quarterFoulsOpp, c.bonusKept ? 4 : 0) << c.bonusReset << " " << c.to.quarter;
     EXPECT_EQ(s.timeInSeconds, c.to.overtime ? 300 : 600);
   }
   MatchState s = liveMatch();
-  EXPECT_FALSE(setQuarter(s, {7, false}).changed);
+  EXPECT_FALSE(setQuarter(s, context(), {7, false}).changed);
   EXPECT_EQ(periodChoices(s).size(), 4u + 3u);
-  (void)setQuarter(s, {1, true}, 2);
+  (void)setQuarter(s, context(), {1, true}, 2);
   EXPECT_EQ(periodLabel(s), "OT2");
   EXPECT_EQ(timeoutSlots(s), 3);
 }
@@ -80,9 +87,17 @@ TEST(ClockTest, TicksCountTheStintAndTimePlayedAndStopAtZero) {
   EXPECT_EQ(s.timeInSeconds, 0);
   EXPECT_EQ(s.currentLineupStint->duration, 6);
   for (const MatchPlayer& p : s.roster) EXPECT_EQ(p.stats.timePlayed, p.onCourt() ? 6 : 0);
-  EXPECT_EQ(regulatorSeconds(10, 59), 659);
-  EXPECT_FALSE(regulatorSeconds(11, 0));
-  EXPECT_FALSE(regulatorSeconds(3, 60));
+}
+
+TEST(ClockTest, RegulatorReachesTheLongestPeriod) {
+  MatchOpts opts = defaultMatchOpts();
+  EXPECT_EQ(regulatorSeconds(opts, 10, 59), 659);
+  EXPECT_EQ(regulatorSeconds(opts, 7, 41), 461);
+  EXPECT_FALSE(regulatorSeconds(opts, 11, 0));
+  EXPECT_FALSE(regulatorSeconds(opts, 3, 60));
+  opts.minutes = 20;  // halves of 20 minutes
+  EXPECT_EQ(regulatorSeconds(opts, 15, 0), 900);
+  EXPECT_FALSE(regulatorSeconds(opts, 21, 0));
 }
 
 TEST(ClockTest, SubstitutionsCloseTheStintKeepCardPlacesAndCountTime) {
@@ -111,8 +126,30 @@ TEST(ClockTest, SubstitutionsCloseTheStintKeepCardPlacesAndCountTime) {
   EXPECT_EQ(findPlayer(s, court[0])->stats.timePlayed, 160);
   EXPECT_EQ(findPlayer(s, court[1])->stats.timePlayed, 100);
   EXPECT_EQ(findPlayer(s, bench[0])->stats.timePlayed, 60);
-  // The stints go through the stored record and back.
+  // The stints go through the stored record and back, overtime numbers included.
+  (void)setQuarter(s, context(), {1, true}, 2);
+  closeStint(s);
+  EXPECT_EQ(s.matchLineups.back().endOt, 2);
   EXPECT_EQ(matchStateFromJson(matchStateToJson(s)).matchLineups, s.matchLineups);
+}
+
+TEST(ClockTest, OpponentSubstitutionsSwapPlacesWithoutStints) {
+  MatchState s = fixtures::filmMatch();  // 4, 6, 8, 11, 15 on court, 21 on the bench
+  const std::size_t stints = s.matchLineups.size();
+  EXPECT_FALSE(oppSubstitutionValid(s, {21}, {6}));
+  EXPECT_FALSE(oppSubstitutionValid(s, {6}, {8}));
+  const ConsoleReply reply = confirmOppSubs(s, context(), {6}, {21});
+  EXPECT_EQ(reply.recordsAdded, 2);
+  EXPECT_EQ(s.currentMatchPbP[1].actionData->type, "OPP_SUB_OUT");
+  EXPECT_EQ(s.currentMatchPbP[0].action, "Entre en jeu ↑ (adv)");
+  EXPECT_EQ(oppOnCourtIds(s), (std::vector<int>{4, 21, 8, 11, 15})) << "21 takes 6's place";
+  EXPECT_EQ(s.matchLineups.size(), stints);
+  // The film cards' swap: no record.
+  const std::size_t records = s.currentMatchPbP.size();
+  EXPECT_TRUE(swapOppPlayers(s, 21, 6).changed);
+  EXPECT_EQ(s.currentMatchPbP.size(), records);
+  EXPECT_EQ(oppOnCourtIds(s), (std::vector<int>{4, 6, 8, 11, 15}));
+  EXPECT_FALSE(swapOppPlayers(s, 21, 6).changed) << "21 is on the bench";
 }
 
 TEST(ClockTest, TimeoutsCountAndPauseByOption) {

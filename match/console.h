@@ -62,6 +62,14 @@ enum class Next {
   kOwnBasketSituation,
 };
 
+// A short message for the coach: its translation key, the French text with {name} parameters,
+// and how long it shows.
+struct Notice {
+  std::string key, text;
+  Json params = Json::object();
+  int ms = 2200;
+};
+
 struct ConsoleReply {
   std::string error;       // non-empty: refused, nothing changed
   bool changed = false;    // the match changed: save it
@@ -72,6 +80,7 @@ struct ConsoleReply {
   int recordsAdded = 0;
   int plusMinus = 0;       // added to every player on court, and owed to the open stint
   bool pauseClock = false;
+  std::optional<Notice> notice;
   bool ok() const { return error.empty(); }
 };
 

@@ -63,7 +63,8 @@ void ConsolePage::renderClockDialogs(Html& h, const MatchState& s) const {
     h.open("label", {{"class", "match-field"}, {"for", "regulator-minutes"}})
         .element("span", {}, core_._tkT("match.minutes", "Minutes"))
         .empty("input", {{"id", "regulator-minutes"}, {"name", "minutes"}, {"type", "number"}, {"min", "0"},
-                         {"max", "10"}, {"class", "troka-input"}, {"value", std::to_string(s.timeInSeconds / 60)}})
+                         {"max", std::to_string(match::regulatorMaxMinutes(s.opts))}, {"class", "troka-input"},
+                         {"value", std::to_string(s.timeInSeconds / 60)}})
         .close("label");
     h.open("label", {{"class", "match-field"}, {"for", "regulator-seconds"}})
         .element("span", {}, core_._tkT("match.seconds", "Secondes"))
@@ -107,6 +108,7 @@ void ConsolePage::renderClockDialogs(Html& h, const MatchState& s) const {
 
 void ConsolePage::renderDialog(Html& h, const MatchState& s) const {
   if (clockDialogOpen()) return renderClockDialogs(h, s);
+  if (renamingSystem_) return renderSystemRename(h);
   const auto& f = s.flow;
   const auto cancel = core_._tkT("common.cancel", "Annuler");
   if (f.foul) {

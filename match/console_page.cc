@@ -50,7 +50,7 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> allowed)
 
 }  // namespace
 
-ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live) {
+ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live), oppSystems_(core) {
   core_.nav().setViewRenderer("game-view", [this](Html& h, const ViewEntry&) { render(h); });
   core_.nav().onPrepare("game-view", [this](const ViewEntry& entry) {
     tab_ = entry.route.mode == "stats" ? "stats" : entry.route.mode == "analyse" ? "analyse" : "action";
@@ -241,9 +241,12 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   on("match-regulator-close", [this](const PageEvent&) { regulator_ = false; });
   on("match-regulator-set", [this](const PageEvent& e) {
     const auto minutes = idArg(e, "minutes"), seconds = idArg(e, "seconds");
-    const auto total = minutes && seconds ? match::regulatorSeconds(*minutes, *seconds) : std::nullopt;
+    const match::MatchOpts& opts = live_.state()->opts;
+    const auto total = minutes && seconds ? match::regulatorSeconds(opts, *minutes, *seconds) : std::nullopt;
     if (!total) {
-      core_.showToast(core_._tkT("match.regulatorInvalid", "Entre 0:00 et 10:59."), "warning");
+      core_.showToast(core_._tkT("match.regulatorRange", "Entre 0:00 et {max}:59.",
+                                 {{"max", std::to_string(match::regulatorMaxMinutes(opts))}}),
+                      "warning");
       return;
     }
     live_.state()->timeInSeconds = *total;
@@ -257,7 +260,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     if (!q && !ot) return;
     periodPicker_ = false;
     const match::Period period = ot ? match::Period{1, true} : match::Period{*q, false};
-    record([&](MatchState& s, const EventContext&) { return match::setQuarter(s, period, ot.value_or(1)); });
+    record([&](MatchState& s, const EventContext& ctx) { return match::setQuarter(s, ctx, period, ot.value_or(1)); });
   });
   on("match-timeout", [this](const PageEvent& e) {
     const bool us = e.arg("side") == "us";
@@ -307,6 +310,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
       live_.setViewportWidth(static_cast<int>(width.get<double>()));
   });
   wirePlayByPlay();
+  wireGameContext();
 }
 
 // Console actions belong to the staff scoring a running match; each redraws the console alone.
@@ -322,7 +326,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
-  for (const char* id : {"match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
+  for (const char* id : {"match-systems", "match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
     for (int id : match::onCourtIds(*s)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "match/console.h"
+#include "match/opp_systems_store.h"
 
 namespace troka {
 
@@ -69,6 +70,14 @@ class ConsolePage {
   void renderPbpLine(Html& h, const match::ActionRecord& record) const;
   void renderPbpEdit(Html& h, const match::MatchState& s) const;
 
+  // The possession arrow, the defence schemes and the declared systems (console_context_*.cc).
+  void wireGameContext();
+  std::vector<std::string> ourSystems(const match::MatchState& s) const;
+  void renderArrow(Html& h, const match::MatchState& s, const std::string& side) const;
+  void renderDefence(Html& h, const match::MatchState& s, bool us) const;
+  void renderSystemsBar(Html& h, const match::MatchState& s) const;
+  void renderSystemRename(Html& h) const;
+
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";
@@ -79,6 +88,8 @@ class ConsolePage {
   bool pbpOpen_ = false;  // the play-by-play panel is shown
   std::optional<std::string> pbpEdit_;  // the record whose attribution is being corrected
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
+  OppSystemsStore oppSystems_;
+  std::optional<std::string> renamingSystem_;  // the opponent system being renamed
 };
 
 }  // namespace troka

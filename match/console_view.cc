@@ -72,6 +72,10 @@ void ConsolePage::render(Html& h) const {
   h.open("div", {{"class", "match-keys"}, {"data-keymap", keymap()}, {"hidden", ""}}).close("div");
   // A region is redrawn later on its own, always from the match as it is then (a region of the
   // console is on the page only while a match runs).
+  core_.slot(h, "match-systems", "div", [this](Html& h) {
+    if (const MatchState* s = live_.state()) renderSystemsBar(h, *s);
+    else h.open("div", {{"id", "match-systems"}}).close("div");
+  });
   core_.slot(h, "match-score", "div", [this](Html& h) {
     if (const MatchState* s = live_.state()) renderScoreboard(h, *s);
     else h.open("div", {{"id", "match-score"}}).close("div");
@@ -136,6 +140,7 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
         .element("span", {{"id", us ? "fouls-us" : "fouls-opp"},
                           {"class", bonus >= bonusFrom ? "score-fouls is-bonus" : "score-fouls"}},
                  core_._tkT("match.teamFouls", "Fautes") + " " + std::to_string(fouls));
+    renderDefence(h, s, us);
     const int taken = us ? s.timeoutsZOLT : s.timeoutsOpp;
     std::string slots;
     for (int i = 0; i < match::timeoutSlots(s); ++i) slots += i < taken ? "●" : "○";
@@ -149,8 +154,9 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
   team(true);
   const bool running = live_.clockRunning();
   h.open("div", {{"class", "score-clock"}});
-  h.open("div", {{"class", "score-clock-row"}})
-      .element("button", {{"type", "button"}, {"id", "match-period"}, {"class", "score-period"},
+  h.open("div", {{"class", "score-clock-row"}});
+  renderArrow(h, s, "us");
+  h.element("button", {{"type", "button"}, {"id", "match-period"}, {"class", "score-period"},
                           {"data-action", "match-period-open"},
                           {"aria-label", core_._tkT("match.changePeriod", "Changer de période") + " " +
                                              match::periodLabel(s)}},
@@ -160,8 +166,9 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
                           {"data-action", "match-regulator-open"},
                           {"aria-label", core_._tkT("h.19641b42", "Régler le chrono") + " " +
                                              clock(s.timeInSeconds)}},
-               clock(s.timeInSeconds))
-      .close("div");
+               clock(s.timeInSeconds));
+  renderArrow(h, s, "opp");
+  h.close("div");
   h.open("div", {{"class", "score-clock-row"}})
       .element("button", {{"type", "button"}, {"id", "match-clock-toggle"},
                           {"class", running ? "btn-clock is-running" : "btn-clock"},

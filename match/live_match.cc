@@ -5,6 +5,8 @@
 #include "core/club_config.h"
 #include "core/core.h"
 #include "match/clock.h"
+#include "match/defence.h"
+#include "match/systems.h"
 #include "match/match_json.h"
 
 namespace troka {
@@ -36,6 +38,9 @@ match::MatchState* LiveMatch::state() {
       if (!steps.is_array()) steps = state_->extra.value("undoStack", Json());
       history_.load(steps, state_->currentMatchPbP);
       state_->extra.erase("undoStack");
+      // A match saved by a version without them gets its open stint and defence segment now.
+      if (!state_->currentLineupStint) match::openStint(*state_);
+      if (!state_->defSegOpen) match::openDefSegment(*state_);
     }
   }
   return state_ ? &*state_ : nullptr;
@@ -45,6 +50,7 @@ void LiveMatch::start(match::StartedMatch started) {
   stopClock();
   state_ = std::move(started.state);
   match::openStint(*state_);
+  match::openDefSegment(*state_);
   state_->draftKey = started.draftKey;
   history_.clear();
   loaded_ = true;
@@ -91,6 +97,11 @@ match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
   }
   // What the players on court gained or lost belongs to their lineup's stint too.
   if (reply.plusMinus != 0 && match->currentLineupStint) match->currentLineupStint->pm += reply.plusMinus;
+  match::stampContext(*match, reply);
+  if (reply.notice) {
+    core_.showToast(core_._tkT(reply.notice->key, reply.notice->text, reply.notice->params), "info",
+                    reply.notice->ms);
+  }
   if (reply.pauseClock) stopClock();
   if (reply.changed && !save()) {
     core_.showToast(core_._tkT("match.saveFailed",

@@ -381,6 +381,8 @@ Json stintToJson(const Stint& stint) {
   if (stint.startTime) out["startTime"] = *stint.startTime;
   if (stint.endQ) out["endQ"] = periodToJson(*stint.endQ);
   if (stint.endTime) out["endTime"] = *stint.endTime;
+  if (stint.startOt) out["startOt"] = *stint.startOt;
+  if (stint.endOt) out["endOt"] = *stint.endOt;
   return out;
 }
 
@@ -394,8 +396,53 @@ Stint stintFromJson(const Json& value) {
   if (auto q = value.find("endQ"); q != value.end()) stint.endQ = periodFromJson(*q);
   stint.startTime = optInt(value, "startTime");
   stint.endTime = optInt(value, "endTime");
-  stint.extra = unknownFields(value, {"players", "duration", "pm", "startQ", "startTime", "endQ", "endTime"});
+  stint.startOt = optInt(value, "startOt");
+  stint.endOt = optInt(value, "endOt");
+  stint.extra = unknownFields(value, {"players", "duration", "pm", "startQ", "startTime", "endQ",
+                                      "endTime", "startOt", "endOt"});
   return stint;
+}
+
+namespace {
+
+// A stored scheme other than the three known ones reads as man-to-man.
+std::string defenceScheme(const Json& value, const char* field) {
+  const std::string scheme = text(value, field);
+  return scheme == "zone" || scheme == "press" ? scheme : "man";
+}
+
+}  // namespace
+
+Json defSegmentToJson(const DefSegment& segment) {
+  Json out = startFrom(segment.extra);
+  out["ourDef"] = segment.ourDef;
+  out["oppDef"] = segment.oppDef;
+  out["q"] = periodToJson(segment.q);
+  out["usStart"] = segment.usStart;
+  out["oppStart"] = segment.oppStart;
+  out["clockStart"] = segment.clockStart;
+  if (segment.usEnd) out["usEnd"] = *segment.usEnd;
+  if (segment.oppEnd) out["oppEnd"] = *segment.oppEnd;
+  if (segment.clockEnd) out["clockEnd"] = *segment.clockEnd;
+  return out;
+}
+
+DefSegment defSegmentFromJson(const Json& value) {
+  DefSegment segment;
+  if (!value.is_object()) return segment;
+  segment.ourDef = defenceScheme(value, "ourDef");
+  segment.oppDef = defenceScheme(value, "oppDef");
+  if (auto q = value.find("q"); q != value.end())
+    if (auto period = periodFromJson(*q)) segment.q = *period;
+  segment.usStart = optInt(value, "usStart").value_or(0);
+  segment.oppStart = optInt(value, "oppStart").value_or(0);
+  segment.clockStart = optInt(value, "clockStart").value_or(0);
+  segment.usEnd = optInt(value, "usEnd");
+  segment.oppEnd = optInt(value, "oppEnd");
+  segment.clockEnd = optInt(value, "clockEnd");
+  segment.extra = unknownFields(value, {"ourDef", "oppDef", "q", "usStart", "oppStart", "clockStart",
+                                        "usEnd", "oppEnd", "clockEnd"});
+  return segment;
 }
 
 // Every field of the ongoing record but the play-by-play.
@@ -436,6 +483,15 @@ Json matchStateHead(const MatchState& s) {
   Json lineups = Json::array();
   for (const Stint& stint : s.matchLineups) lineups.push_back(stintToJson(stint));
   out["matchLineups"] = std::move(lineups);
+  out["_possArrow"] = s.possArrow ? Json(*s.possArrow) : Json();
+  out["ourDefense"] = s.ourDefense;
+  out["oppDefense"] = s.oppDefense;
+  Json segments = Json::array();
+  for (const DefSegment& segment : s.defSegments) segments.push_back(defSegmentToJson(segment));
+  out["defSegments"] = std::move(segments);
+  out["defSegOpen"] = s.defSegOpen ? defSegmentToJson(*s.defSegOpen) : Json();
+  out["ourSystem"] = s.ourSystem ? Json(*s.ourSystem) : Json();
+  out["oppSystem"] = s.oppSystem ? Json(*s.oppSystem) : Json();
 
   out["_matchOpts"] = matchOptsToJson(s.opts);
   if (!s.mode.empty()) out["mode"] = s.mode;
@@ -539,6 +595,16 @@ MatchState matchStateFromJson(const Json& v) {
   if (auto closed = v.find("matchLineups"); closed != v.end() && closed->is_array())
     for (const Json& stint : *closed) s.matchLineups.push_back(stintFromJson(stint));
   if (auto t = optInt(v, "timeInSeconds")) s.timeInSeconds = std::max(*t, 0);
+  if (auto arrow = optText(v, "_possArrow"); arrow && (*arrow == "us" || *arrow == "opp"))
+    s.possArrow = *arrow;
+  s.ourDefense = defenceScheme(v, "ourDefense");
+  s.oppDefense = defenceScheme(v, "oppDefense");
+  if (auto closed = v.find("defSegments"); closed != v.end() && closed->is_array())
+    for (const Json& segment : *closed) s.defSegments.push_back(defSegmentFromJson(segment));
+  if (auto open = v.find("defSegOpen"); open != v.end() && open->is_object())
+    s.defSegOpen = defSegmentFromJson(*open);
+  if (auto name = optText(v, "ourSystem"); name && !name->empty()) s.ourSystem = *name;
+  if (auto name = optText(v, "oppSystem"); name && !name->empty()) s.oppSystem = *name;
   s.courtOrder = intList(v.value("courtOrder", Json()));
 
   if (auto pbp = v.find("currentMatchPbP"); pbp != v.end() && pbp->is_array()) {
@@ -576,7 +642,9 @@ MatchState matchStateFromJson(const Json& v) {
           "currentMatchPbP",  "matchDuos",        "_matchOpts",      "mode",
           "_draftKey",        "_filmOpp",         "_usTeam",         "_teamUs",
           "_teamOpp",         "_oppCoverage",     "_filmPossessions", "_oppStarters",
-          "_filmOppPlayers",  "_filmSourceId",    "currentLineupStint", "matchLineups"});
+          "_filmOppPlayers",  "_filmSourceId",    "currentLineupStint", "matchLineups",
+          "_possArrow",       "ourDefense",       "oppDefense",      "defSegments",
+          "defSegOpen",       "ourSystem",        "oppSystem"});
   return s;
 }
 

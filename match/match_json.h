@@ -37,6 +37,10 @@ ShotPosition shotPositionFromJson(const Json& value);
 Json stintToJson(const Stint& stint);
 Stint stintFromJson(const Json& value);
 
+// A scheme that is not "man", "zone" or "press" reads as "man".
+Json defSegmentToJson(const DefSegment& segment);
+DefSegment defSegmentFromJson(const Json& value);
+
 Json actionDataToJson(const ActionData& data);
 ActionData actionDataFromJson(const Json& value);
 

@@ -10,6 +10,7 @@
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "match/live_match.h"
+#include "match/opp_systems_store.h"
 #include "roster/roster.h"
 
 namespace troka {
@@ -189,6 +190,56 @@ TEST(MatchConsolePageTest, ClockPeriodsTimeoutsAndSubstitutions) {
   EXPECT_EQ(c.state().timeInSeconds, 600);
   c.t.click("match-regulator-set", {{"minutes", "4"}, {"seconds", "05"}});
   EXPECT_EQ(c.state().timeInSeconds, 245);
+}
+
+TEST(MatchConsolePageTest, ArrowDefenceAndDeclaredSystemsFromTheScoreboard) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.state().opts.console.systems = "on";  // a wide screen shows the systems bar with this option
+
+  // The opening jump gives the arrow to the opponent; the lit arrow's press is a held ball only on
+  // the other one.
+  c.t.click("match-arrow", {{"side", "opp"}});
+  EXPECT_EQ(c.state().possArrow, "opp");
+  EXPECT_NE(c.t.html("#match-score").find("poss-arrow is-opp is-lit"), std::string::npos);
+  c.t.click("match-arrow", {{"side", "us"}});
+  ASSERT_EQ(c.state().currentMatchPbP.size(), 1u);
+  EXPECT_EQ(c.state().currentMatchPbP[0].actionData->type, "JUMP");
+  EXPECT_EQ(c.state().possArrow, "us");
+  c.t.click("match-undo");
+  EXPECT_EQ(c.state().possArrow, "opp") << "the held ball is undone with its arrow";
+  c.t.click("match-arrow-fix", {{"side", "us"}});
+  EXPECT_EQ(c.state().possArrow, "us");
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("_possArrow", ""), "us");
+
+  // Their zone from here: the segment splits.
+  c.t.click("match-defense", {{"side", "opp"}, {"key", "zone"}});
+  EXPECT_EQ(c.state().oppDefense, "zone");
+  EXPECT_EQ(c.state().defSegments.size(), 1u);
+  c.t.click("match-defense", {{"side", "opp"}, {"key", "<zone>"}});
+  EXPECT_EQ(c.state().oppDefense, "zone");
+
+  // Their systems: "+ Système" names and declares one, kept for this opponent on the device.
+  const std::string bar = c.t.html("#match-systems");
+  EXPECT_NE(bar.find("Leurs systèmes"), std::string::npos);
+  c.t.click("match-opp-system-add");
+  EXPECT_EQ(c.state().oppSystem, "Système A");
+  EXPECT_EQ(OppSystemsStore(*c.t.core).load(c.state().opponentName), std::vector<std::string>{"Système A"});
+  c.t.click("match-opp-score", {{"n", 2}});
+  EXPECT_EQ(c.state().currentMatchPbP[0].actionData->oppSystem, "Système A");
+  EXPECT_EQ(c.state().currentMatchPbP[0].actionData->oppDef, "zone");
+  EXPECT_FALSE(c.state().oppSystem) << "their basket ended the possession";
+  // A name the menu never offered is not declared.
+  c.t.click("match-system", {{"side", "opp"}, {"name", "<script>"}});
+  EXPECT_FALSE(c.state().oppSystem);
+  c.t.click("match-system", {{"side", "opp"}, {"name", "Système A"}});
+  c.t.click("match-opp-system-rename-open", {{"name", "Système A"}});
+  EXPECT_NE(c.t.html("#match-dialog").find("Nom du système adverse"), std::string::npos);
+  c.t.click("match-opp-system-rename", {{"name", "pick&roll"}});
+  EXPECT_EQ(c.state().oppSystem, "pick&roll");
+  EXPECT_EQ(c.state().currentMatchPbP[0].actionData->oppSystem, "pick&roll");
+  EXPECT_NE(c.t.html("#match-systems").find("pick&amp;roll"), std::string::npos);
 }
 
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {

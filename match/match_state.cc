@@ -23,6 +23,10 @@ OppPlayer* findOppPlayer(MatchState& state, int id) {
   return nullptr;
 }
 
+const OppPlayer* findOppPlayer(const MatchState& state, int id) {
+  return findOppPlayer(const_cast<MatchState&>(state), id);
+}
+
 const OppRosterEntry* findOppRosterEntry(const MatchState& state, int id) {
   for (const OppRosterEntry& e : state.oppRoster) {
     if (e.id == id) return &e;

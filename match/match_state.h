@@ -149,8 +149,22 @@ struct Stint {
   int pm = 0;                // points scored minus points conceded during it
   std::optional<Period> startQ, endQ;
   std::optional<int> startTime, endTime;  // clock seconds when it opened, closed
+  // The overtime number at the start and the end (every overtime reads "OT" in startQ/endQ);
+  // absent in records of older versions.
+  std::optional<int> startOt, endOt;
   Json extra = Json::object();
   bool operator==(const Stint&) const = default;
+};
+
+// A span of the match played under the same two defence schemes, with the scores and clock at
+// its start and (once closed) at its end.
+struct DefSegment {
+  std::string ourDef = "man", oppDef = "man";  // "man" | "zone" | "press"
+  Period q;
+  int usStart = 0, oppStart = 0, clockStart = 0;
+  std::optional<int> usEnd, oppEnd, clockEnd;
+  Json extra = Json::object();
+  bool operator==(const DefSegment&) const = default;
 };
 
 // ---- Console flow: what the console is waiting for. Not stored with the match. ----
@@ -254,6 +268,14 @@ struct MatchState {
   // Lineup stints: the open one (always one while the match runs) and the closed ones in order.
   std::optional<Stint> currentLineupStint;
   std::vector<Stint> matchLineups;
+  // The side that gets the ball at the next held ball: "us", "opp"; none until declared.
+  std::optional<std::string> possArrow;
+  // Defence schemes now, the closed segments in order and the open one (one while the match runs).
+  std::string ourDefense = "man", oppDefense = "man";
+  std::vector<DefSegment> defSegments;
+  std::optional<DefSegment> defSegOpen;
+  // The offensive systems declared for the possession under way, when any.
+  std::optional<std::string> ourSystem, oppSystem;
 
   MatchOpts opts;       // the options this match is played with
   std::string mode;     // "film" in the film room, "" live
@@ -269,6 +291,7 @@ struct MatchState {
 MatchPlayer* findPlayer(MatchState& state, int id);
 const MatchPlayer* findPlayer(const MatchState& state, int id);
 OppPlayer* findOppPlayer(MatchState& state, int id);
+const OppPlayer* findOppPlayer(const MatchState& state, int id);
 const OppRosterEntry* findOppRosterEntry(const MatchState& state, int id);
 
 // Our on-court ids in card order: the court order first, then any other on-court player by number.

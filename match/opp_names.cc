@@ -1,5 +1,7 @@
 #include "match/opp_names.h"
 
+#include <algorithm>
+
 #include "base/strings.h"
 #include "core/club/club_text.h"
 #include "match/match_setup.h"
@@ -48,6 +50,12 @@ Json oppNameBookToJson(const OppNameBook& book) {
     teams[team] = std::move(map);
   }
   return {{"teams", std::move(teams)}};
+}
+
+std::string oppSystemsSlug(std::string_view opponentName) {
+  std::string slug = oppTeamKey(opponentName);
+  std::replace(slug.begin(), slug.end(), ' ', '-');
+  return slug.empty() ? "inconnu" : slug;
 }
 
 NameMap bookFor(const OppNameBook& book, std::string_view opponentName) {

@@ -23,6 +23,11 @@ using NameMap = std::map<std::string, std::string>;  // number as text → clean
 // a-z and 0-9 made one space, trimmed ("Élan Béarnais" → "elan bearnais").
 std::string oppTeamKey(std::string_view opponentName);
 
+// The opponent's system names are kept under trokaTeamKey(kOppSystemsKeyPrefix + slug), the slug
+// being the key above with "-" for spaces ("elan-bearnais"), "inconnu" when nothing is left.
+inline constexpr const char* kOppSystemsKeyPrefix = "oppSystems_";
+std::string oppSystemsSlug(std::string_view opponentName);
+
 // The book as stored; anything malformed reads as an empty book.
 struct OppNameBook {
   std::map<std::string, NameMap> teams;

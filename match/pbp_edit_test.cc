@@ -251,12 +251,12 @@ TEST(PbpEditTest, FloorsAtZeroAndLeavesWhatItDoesNotCount) {
     r.actionData->type = type;
     s.currentMatchPbP.insert(s.currentMatchPbP.begin(), r);
   }
-  s.extra["_possArrow"] = "us";
+  s.possArrow = "us";
   const std::size_t size = s.currentMatchPbP.size();
   for (const char* id : {"r-TM_OPP", "r-OPP_SUB_IN", "r-JUMP"}) deleteSpecificAction(s, context(), id);
   EXPECT_EQ(s.currentMatchPbP.size(), size - 3);
   EXPECT_EQ(s.timeoutsOpp, 0);
-  EXPECT_EQ(s.extra["_possArrow"], "us");
+  EXPECT_EQ(s.possArrow, "us");
 
   // A record that no longer exists changes nothing.
   const Json now = matchStateToJson(s);

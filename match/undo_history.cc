@@ -8,10 +8,7 @@
 namespace troka::match {
 
 const std::vector<std::string>& snapshotExtraKeys() {
-  static const std::vector<std::string> kKeys = {
-      "matchLineups", "currentLineupStint", "defSegments", "defSegOpen",    "ourDefense",
-      "oppDefense",   "ourSystem",          "oppSystem",   "_possArrow",    "shotDotsHTML",
-      "shotDotsOppHTML"};
+  static const std::vector<std::string> kKeys = {"shotDotsHTML", "shotDotsOppHTML"};
   return kKeys;
 }
 

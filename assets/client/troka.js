@@ -242,6 +242,41 @@
   let pressedOn = null;
   document.addEventListener('pointerdown', (e) => { pressedOn = e.target; }, true);
 
+  // data-longpress-action: a press held data-longpress-ms (600 by default) sends that action
+  // instead of the element's click; leaving the element or lifting early cancels it.
+  let longPress = null;
+  let swallowClick = null;
+  function cancelLongPress() {
+    if (longPress) clearTimeout(longPress.timer);
+    longPress = null;
+  }
+  document.addEventListener('pointerdown', (e) => {
+    cancelLongPress();
+    swallowClick = null;  // a long press released elsewhere gave no click to swallow
+    const el = e.target.closest && e.target.closest('[data-longpress-action]');
+    if (!el || el.disabled) return;
+    const ms = Number(el.dataset.longpressMs) || 600;
+    longPress = {
+      el,
+      timer: setTimeout(() => {
+        longPress = null;
+        swallowClick = el;
+        sendEvent('click', el.dataset.longpressAction, argsOf(el), el);
+      }, ms),
+    };
+  }, true);
+  for (const kind of ['pointerup', 'pointercancel']) document.addEventListener(kind, cancelLongPress, true);
+  document.addEventListener('pointerout', (e) => {
+    if (longPress && e.target === longPress.el && !longPress.el.contains(e.relatedTarget)) cancelLongPress();
+  }, true);
+  document.addEventListener('click', (e) => {
+    if (swallowClick && swallowClick.contains(e.target)) {
+      swallowClick = null;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+    }
+  }, true);
+
   document.addEventListener('click', (e) => {
     const outside = e.target.dataset && e.target.dataset.outsideAction;
     if (outside) {
