@@ -287,6 +287,12 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     substitutions_ = false;
     record([&](MatchState& s, const EventContext& ctx) { return match::confirmSubs(s, ctx, outs, ins); });
   });
+  // A bench player dropped on a court card takes his place.
+  on("match-sub-drag", [this](const PageEvent& e) {
+    const auto in = idArg(e, "in"), out = idArg(e, "out");
+    if (!in || !out) return;
+    record([&](MatchState& s, const EventContext& ctx) { return match::confirmSubs(s, ctx, {*out}, {*in}); });
+  });
 
   // ---- tabs, keyboard, screen width ----
   on("match-tab", [this](const PageEvent& e) {

@@ -281,7 +281,9 @@ void ConsolePage::renderCards(Html& h, const MatchState& s) const {
     h.open("div", {{"class", "match-bench"}})
         .element("span", {{"class", "bench-title"}}, core_._tkT("match.bench", "Banc"));
     for (const match::MatchPlayer* p : bench) {
-      h.element("span", {{"class", "bench-player"}},
+      h.element("span", {{"class", "bench-player"}, {"draggable", "true"},
+                         {"data-drag-bench", std::to_string(p->id)},
+                         {"title", core_._tkT("match.dragToCourt", "Glisser sur un joueur du terrain pour le remplacer")}},
                 "#" + std::to_string(p->id) + " " + match::displayFirstName(*p) + " · " +
                     std::to_string(p->stats.pts));
     }

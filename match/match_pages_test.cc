@@ -240,6 +240,13 @@ TEST(MatchConsolePageTest, ArrowDefenceAndDeclaredSystemsFromTheScoreboard) {
   EXPECT_EQ(c.state().oppSystem, "pick&roll");
   EXPECT_EQ(c.state().currentMatchPbP[0].actionData->oppSystem, "pick&roll");
   EXPECT_NE(c.t.html("#match-systems").find("pick&amp;roll"), std::string::npos);
+
+  // #10 dragged from the bench onto #4's card takes his place.
+  c.t.click("match-sub-drag", {{"in", 10}, {"out", 4}});
+  EXPECT_EQ(match::onCourtIds(c.state())[0], 10);
+  EXPECT_EQ(c.state().currentMatchPbP[0].actionData->type, "SUB_IN");
+  c.t.click("match-sub-drag", {{"in", 4}, {"out", 9}});  // #9 is on the bench
+  EXPECT_EQ(match::onCourtIds(c.state())[0], 10);
 }
 
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
