@@ -109,6 +109,7 @@ void ConsolePage::renderClockDialogs(Html& h, const MatchState& s) const {
 void ConsolePage::renderDialog(Html& h, const MatchState& s) const {
   if (clockDialogOpen()) return renderClockDialogs(h, s);
   if (renamingSystem_) return renderSystemRename(h);
+  if (endView_) return renderEndView(h);
   const auto& f = s.flow;
   const auto cancel = core_._tkT("common.cancel", "Annuler");
   if (f.foul) {

@@ -317,6 +317,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   });
   wirePlayByPlay();
   wireGameContext();
+  wireEnd();
 }
 
 // Console actions belong to the staff scoring a running match; each redraws the console alone.

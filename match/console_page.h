@@ -78,6 +78,11 @@ class ConsolePage {
   void renderSystemsBar(Html& h, const match::MatchState& s) const;
   void renderSystemRename(Html& h) const;
 
+  // The end of the match: the end view and the close (console_end_page.cc).
+  void wireEnd();
+  void closeMatch();
+  void renderEndView(Html& h) const;
+
   Core& core_;
   LiveMatch& live_;
   std::string tab_ = "action";
@@ -90,6 +95,7 @@ class ConsolePage {
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
   OppSystemsStore oppSystems_;
   std::optional<std::string> renamingSystem_;  // the opponent system being renamed
+  bool endView_ = false, endChosen_ = false;   // the end view is open; "close" was chosen in it
 };
 
 }  // namespace troka

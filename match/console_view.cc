@@ -185,6 +185,9 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
                           {"aria-label", core_._tkT("h.96e0cf67", "Options du match")},
                           {"data-action", "match-options-open"}},
                "⚙")
+      .element("button", {{"type", "button"}, {"id", "match-end-btn"}, {"class", "btn-clock score-end"},
+                          {"data-action", "match-end-open"}},
+               core_._tkT("match.end", "Terminer"))
       .close("div");
   h.close("div");
   team(false);

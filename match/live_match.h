@@ -75,6 +75,22 @@ class LiveMatch : public MatchStatus {
   // The store key of the running match.
   std::string ongoingKey() const;
 
+  // "Clôturer": the match record goes to the team's history, on this device and to the cloud
+  // (queued while offline). At the natural end the running match is gone; before it, the running
+  // record stays, marked ended, and can be reopened for an hour — closing it again replaces the
+  // same record. When the record could be kept nowhere, nothing changes and `error` says so.
+  struct CloseResult {
+    bool ok = false;
+    std::string error;
+    bool natural = false;
+    std::int64_t id = 0;
+  };
+  CloseResult close();
+  // A match closed before its end, still within the hour: its opponent; nullopt when none.
+  std::optional<std::string> endedEarlyOpponent() const;
+  // Reopens it: the running match again, its record to be replaced at the next close.
+  bool reopenEndedEarly();
+
  private:
   Core& core_;
   std::optional<match::MatchState> state_;

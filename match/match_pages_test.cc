@@ -6,6 +6,7 @@
 #include "app/subsystems.h"
 #include "core/app_shell.h"
 #include "core/club/store_helpers.h"
+#include "core/club_config.h"
 #include "core/core_test_support.h"
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
@@ -247,6 +248,53 @@ TEST(MatchConsolePageTest, ArrowDefenceAndDeclaredSystemsFromTheScoreboard) {
   EXPECT_EQ(c.state().currentMatchPbP[0].actionData->type, "SUB_IN");
   c.t.click("match-sub-drag", {{"in", 4}, {"out", 9}});  // #9 is on the bench
   EXPECT_EQ(match::onCourtIds(c.state())[0], 10);
+}
+
+TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopened) {
+  Console c;
+  c.setUp();
+  c.t.click("match-setup-field", {{"field", "datetime"}, {"value", "2025-07-15T20:30"}});
+  c.t.click("match-start");
+  c.t.click("match-opp-score", {{"n", 2}});
+  c.state().currentQuarter = {3, false};
+  c.state().timeInSeconds = 192;  // Q3 3:12: an early close
+
+  c.t.click("match-end-open");
+  c.t.click("match-end-confirm");  // nothing chosen yet
+  EXPECT_TRUE(c.t.core->find<LiveMatch>()->state());
+  c.t.click("match-end-choose");
+  c.t.click("match-end-confirm");
+  c.t.click("confirm-yes");
+  EXPECT_FALSE(c.t.core->matchInProgress());
+  const std::string historyKey = trokaTeamKey(c.t.core->CLUB_CONFIG, "history");
+  Json history = lsGetJson(*c.t.store, historyKey);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["date"], "15/07/2025 20:30");
+  EXPECT_EQ(history[0]["season"], "2024-2025");
+  EXPECT_EQ(history[0]["scoreOpp"], 2);
+  const Json ended = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_TRUE(ended.contains("endedAt"));
+  EXPECT_EQ(ended["finalMatchId"], history[0]["id"]);
+
+  // Reopened from the setup within the hour, scored on, closed at the natural end: the same
+  // record is replaced, the running match is gone.
+  c.t.click("nav-go", {{"target", "setup-view"}});
+  EXPECT_NE(c.page().find("clôturé avant la fin"), std::string::npos);
+  c.t.click("match-reopen");
+  ASSERT_TRUE(c.t.core->find<LiveMatch>()->state());
+  EXPECT_EQ(c.state().scoreOpp, 2);
+  c.t.click("match-opp-score", {{"n", 3}});
+  c.state().currentQuarter = {4, false};
+  c.state().timeInSeconds = 0;
+  c.t.click("match-end-open");
+  c.t.click("match-end-choose");
+  c.t.click("match-end-confirm");
+  c.t.click("confirm-yes");
+  history = lsGetJson(*c.t.store, historyKey);
+  ASSERT_EQ(history.size(), 1u) << "a second close replaces the first record";
+  EXPECT_EQ(history[0]["scoreOpp"], 5);
+  EXPECT_EQ(history[0]["date"], "15/07/2025 20:30");
+  EXPECT_FALSE(c.t.store->get("c1_ongoing_match").has_value());
 }
 
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {

@@ -77,6 +77,10 @@ SetupPage::SetupPage(Core& core, LiveMatch& live, OppNameBookStore& names)
     if (auto n = intArg(e, "n")) setOppName(*n, e.arg("value").substr(0, 200));
   });
   core_.onAction("match-start", [this](const PageEvent&) { startMatch(false); });
+  // A match closed too early comes back; its next close replaces the record it left.
+  core_.onAction("match-reopen", [this](const PageEvent&) {
+    if (staff() && live_.reopenEndedEarly()) core_.nav().switchView("game-view");
+  });
 }
 
 bool SetupPage::staff() const { return trokaIsStaff(core_); }

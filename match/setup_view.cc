@@ -35,6 +35,15 @@ void SetupPage::render(Html& h) const {
                           {"data-action", "match-options-open"}},
                core_._tkT("h.96e0cf67", "Options du match"))
       .close("div");
+  if (const auto opponent = live_.endedEarlyOpponent()) {
+    h.open("div", {{"class", "match-setup-card match-ended-early"}, {"id", "match-ended-early"}})
+        .element("p", {}, core_._tkT("match.endedEarly", "Match contre {name} clôturé avant la fin.",
+                                     {{"name", *opponent}}))
+        .element("button", {{"class", "btn btn-primary"}, {"data-action", "match-reopen"},
+                            Attr::when("disabled", !staff())},
+                 core_._tkT("z.resume", "Reprendre"))
+        .close("div");
+  }
   renderEncounter(h);
   renderSquad(h);
   renderOppGrid(h);

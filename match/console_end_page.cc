@@ -1,0 +1,63 @@
+// The end of the match: the end view ("Terminer la saisie") and the close.
+
+#include "base/html.h"
+#include "core/core.h"
+#include "core/dialogs.h"
+#include "core/nav/navigation.h"
+#include "core/page_protocol.h"
+#include "match/console_page.h"
+#include "match/live_match.h"
+
+namespace troka {
+
+void ConsolePage::wireEnd() {
+  on("match-end-open", [this](const PageEvent&) {
+    endView_ = true;
+    endChosen_ = false;
+  });
+  on("match-end-close", [this](const PageEvent&) { endView_ = false; });
+  on("match-end-choose", [this](const PageEvent&) { endChosen_ = true; });
+  on("match-end-confirm", [this](const PageEvent&) {
+    if (!endChosen_) return;
+    core_.dialogs().customConfirm(core_._tkT("live.closeGame", "Clôturer le match définitivement ?"),
+                                  [this] { closeMatch(); });
+  });
+}
+
+void ConsolePage::closeMatch() {
+  if (!live_.state()) return;
+  const LiveMatch::CloseResult result = live_.close();
+  if (!result.ok) {
+    core_.showToast(result.error, "error", 8000);
+    invalidateWholeConsole();
+    return;
+  }
+  endView_ = false;
+  core_.showToast(core_._tkT("live.saveDone", "Match enregistré"), "success", 2500);
+  core_.nav().switchView("history-view");
+}
+
+void ConsolePage::renderEndView(Html& h) const {
+  const std::string title = core_._tkT("end.title", "Terminer la saisie");
+  h.open("div", {{"class", "troka-modal"}, {"data-outside-action", "match-end-close"}});
+  h.open("div", {{"id", "end-modal"}, {"class", "troka-modal-card match-modal"}, {"role", "dialog"},
+                 {"aria-modal", "true"}, {"aria-label", title}})
+      .element("h3", {}, title)
+      .element("p", {}, core_._tkT("end.hint", "Un match inachevé se sauvegarde ; seul un match terminé se clôture."));
+  h.open("button", {{"type", "button"}, {"id", "end-choice-close"},
+                    {"class", endChosen_ ? "btn btn-choice end-choice is-on" : "btn btn-choice end-choice"},
+                    {"aria-pressed", endChosen_ ? "true" : "false"}, {"data-action", "match-end-choose"}})
+      .element("strong", {}, core_._tkT("end.close", "Clôturer définitivement"))
+      .element("span", {}, core_._tkT("end.closeTitle", "Le match part à l'historique et alimente les statistiques de la saison."))
+      .close("button");
+  h.open("div", {{"class", "match-modal-row"}})
+      .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "match-end-close"}},
+               core_._tkT("common.cancel", "Annuler"))
+      .element("button", {{"type", "button"}, {"id", "end-confirm"}, {"class", "btn btn-primary"},
+                          {"data-action", "match-end-confirm"}, Attr::when("disabled", !endChosen_)},
+               core_._tkT("end.confirmClose", "Clôturer"))
+      .close("div");
+  h.close("div").close("div");
+}
+
+}  // namespace troka

@@ -1,0 +1,131 @@
+// The close of the running match and the reopening of a match closed before its end.
+
+#include <cstdio>
+#include <ctime>
+
+#include "base/log.h"
+#include "core/club/season.h"
+#include "core/club/store_helpers.h"
+#include "core/club_config.h"
+#include "core/cloud/cloud.h"
+#include "core/core.h"
+#include "core/sync/team_sync.h"
+#include "match/live_match.h"
+#include "match/match_record.h"
+
+namespace troka {
+
+namespace {
+
+constexpr std::int64_t kEndedEarlyKeptMs = 3'600'000;
+
+bool endedWithinTheHour(const Json& stored, std::int64_t now) {
+  if (!stored.is_object()) return false;
+  const Json ended = stored.value("endedAt", Json());
+  return ended.is_number() && now - ended.get<std::int64_t>() < kEndedEarlyKeptMs;
+}
+
+}  // namespace
+
+LiveMatch::CloseResult LiveMatch::close() {
+  CloseResult result;
+  match::MatchState* running = state();
+  if (!running) {
+    result.error = core_._tkT("match.noMatch", "Aucun match en cours.");
+    return result;
+  }
+  stopClock();
+  const std::int64_t now = core_.scheduler().now();
+
+  // The record is built from a copy: a failed close leaves the running match as it was.
+  match::MatchState finished = *running;
+  match::finishPlay(finished);
+  match::RecordIdentity identity;
+  const Json earlier = running->extra.value("finalMatchId", Json());
+  identity.id = earlier.is_number() ? earlier.get<std::int64_t>()
+                : finished.filmState.sourceMatchId.is_number() ? finished.filmState.sourceMatchId.get<std::int64_t>()
+                                                               : now;
+  // The date and time given at the setup ("2025-03-08T20:30"), else now on this device's clock.
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  const std::string given = running->extra.value("matchDateTime", std::string());
+  if (std::sscanf(given.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5 ||
+      month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) {
+    const std::time_t seconds = static_cast<std::time_t>(now / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
+    hour = local.tm_hour, minute = local.tm_min;
+  }
+  identity.date = match::recordDate(year, month, day, hour, minute);
+  identity.season = seasonOfYearMonth(year, month);
+  identity.opponent = finished.opponentName;
+  const Json record = match::buildMatchRecord(finished, identity);
+
+  // On this device: the team's history, an earlier record of the same match replaced.
+  const std::string historyKey = trokaTeamKey(core_.CLUB_CONFIG, "history");
+  const bool savedHere = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, historyKey,
+                                    match::withRecord(lsGetJson(core_.store(), historyKey), record).dump());
+  // To the cloud: queued on the device until the service has it, across restarts.
+  bool queued = false;
+  if (core_.cloud() && !core_.sync().teamRef().inert()) {
+    const std::string path = core_.sync().teamRef("history").child("matches").child(std::to_string(identity.id)).path();
+    core_.cloud()->commit(
+        {Write::set(path, record), Write::set(core_.sync().teamRef("live_match").path(), {{"isLive", false}}, true)},
+        [this](Status status) {
+          if (status.ok()) return;
+          log::warn("match", "fiche du match refusée par le serveur : " + status.error().message);
+          core_.showToast(core_._tkT("alert.savedLocallyOnly",
+                                     "Attention : Le match est sauvegardé sur cet appareil, mais l'envoi vers le "
+                                     "serveur a échoué. Vérifiez votre connexion."),
+                          "warning", 6000);
+        });
+    queued = true;
+  }
+  if (!savedHere && !queued) {
+    result.error = core_._tkT("live.closeFailed",
+                              "La clôture a échoué : le match n'est PAS enregistré. Rien n'est perdu — la saisie "
+                              "est toujours là. Réessaie, ou sauvegarde la saisie.");
+    return result;
+  }
+  if (!savedHere) log::warn("match", "historique local non écrit ; la fiche part au serveur");
+
+  result.ok = true;
+  result.id = identity.id;
+  result.natural = match::naturalEnd(*running);
+  if (result.natural) {
+    core_.store().remove(ongoingKey());
+    core_.store().remove(ongoingKey() + "_undo");
+  } else {
+    // Kept for an hour, to be reopened if the close came too early.
+    Json ended = match::matchStateToJson(*running);
+    ended["endedAt"] = now;
+    ended["finalMatchId"] = identity.id;
+    ended["finalScoreUs"] = running->scoreUs;
+    ended["finalScoreOpp"] = running->scoreOpp;
+    ended["finalOpponent"] = running->opponentName;
+    trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), ended.dump());
+    core_.store().remove(ongoingKey() + "_undo");
+  }
+  state_.reset();
+  history_.clear();
+  core_.bus().emit("troka:history-changed");
+  return result;
+}
+
+std::optional<std::string> LiveMatch::endedEarlyOpponent() const {
+  const Json stored = lsGetJson(core_.store(), ongoingKey());
+  if (!endedWithinTheHour(stored, core_.scheduler().now())) return std::nullopt;
+  return stored.value("finalOpponent", stored.value("opponentName", std::string()));
+}
+
+bool LiveMatch::reopenEndedEarly() {
+  Json stored = lsGetJson(core_.store(), ongoingKey());
+  if (!endedWithinTheHour(stored, core_.scheduler().now())) return false;
+  stored.erase("endedAt");  // `finalMatchId` stays: the next close replaces that record
+  if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), stored.dump())) return false;
+  state_.reset();
+  loaded_ = false;
+  return state() != nullptr;
+}
+
+}  // namespace troka
