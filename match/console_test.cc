@@ -305,5 +305,28 @@ TEST(OppPlayersTest, SyncAndCardActionsKeepTotalsInLine) {
   EXPECT_EQ(findOppPlayer(state, 30)->status, "bench");
 }
 
+TEST(OppPlayersTest, WhatBelongsToNoOpponentStaysInTheirTotalsAfterACardAction) {
+  MatchState state = filmMatch();
+  const EventContext ctx = context();
+  (void)quickStat(state, ctx, "STL", 7);   // their turnover
+  (void)quickStat(state, ctx, "BLK", 10);  // their missed two
+  // Our coach's technical, shot by their team rather than one of their players.
+  (void)openCoachFoulModal(state, ctx, "us");
+  (void)confirmCoachFoul(state, ctx, CoachFoulShooter{});
+  (void)recordFT(state, ctx, true);
+
+  (void)oppQuickStat(state, ctx, 6, "DREB");
+
+  ASSERT_TRUE(state.filmState.opp);
+  const TeamTotals& opp = *state.filmState.opp;
+  EXPECT_EQ(opp.dreb, 1);
+  EXPECT_EQ(opp.tov, 1);
+  EXPECT_EQ(opp.pa2, 1);
+  EXPECT_EQ(opp.ftm, 1);
+  EXPECT_EQ(opp.fta, 1);
+  EXPECT_EQ(opp.pts, 1);
+  EXPECT_EQ(findOppPlayer(state, 6)->stats.dreb, 1);
+}
+
 }  // namespace
 }  // namespace troka::match

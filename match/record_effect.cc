@@ -77,10 +77,11 @@ void countOpponentSide(MatchState& state, std::string_view type, const Count& co
 void countOurFoulVictim(MatchState& state, const ActionData& d, const Count& count) {
   if (!d.oppDrawnById) return;
   if (OppPlayer* victim = findOppPlayer(state, *d.oppDrawnById)) {
+    const TeamTotals before = victim->stats;
     count(victim->stats.fd);
     if (count.sign > 0) state.filmState.oppCoverage.ft = true;
+    followOppLine(state, before, victim->stats);
   }
-  recomputeOppTotals(state);
 }
 
 ScoreChange ourTeamEntry(MatchState& state, const ActionRecord& record, const Count& count,
@@ -150,6 +151,7 @@ ScoreChange opponent(MatchState& state, const EventContext& ctx, const ActionRec
                      const Count& count, const EffectScope& scope) {
   const ActionData& d = *record.actionData;
   OppPlayer* player = d.oppPlayerId ? findOppPlayer(state, *d.oppPlayerId) : nullptr;
+  const TeamTotals before = player ? player->stats : TeamTotals{};
   // The counted line: the opponent player, else their totals (left absent when taking back what
   // was never counted).
   TeamTotals scratch;
@@ -169,7 +171,9 @@ ScoreChange opponent(MatchState& state, const EventContext& ctx, const ActionRec
     if (d.oppAssist) {
       OppPlayer* assister = findOppPlayer(state, *d.oppAssist);
       if (assister && state.opts.console.oppEntry != "team") {
+        const TeamTotals assisterBefore = assister->stats;
         count(assister->stats.ast);
+        followOppLine(state, assisterBefore, assister->stats);
       } else if (count.sign > 0 || state.filmState.opp) {
         count(oppTotals(state).ast);
       }
@@ -200,7 +204,7 @@ ScoreChange opponent(MatchState& state, const EventContext& ctx, const ActionRec
     }
   }
   if (player) {
-    recomputeOppTotals(state);
+    followOppLine(state, before, player->stats);
   } else {
     mirrorOppPoints(state);
   }

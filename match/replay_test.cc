@@ -99,6 +99,8 @@ struct Settings {
   std::string bonusReset = "quarter";
   std::string usEntry = "individual";
   std::string rightPanel = "shotchart";
+  bool film = false;  // the film room
+  std::string oppEntry = "individual";
 };
 
 MatchState startingMatch(const Settings& settings) {
@@ -109,7 +111,18 @@ MatchState startingMatch(const Settings& settings) {
   input.opts.bonusReset = settings.bonusReset;
   input.opts.console.usEntry = settings.usEntry;
   input.opts.console.rightPanel = settings.rightPanel;
+  input.opts.console.oppEntry = settings.oppEntry;
+  if (settings.film) {
+    input.film = true;
+    for (int number : {4, 6, 8, 11, 15, 21}) {
+      OppRosterEntry entry;
+      entry.id = number;
+      entry.starter = number != 21;
+      input.oppRoster.push_back(entry);
+    }
+  }
   MatchState state = startMatch(input).state;
+  if (settings.film) syncOppPlayers(state);
   openStint(state);  // as the live match does when it starts
   return state;
 }
@@ -120,7 +133,7 @@ MatchState startingMatch(const Settings& settings) {
 class Session {
  public:
   Session(unsigned seed, const Settings& settings)
-      : seed_(seed), rng_(seed), start_(startingMatch(settings)), state_(start_) {}
+      : seed_(seed), oppCards_(settings.film && settings.oppEntry != "team"), rng_(seed), start_(startingMatch(settings)), state_(start_) {}
 
   // Plays `operations` random operations; after each one the match must equal the replay of its
   // play-by-play and keep its invariants. Stops at the first failure.
@@ -128,6 +141,7 @@ class Session {
     for (index_ = 0; index_ < operations; ++index_) {
       const Operation& op = pickOperation();
       name_ = op.name;
+      note_.clear();
       op.run(*this);
       finishFlows();
       if (!check()) return;
@@ -137,7 +151,7 @@ class Session {
  private:
   struct Operation {
     const char* name;
-    int weight;
+    int weight, cardsWeight;  // how often, with the opponents entered as a team or from cards
     std::function<void(Session&)> run;
   };
 
@@ -210,7 +224,7 @@ class Session {
                                                     "offensive",   "technique",   "antisportive",
                                                     "disqualifiante"};
     const bool ours = std::string(side) == "ZOLT";
-    const std::optional<int> fouler = ours ? maybe(onCourtIds(state_), 0.8) : std::nullopt;
+    const std::optional<int> fouler = maybe(ours ? onCourtIds(state_) : oppOnCourtIds(state_), 0.8);
     const ConsoleReply opened =
         run([&](MatchState& s, const EventContext&) { return openFoulModal(s, side, fouler); });
     if (!opened.candidates.empty() && chance(0.8)) selectFoulingPlayer(state_, pick(opened.candidates));
@@ -251,6 +265,7 @@ class Session {
         ids.push_back(r.id);
     if (ids.empty()) return;
     const std::string id = pick(ids);
+    note_ = describeRecord(id);
     run([&](MatchState& s, const EventContext& c) { return deleteSpecificAction(s, c, id); });
   }
 
@@ -267,7 +282,23 @@ class Session {
     std::vector<int> players;
     for (const MatchPlayer& p : state_.roster) players.push_back(p.id);
     const int player = pick(players);
+    note_ = describeRecord(id) + " to #" + std::to_string(player);
     run([&](MatchState& s, const EventContext&) { return reassignAction(s, id, role, player); });
+  }
+
+  // An opponent's shot from his card in the film room.
+  void oppCardShot(bool made) {
+    const int shooter = pick(oppOnCourtIds(state_));
+    run([&](MatchState& s, const EventContext&) { return selectOppForShot(s, shooter); });
+    tap(chance(0.35));
+    run([&](MatchState& s, const EventContext& c) { return confirmShotChoice(s, c, made); });
+  }
+
+  // "FTM by #7 [Q2 0:31]": what the failure message names.
+  std::string describeRecord(const std::string& id) const {
+    for (const ActionRecord& r : state_.currentMatchPbP)
+      if (r.id == id) return (r.actionData ? r.actionData->type : "?") + " by " + r.player + " " + r.time;
+    return id;
   }
 
   // Answers whatever the console asks next, as a scorer would.
@@ -276,7 +307,7 @@ class Session {
       ConsoleFlow& f = state_.flow;
       if (f.placement) {
         tap(chance(0.5));
-      } else if (f.andOne && !f.andOne->opponent) {
+      } else if (f.andOne) {
         tap(f.andOne->points == 3);
       } else if (f.assist) {
         const std::optional<int> assister = maybe(teammatesOnCourtOf(f.assist->scorerId));
@@ -294,10 +325,9 @@ class Session {
         run([&](MatchState& s, const EventContext& c) { return ownBasketFinish(s, c, situation); });
       } else if (f.coachFoulSide) {
         run([&](MatchState& s, const EventContext& c) { return confirmCoachFoul(s, c, std::nullopt); });
-      } else if (f.shot || f.foul || f.andOne) {
+      } else if (f.shot || f.foul) {
         cancelShot(state_);
         cancelFoul(state_);
-        f.andOne.reset();
       } else {
         return;
       }
@@ -312,24 +342,30 @@ class Session {
 
   const Operation& pickOperation() {
     static const std::vector<Operation> kOperations = {
-        {"made shot", 12, [](Session& t) { t.shot(true); }},
-        {"missed shot", 6, [](Session& t) { t.shot(false); }},
-        {"player stat", 10, [](Session& t) { t.playerStat(); }},
-        {"our foul", 5, [](Session& t) { t.foul("ZOLT"); }},
-        {"their foul", 5, [](Session& t) { t.foul("OPP"); }},
-        {"their basket", 8, [](Session& t) {
+        {"made shot", 12, 12, [](Session& t) { t.shot(true); }},
+        {"missed shot", 6, 6, [](Session& t) { t.shot(false); }},
+        {"player stat", 10, 10, [](Session& t) { t.playerStat(); }},
+        {"our foul", 5, 5, [](Session& t) { t.foul("ZOLT"); }},
+        {"their foul", 5, 5, [](Session& t) { t.foul("OPP"); }},
+        {"their card shot", 0, 10, [](Session& t) { t.oppCardShot(t.chance(0.55)); }},
+        {"their card stat", 0, 6, [](Session& t) {
+           const std::string type = t.pick(std::vector<std::string>{"OREB", "DREB", "STL", "BLK", "TOV"});
+           const int number = t.pick(oppOnCourtIds(t.state_));
+           t.run([&](MatchState& s, const EventContext& c) { return oppQuickStat(s, c, number, type); });
+         }},
+        {"their basket", 8, 0, [](Session& t) {
            const int points = t.uniform(1, 3);
            t.run([&](MatchState& s, const EventContext& c) { return oppLiveScore(s, c, points); });
          }},
-        {"their miss", 4, [](Session& t) {
+        {"their miss", 4, 0, [](Session& t) {
            const int points = t.uniform(1, 3);
            t.run([&](MatchState& s, const EventContext& c) { return oppLiveMiss(s, c, points); });
          }},
-        {"their stat", 5, [](Session& t) {
+        {"their stat", 5, 0, [](Session& t) {
            const std::string kind = t.pick(std::vector<std::string>{"oreb", "dreb", "stl", "blk", "tov"});
            t.run([&](MatchState& s, const EventContext& c) { return oppLiveStat(s, c, kind); });
          }},
-        {"our team entry", 6, [](Session& t) {
+        {"our team entry", 6, 0, [](Session& t) {
            const int points = t.uniform(1, 3);
            const int which = t.uniform(0, 2);
            const std::string kind = t.pick(std::vector<std::string>{"oreb", "dreb", "stl", "blk", "tov"});
@@ -337,18 +373,18 @@ class Session {
              return which == 0 ? usLiveScore(s, c, points) : which == 1 ? usLiveMiss(s, c, points) : usLiveStat(s, c, kind);
            });
          }},
-        {"timeout", 2, [](Session& t) {
+        {"timeout", 2, 2, [](Session& t) {
            const bool us = t.chance(0.5);
            t.run([&](MatchState& s, const EventContext& c) { return takeTimeout(s, c, us); });
          }},
-        {"team stat", 3, [](Session& t) {
+        {"team stat", 3, 3, [](Session& t) {
            const std::string side = t.chance(0.5) ? "us" : "opp";
            const std::string kind = t.pick(std::vector<std::string>{"oreb", "dreb", "tov"});
            const std::optional<std::string> tovKind =
                kind == "tov" ? std::optional<std::string>("24s") : std::nullopt;
            t.run([&](MatchState& s, const EventContext& c) { return teamStat(s, c, side, kind, tovKind); });
          }},
-        {"coach foul", 1, [](Session& t) {
+        {"coach foul", 1, 1, [](Session& t) {
            const std::string side = t.chance(0.5) ? "us" : "opp";
            const ConsoleReply opened =
                t.run([&](MatchState& s, const EventContext& c) { return openCoachFoulModal(s, c, side); });
@@ -356,26 +392,27 @@ class Session {
            if (t.chance(0.8)) shooter = CoachFoulShooter{t.maybe(opened.candidates, 1.0)};
            t.run([&](MatchState& s, const EventContext& c) { return confirmCoachFoul(s, c, shooter); });
          }},
-        {"own basket", 1, [](Session& t) {
+        {"own basket", 1, 1, [](Session& t) {
            const std::string side = t.chance(0.5) ? "us" : "opp";
            const ConsoleReply opened =
                t.run([&](MatchState& s, const EventContext& c) { return openOwnBasket(s, c, side); });
            const std::optional<int> player = t.maybe(opened.candidates);
            t.run([&](MatchState& s, const EventContext& c) { return ownBasketCredit(s, c, player); });
          }},
-        {"substitution", 6, [](Session& t) { t.substitution(); }},
-        {"clock", 14, [](Session& t) { t.clock(); }},
-        {"undo", 6, [](Session& t) { t.history_.undo(t.state_); }},
-        {"redo", 3, [](Session& t) { t.history_.redo(t.state_); }},
-        {"delete", 5, [](Session& t) { t.deleteOne(); }},
-        {"reassign", 5, [](Session& t) { t.reassign(); }},
+        {"substitution", 6, 6, [](Session& t) { t.substitution(); }},
+        {"clock", 14, 14, [](Session& t) { t.clock(); }},
+        {"undo", 6, 6, [](Session& t) { t.history_.undo(t.state_); }},
+        {"redo", 3, 3, [](Session& t) { t.history_.redo(t.state_); }},
+        {"delete", 5, 5, [](Session& t) { t.deleteOne(); }},
+        {"reassign", 5, 5, [](Session& t) { t.reassign(); }},
     };
+    const auto weight = [&](const Operation& op) { return oppCards_ ? op.cardsWeight : op.weight; };
     int total = 0;
-    for (const Operation& op : kOperations) total += op.weight;
+    for (const Operation& op : kOperations) total += weight(op);
     int at = uniform(0, total - 1);
     for (const Operation& op : kOperations) {
-      if (at < op.weight) return op;
-      at -= op.weight;
+      if (at < weight(op)) return op;
+      at -= weight(op);
     }
     return kOperations.back();
   }
@@ -383,7 +420,8 @@ class Session {
   // The match now against a fresh replay of its records, and the invariants of its figures.
   bool check() {
     std::ostringstream where;
-    where << "seed " << seed_ << ", operation #" << index_ << " (" << name_ << ")";
+    where << "seed " << seed_ << ", operation #" << index_ << " (" << name_
+          << (note_.empty() ? "" : " " + note_) << ")";
     const EventContext c = fixtures::context();
     std::vector<ActionRecord> records(state_.currentMatchPbP.rbegin(), state_.currentMatchPbP.rend());
     const MatchState replayed = replayMatch(start_, records, clockPosition(state_), c);
@@ -444,6 +482,7 @@ class Session {
   }
 
   unsigned seed_;
+  bool oppCards_;  // the opponents recorded from their cards
   std::mt19937 rng_;
   const MatchState start_;
   MatchState state_;
@@ -451,6 +490,7 @@ class Session {
   std::int64_t now_ = 1700000000000;
   int index_ = 0;
   const char* name_ = "";
+  std::string note_;
 };
 
 TEST(ReplayTest, ARandomSessionEqualsTheReplayOfItsRecords) {
@@ -466,6 +506,9 @@ TEST(ReplayTest, ARandomSessionEqualsTheReplayOfItsRecords) {
       {6, {.bonusReset = "half", .usEntry = "team"}},
       {7, {}},
       {8, {.rightPanel = "oppButtons"}},
+      {9, {.film = true}},
+      {10, {.minutes = 2, .bonusReset = "half", .film = true}},
+      {11, {.film = true, .oppEntry = "team"}},
   };
   for (const auto& [seed, settings] : kSeeds) {
     Session session(seed, settings);
