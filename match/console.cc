@@ -501,7 +501,7 @@ ConsoleReply usLiveScore(MatchState& state, const EventContext& ctx, int points)
   if (points == 2) totals.pm2 += 1, totals.pa2 += 1;
   if (points == 3) totals.pm3 += 1, totals.pa3 += 1;
   state.scoreUs += points;
-  totals.pts = state.scoreUs;
+  totals.pts += points;  // the team line's own points: a player's basket is on his line
   // Without players there is nobody to credit a plus-minus to.
   ActionData data;
   data.type = points == 1 ? "FTM" : std::to_string(points) + "PM";
@@ -819,8 +819,7 @@ ConsoleReply ownBasketCredit(MatchState& state, const EventContext& ctx,
       player->stats.pm2 += 1, player->stats.pa2 += 1, player->stats.pts += 2;
     } else {
       TeamTotals& totals = usTeamTotals(state);
-      totals.pm2 += 1, totals.pa2 += 1;
-      totals.pts = state.scoreUs;
+      totals.pm2 += 1, totals.pa2 += 1, totals.pts += 2;
     }
     applyPlusMinus(state, 2, reply);
     ActionData data;

@@ -1,5 +1,7 @@
 #include "match/console.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "match/match_json.h"
@@ -255,6 +257,32 @@ TEST(TeamButtonsTest, OwnBasketCreditedToTheTeamStillMovesScoreAndPlusMinus) {
   EXPECT_EQ(state.filmState.teamUs.tov, 1);
   EXPECT_EQ(state.currentMatchPbP.front().actionData->tovKind, "own_basket");
   EXPECT_EQ(state.currentMatchPbP[1].action, "+2 PTS (contre son camp) (adv)");
+}
+
+TEST(TeamButtonsTest, OurTeamLineCountsItsOwnPointsBesideThePlayers) {
+  const struct {
+    const char* name;
+    std::function<void(MatchState&, const EventContext&)> teamBasket;
+  } kCases[] = {
+      {"their own basket credited to our team", [](MatchState& s, const EventContext& ctx) {
+         (void)openOwnBasket(s, ctx, "opp");
+         (void)ownBasketCredit(s, ctx, std::nullopt);
+       }},
+      {"a team-entry basket", [](MatchState& s, const EventContext& ctx) { (void)usLiveScore(s, ctx, 2); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MatchState state = liveMatch();
+    const EventContext ctx = context();
+    (void)quickStat(state, ctx, "OREB", 4);
+    (void)openFTSequence(state, 4, 2, "us", "sur_tir_2");
+    (void)recordFT(state, ctx, true);
+    (void)recordFT(state, ctx, true);
+    c.teamBasket(state, ctx);
+    EXPECT_EQ(state.scoreUs, 4);
+    EXPECT_EQ(line(state, 4).pts, 2);
+    EXPECT_EQ(state.filmState.usTeam->pts, 2) << "the players' points are on their lines";
+  }
 }
 
 TEST(TeamButtonsTest, TeamCountersAreKeptPerSide) {

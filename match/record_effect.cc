@@ -92,8 +92,8 @@ ScoreChange ourTeamEntry(MatchState& state, const ActionRecord& record, const Co
     TeamTotals& totals = usTeamTotals(state);
     count(totals.*madeField(points));
     count(totals.*attemptField(points));
+    count(totals.pts, points);
     change.us = scoreMove(state.scoreUs, points, count.sign);
-    totals.pts = state.scoreUs;
     // A basket credited to our team with the players on court listed counted for them.
     if (d.courtIds) givePlusMinus(state, d, count.sign * points, scope);
   } else if (const int points = ourMiss(d.type)) {

@@ -16,8 +16,7 @@
 namespace troka::match {
 namespace {
 
-// The counters a replay rebuilds, with the records' running scores. Our team line's points only
-// mirror the score of the last team basket, so they are left out.
+// The counters a replay rebuilds, with the records' running scores.
 Json counters(const MatchState& s) {
   Json out;
   for (const MatchPlayer& p : s.roster) out["us"][std::to_string(p.id)] = statLineToJson(p.stats);
@@ -29,9 +28,7 @@ Json counters(const MatchState& s) {
   for (const auto& [pair, n] : s.matchDuos) duos[pair] = n;
   out["duos"] = duos;
   out["oppTotals"] = teamTotalsToJson(s.filmState.opp.value_or(TeamTotals{}));
-  TeamTotals usTeam = s.filmState.usTeam.value_or(TeamTotals{});
-  usTeam.pts = 0;
-  out["usTeam"] = teamTotalsToJson(usTeam);
+  out["usTeam"] = teamTotalsToJson(s.filmState.usTeam.value_or(TeamTotals{}));
   out["teamUs"] = teamCountersToJson(s.filmState.teamUs);
   out["teamOpp"] = teamCountersToJson(s.filmState.teamOpp);
   out["pbp"] = Json::array();
@@ -44,11 +41,7 @@ Json counters(const MatchState& s) {
 
 // The same figures compared directly (the JSON form only names the differences).
 bool sameCounters(const MatchState& a, const MatchState& b) {
-  const auto usTeam = [](const MatchState& s) {
-    TeamTotals t = s.filmState.usTeam.value_or(TeamTotals{});
-    t.pts = 0;
-    return t;
-  };
+  const auto usTeam = [](const MatchState& s) { return s.filmState.usTeam.value_or(TeamTotals{}); };
   const auto sameRecords = [](const std::vector<ActionRecord>& x, const std::vector<ActionRecord>& y) {
     return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const ActionRecord& r, const ActionRecord& q) {
       return r.id == q.id && r.scoreUs == q.scoreUs && r.scoreOpp == q.scoreOpp;
@@ -442,8 +435,7 @@ class Session {
     // Points: the players' and those credited to our team make our score.
     int points = 0;
     for (const MatchPlayer& p : live.roster) points += p.stats.pts;
-    const TeamTotals team = live.filmState.usTeam.value_or(TeamTotals{});
-    points += 2 * team.pm2 + 3 * team.pm3 + team.ftm;
+    points += live.filmState.usTeam.value_or(TeamTotals{}).pts;
     // Plus-minus: every point scored with players listed on court moved the stint on court once
     // and each of its five players once.
     int unlisted = 0;
