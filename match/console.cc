@@ -663,18 +663,6 @@ void syncOppPlayers(MatchState& state) {
   state.oppPlayers = std::move(players);
 }
 
-void recomputeOppTotals(MatchState& state) {
-  if (state.opts.console.oppEntry == "team") {
-    mirrorOppPoints(state);
-    return;
-  }
-  TeamTotals sum;
-  for (const OppPlayer& p : state.oppPlayers)
-    for (int TeamTotals::*field : kOppLineFields) sum.*field += p.stats.*field;
-  sum.pts = state.scoreOpp;
-  state.filmState.opp = sum;
-}
-
 ConsoleReply selectOppForShot(MatchState& state, int number) {
   if (!findOppPlayer(state, number)) return ConsoleReply{};
   state.flow.selectedOppId = number;
