@@ -58,18 +58,17 @@ void substitute(MatchState& state, const ActionRecord& record) {
 
 }  // namespace
 
-MatchState replayMatch(const MatchState& start, const std::vector<ActionRecord>& records,
+MatchState replayMatch(const MatchState& start, std::vector<ActionRecord> records,
                        const ClockPosition& now, const EventContext& ctx) {
   MatchState state = start;
   clearCounters(state);
-  state.currentMatchPbP.reserve(records.size());
   if (!state.currentLineupStint) openStint(state);
   state.currentLineupStint->pm = 0;
   state.currentLineupStint->duration = 0;
 
-  const ActionRecord* before = nullptr;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    ActionRecord record = records[i];
+    ActionRecord& record = records[i];
+    const ActionRecord* before = i > 0 ? &records[i - 1] : nullptr;
     if (const std::optional<ClockPosition> at = parseRecordTime(record.time)) moveClock(state, *at);
     if (isSubstitution(record)) {
       if (!sameSubstitution(before, record)) closeStint(state);
@@ -84,10 +83,9 @@ MatchState replayMatch(const MatchState& start, const std::vector<ActionRecord>&
     }
     record.scoreUs = state.scoreUs;
     record.scoreOpp = state.scoreOpp;
-    state.currentMatchPbP.push_back(std::move(record));
-    before = &records[i];
   }
-  std::reverse(state.currentMatchPbP.begin(), state.currentMatchPbP.end());  // newest first
+  std::reverse(records.begin(), records.end());  // newest first
+  state.currentMatchPbP = std::move(records);
   moveClock(state, now);
 
   for (Stint& stint : state.matchLineups) stint.duration = stintLength(state, stint);

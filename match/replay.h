@@ -18,7 +18,7 @@ namespace troka::match {
 // `records`: the play-by-play oldest first. `now`: where the clock is, for the team fouls of the
 // period and the open stint's end. Stints take their length from the clock positions of their
 // start and end; players' time played is the sum of their stints.
-MatchState replayMatch(const MatchState& start, const std::vector<ActionRecord>& records,
+MatchState replayMatch(const MatchState& start, std::vector<ActionRecord> records,
                        const ClockPosition& now, const EventContext& ctx);
 
 }  // namespace troka::match

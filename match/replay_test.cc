@@ -40,7 +40,7 @@ Json counters(const MatchState& s) {
 }
 
 // The same figures compared directly (the JSON form only names the differences).
-bool sameCounters(const MatchState& a, const MatchState& b) {
+bool sameCounters(const MatchState& a, const MatchState& b, const std::vector<ActionRecord>& bRecords) {
   const auto usTeam = [](const MatchState& s) { return s.filmState.usTeam.value_or(TeamTotals{}); };
   const auto sameRecords = [](const std::vector<ActionRecord>& x, const std::vector<ActionRecord>& y) {
     return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const ActionRecord& r, const ActionRecord& q) {
@@ -62,7 +62,7 @@ bool sameCounters(const MatchState& a, const MatchState& b) {
          a.matchDuos == b.matchDuos &&
          a.filmState.opp.value_or(TeamTotals{}) == b.filmState.opp.value_or(TeamTotals{}) &&
          usTeam(a) == usTeam(b) && a.filmState.teamUs == b.filmState.teamUs &&
-         a.filmState.teamOpp == b.filmState.teamOpp && sameRecords(a.currentMatchPbP, b.currentMatchPbP) &&
+         a.filmState.teamOpp == b.filmState.teamOpp && sameRecords(a.currentMatchPbP, bRecords) &&
          a.matchLineups == b.matchLineups && a.currentLineupStint == b.currentLineupStint;
 }
 
@@ -148,10 +148,13 @@ class Session {
     std::function<void(Session&)> run;
   };
 
-  ConsoleReply run(const std::function<ConsoleReply(MatchState&, const EventContext&)>& op) {
-    MatchState before = snapshotOf(state_);
+  using Op = std::function<ConsoleReply(MatchState&, const EventContext&)>;
+  // `records` false: the operation only selects or opens a view, so no undo step is taken.
+  ConsoleReply run(const Op& op, bool records = true) {
+    std::optional<MatchState> before;
+    if (records) before = snapshotOf(state_);
     const ConsoleReply reply = op(state_, ctx());
-    if (reply.ok() && reply.undoStep) history_.push(std::move(before));
+    if (reply.ok() && reply.undoStep && before) history_.push(std::move(*before));
     if (reply.ok() && reply.plusMinus != 0 && state_.currentLineupStint) {
       state_.currentLineupStint->pm += reply.plusMinus;
     }
@@ -190,7 +193,7 @@ class Session {
 
   void shot(bool made) {
     const int shooter = pick(onCourtIds(state_));
-    run([&](MatchState& s, const EventContext&) { return selectPlayer(s, shooter); });
+    run([&](MatchState& s, const EventContext&) { return selectPlayer(s, shooter); }, false);
     tap(chance(0.35));
     const ConsoleReply reply =
         run([&](MatchState& s, const EventContext& c) { return confirmShotChoice(s, c, made); });
@@ -207,7 +210,7 @@ class Session {
     if (chance(0.5)) {
       run([&](MatchState& s, const EventContext& c) { return quickStat(s, c, type, player); });
     } else {
-      run([&](MatchState& s, const EventContext&) { return selectPlayer(s, player); });
+      run([&](MatchState& s, const EventContext&) { return selectPlayer(s, player); }, false);
       run([&](MatchState& s, const EventContext& c) { return addStat(s, c, type); });
     }
   }
@@ -219,7 +222,7 @@ class Session {
     const bool ours = std::string(side) == "ZOLT";
     const std::optional<int> fouler = maybe(ours ? onCourtIds(state_) : oppOnCourtIds(state_), 0.8);
     const ConsoleReply opened =
-        run([&](MatchState& s, const EventContext&) { return openFoulModal(s, side, fouler); });
+        run([&](MatchState& s, const EventContext&) { return openFoulModal(s, side, fouler); }, false);
     if (!opened.candidates.empty() && chance(0.8)) selectFoulingPlayer(state_, pick(opened.candidates));
     const std::string type = pick(kTypes);
     selectFoulType(state_, type);
@@ -282,7 +285,7 @@ class Session {
   // An opponent's shot from his card in the film room.
   void oppCardShot(bool made) {
     const int shooter = pick(oppOnCourtIds(state_));
-    run([&](MatchState& s, const EventContext&) { return selectOppForShot(s, shooter); });
+    run([&](MatchState& s, const EventContext&) { return selectOppForShot(s, shooter); }, false);
     tap(chance(0.35));
     run([&](MatchState& s, const EventContext& c) { return confirmShotChoice(s, c, made); });
   }
@@ -380,7 +383,7 @@ class Session {
         {"coach foul", 1, 1, [](Session& t) {
            const std::string side = t.chance(0.5) ? "us" : "opp";
            const ConsoleReply opened =
-               t.run([&](MatchState& s, const EventContext& c) { return openCoachFoulModal(s, c, side); });
+               t.run([&](MatchState& s, const EventContext& c) { return openCoachFoulModal(s, c, side); }, false);
            std::optional<CoachFoulShooter> shooter;
            if (t.chance(0.8)) shooter = CoachFoulShooter{t.maybe(opened.candidates, 1.0)};
            t.run([&](MatchState& s, const EventContext& c) { return confirmCoachFoul(s, c, shooter); });
@@ -388,7 +391,7 @@ class Session {
         {"own basket", 1, 1, [](Session& t) {
            const std::string side = t.chance(0.5) ? "us" : "opp";
            const ConsoleReply opened =
-               t.run([&](MatchState& s, const EventContext& c) { return openOwnBasket(s, c, side); });
+               t.run([&](MatchState& s, const EventContext& c) { return openOwnBasket(s, c, side); }, false);
            const std::optional<int> player = t.maybe(opened.candidates);
            t.run([&](MatchState& s, const EventContext& c) { return ownBasketCredit(s, c, player); });
          }},
@@ -416,17 +419,16 @@ class Session {
     where << "seed " << seed_ << ", operation #" << index_ << " (" << name_
           << (note_.empty() ? "" : " " + note_) << ")";
     const EventContext c = fixtures::context();
-    std::vector<ActionRecord> records(state_.currentMatchPbP.rbegin(), state_.currentMatchPbP.rend());
-    const MatchState replayed = replayMatch(start_, records, clockPosition(state_), c);
-    // The match with its time played summed from its stints (the records are not copied).
+    const std::vector<ActionRecord>& records = state_.currentMatchPbP;
+    const MatchState replayed = replayMatch(start_, {records.rbegin(), records.rend()}, clockPosition(state_), c);
+    // The match with its time played summed from its stints (its records are not copied).
     std::vector<ActionRecord> pbp;
     std::swap(pbp, state_.currentMatchPbP);
     MatchState live = state_;
     std::swap(pbp, state_.currentMatchPbP);
     consolidateTimePlayed(live, true);
-    live.currentMatchPbP = std::move(records);
-    std::reverse(live.currentMatchPbP.begin(), live.currentMatchPbP.end());
-    if (!sameCounters(replayed, live)) {
+    if (!sameCounters(replayed, live, records)) {
+      live.currentMatchPbP = records;
       ADD_FAILURE() << where.str() << ": the match differs from the replay of its records: "
                     << describe(counters(replayed), counters(live));
       return false;
@@ -439,7 +441,7 @@ class Session {
     // Plus-minus: every point scored with players listed on court moved the stint on court once
     // and each of its five players once.
     int unlisted = 0;
-    for (const ActionRecord& r : live.currentMatchPbP) {
+    for (const ActionRecord& r : records) {
       const ActionData& d = *r.actionData;
       if (!d.courtIds && (d.type == "2PM" || d.type == "3PM" || d.type == "FTM")) {
         unlisted += d.type == "FTM" ? 1 : d.type == "2PM" ? 2 : 3;
