@@ -487,6 +487,34 @@ class Session {
   std::string note_;
 };
 
+TEST(ReplayTest, RecordTimesReadBack) {
+  const struct {
+    const char* text;
+    std::optional<ClockPosition> position;
+  } kCases[] = {
+      {"[Q1 9:58]", ClockPosition{Period{1, false}, 1, 598}},
+      {"[Q4 0:00]", ClockPosition{Period{4, false}, 1, 0}},
+      {"[OT 4:05]", ClockPosition{Period{1, true}, 1, 245}},
+      {"[OT3 0:07]", ClockPosition{Period{1, true}, 3, 7}},
+      {"[Q2 10:00]", ClockPosition{Period{2, false}, 1, 600}},
+      {"", std::nullopt},
+      {"[Q1]", std::nullopt},
+      {"[X1 1:00]", std::nullopt},
+      {"[Q1 1:0x]", std::nullopt},
+      {"Q1 1:00", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseRecordTime(c.text), c.position);
+  }
+  // What the clock writes reads back as where the clock was.
+  MatchState s = fixtures::liveMatch();
+  s.currentQuarter = Period{1, true};
+  s.otCount = 2;
+  s.timeInSeconds = 61;
+  EXPECT_EQ(parseRecordTime(clockText(s)), clockPosition(s));
+}
+
 TEST(ReplayTest, ARandomSessionEqualsTheReplayOfItsRecords) {
   const struct {
     unsigned seed;
