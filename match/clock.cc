@@ -7,6 +7,7 @@
 #include "match/console_internal.h"
 #include "match/defence.h"
 #include "match/possession.h"
+#include "match/record_time.h"
 #include "match/match_options.h"
 
 namespace troka::match {
@@ -67,9 +68,7 @@ ConsoleReply setQuarter(MatchState& state, const EventContext& ctx, const Period
   state.timeInSeconds = periodLength(state, state.currentQuarter);
   state.foulsZOLT = 0;
   state.foulsOpp = 0;
-  const bool resetBonus = state.opts.bonusReset != "half" || period.overtime ||
-                          period.quarter == 1 || period.quarter == firstPeriodOfSecondHalf(state.opts);
-  if (resetBonus) {
+  if (resetsBonus(state.opts, period)) {
     state.quarterFoulsZOLT = 0;
     state.quarterFoulsOpp = 0;
   }

@@ -100,6 +100,27 @@ void mirrorOppPoints(MatchState& state) {
   if (state.filmState.opp) state.filmState.opp->pts = state.scoreOpp;
 }
 
+namespace {
+
+// The counters of an opponent line that add up to the totals; points follow the score instead.
+constexpr int TeamTotals::*kOppLineFields[] = {
+    &TeamTotals::pm2,  &TeamTotals::pa2,  &TeamTotals::pm3, &TeamTotals::pa3, &TeamTotals::ftm,
+    &TeamTotals::fta,  &TeamTotals::oreb, &TeamTotals::dreb, &TeamTotals::tov, &TeamTotals::ast,
+    &TeamTotals::stl,  &TeamTotals::blk,  &TeamTotals::pf,  &TeamTotals::fd};
+
+}  // namespace
+
+void followOppLine(MatchState& state, const TeamTotals& before, const TeamTotals& after) {
+  if (state.opts.console.oppEntry == "team") {
+    mirrorOppPoints(state);
+    return;
+  }
+  TeamTotals& totals = oppTotals(state);
+  for (int TeamTotals::*field : kOppLineFields)
+    totals.*field = std::max(0, totals.*field + after.*field - before.*field);
+  totals.pts = state.scoreOpp;
+}
+
 bool pauseOnAction(const MatchState& state) { return state.opts.chronoPause.action; }
 
 bool oppButtonsLayout(const MatchState& state, const EventContext& ctx) {
@@ -121,6 +142,7 @@ std::vector<int> oppTeammatesOnCourt(const MatchState& state, int shooterId) {
 void recordOppShot(MatchState& state, const EventContext& ctx, const OppShot& shot,
                    ConsoleReply& reply) {
   OppPlayer* player = shot.playerId ? findOppPlayer(state, *shot.playerId) : nullptr;
+  const TeamTotals before = player ? player->stats : TeamTotals{};
   TeamTotals& line = player ? player->stats : oppTotals(state);
   line.*attemptField(shot.points) += 1;
   (shot.points == 1 ? state.filmState.oppCoverage.ft : state.filmState.oppCoverage.shots) = true;
@@ -152,7 +174,7 @@ void recordOppShot(MatchState& state, const EventContext& ctx, const OppShot& sh
     if (e.ownBasket) data.ownBasket = e.ownBasket;
   }
   if (player) {
-    recomputeOppTotals(state);
+    followOppLine(state, before, player->stats);
   } else {
     mirrorOppPoints(state);
   }
@@ -479,7 +501,7 @@ ConsoleReply usLiveScore(MatchState& state, const EventContext& ctx, int points)
   if (points == 2) totals.pm2 += 1, totals.pa2 += 1;
   if (points == 3) totals.pm3 += 1, totals.pa3 += 1;
   state.scoreUs += points;
-  totals.pts = state.scoreUs;
+  totals.pts += points;  // the team line's own points: a player's basket is on his line
   // Without players there is nobody to credit a plus-minus to.
   ActionData data;
   data.type = points == 1 ? "FTM" : std::to_string(points) + "PM";
@@ -641,23 +663,6 @@ void syncOppPlayers(MatchState& state) {
   state.oppPlayers = std::move(players);
 }
 
-void recomputeOppTotals(MatchState& state) {
-  if (state.opts.console.oppEntry == "team") {
-    mirrorOppPoints(state);
-    return;
-  }
-  TeamTotals sum;
-  for (const OppPlayer& p : state.oppPlayers) {
-    const TeamTotals& s = p.stats;
-    sum.pm2 += s.pm2, sum.pa2 += s.pa2, sum.pm3 += s.pm3, sum.pa3 += s.pa3;
-    sum.ftm += s.ftm, sum.fta += s.fta, sum.oreb += s.oreb, sum.dreb += s.dreb;
-    sum.tov += s.tov, sum.ast += s.ast, sum.stl += s.stl, sum.blk += s.blk;
-    sum.pf += s.pf, sum.fd += s.fd;
-  }
-  sum.pts = state.scoreOpp;
-  state.filmState.opp = sum;
-}
-
 ConsoleReply selectOppForShot(MatchState& state, int number) {
   if (!findOppPlayer(state, number)) return ConsoleReply{};
   state.flow.selectedOppId = number;
@@ -674,9 +679,10 @@ ConsoleReply oppQuickStat(MatchState& state, const EventContext& ctx, int number
   int TeamTotals::*field = totalsField(kind);
   if (!player || !field) return ConsoleReply{};
   ConsoleReply reply;
+  const TeamTotals before = player->stats;
   player->stats.*field += 1;
   coverOppStat(state, kind);
-  recomputeOppTotals(state);
+  followOppLine(state, before, player->stats);
   ActionData data;
   data.type = "OPP_" + std::string(type);
   data.oppPlayerId = number;
@@ -801,8 +807,7 @@ ConsoleReply ownBasketCredit(MatchState& state, const EventContext& ctx,
       player->stats.pm2 += 1, player->stats.pa2 += 1, player->stats.pts += 2;
     } else {
       TeamTotals& totals = usTeamTotals(state);
-      totals.pm2 += 1, totals.pa2 += 1;
-      totals.pts = state.scoreUs;
+      totals.pm2 += 1, totals.pa2 += 1, totals.pts += 2;
     }
     applyPlusMinus(state, 2, reply);
     ActionData data;

@@ -148,9 +148,6 @@ bool oppIndividual(const MatchState& state);
 // (on court when setup starters, or while fewer than five are on court), numbers gone are
 // dropped, unknown statuses read as bench, and the first five go on court when nobody is.
 void syncOppPlayers(MatchState& state);
-// The opponent totals as the sum of the opponent players (nothing in opponent team entry);
-// points always follow the score.
-void recomputeOppTotals(MatchState& state);
 ConsoleReply selectOppForShot(MatchState& state, int number);
 // `type`: "OREB", "DREB", "STL", "BLK", "TOV".
 ConsoleReply oppQuickStat(MatchState& state, const EventContext& ctx, int number,

@@ -42,6 +42,10 @@ TeamTotals& oppTotals(MatchState& state);     // created on first use
 TeamTotals& usTeamTotals(MatchState& state);  // created on first use
 // Keeps the opponent's points equal to their score.
 void mirrorOppPoints(MatchState& state);
+// An opponent player's line went from `before` to `after`: with opponents recorded player by
+// player their totals change by as much (what belongs to no player, like the turnover of our steal,
+// stays in them); in opponent team entry only the points follow the score.
+void followOppLine(MatchState& state, const TeamTotals& before, const TeamTotals& after);
 
 bool pauseOnAction(const MatchState& state);
 // The opponent-buttons layout: opponent shots are placed on a pop-up court.

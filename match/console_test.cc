@@ -1,5 +1,7 @@
 #include "match/console.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "match/match_json.h"
@@ -257,6 +259,32 @@ TEST(TeamButtonsTest, OwnBasketCreditedToTheTeamStillMovesScoreAndPlusMinus) {
   EXPECT_EQ(state.currentMatchPbP[1].action, "+2 PTS (contre son camp) (adv)");
 }
 
+TEST(TeamButtonsTest, OurTeamLineCountsItsOwnPointsBesideThePlayers) {
+  const struct {
+    const char* name;
+    std::function<void(MatchState&, const EventContext&)> teamBasket;
+  } kCases[] = {
+      {"their own basket credited to our team", [](MatchState& s, const EventContext& ctx) {
+         (void)openOwnBasket(s, ctx, "opp");
+         (void)ownBasketCredit(s, ctx, std::nullopt);
+       }},
+      {"a team-entry basket", [](MatchState& s, const EventContext& ctx) { (void)usLiveScore(s, ctx, 2); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MatchState state = liveMatch();
+    const EventContext ctx = context();
+    (void)quickStat(state, ctx, "OREB", 4);
+    (void)openFTSequence(state, 4, 2, "us", "sur_tir_2");
+    (void)recordFT(state, ctx, true);
+    (void)recordFT(state, ctx, true);
+    c.teamBasket(state, ctx);
+    EXPECT_EQ(state.scoreUs, 4);
+    EXPECT_EQ(line(state, 4).pts, 2);
+    EXPECT_EQ(state.filmState.usTeam->pts, 2) << "the players' points are on their lines";
+  }
+}
+
 TEST(TeamButtonsTest, TeamCountersAreKeptPerSide) {
   MatchState state = liveMatch();
   const EventContext ctx = context();
@@ -303,6 +331,29 @@ TEST(OppPlayersTest, SyncAndCardActionsKeepTotalsInLine) {
   syncOppPlayers(state);
   EXPECT_FALSE(findOppPlayer(state, 6));
   EXPECT_EQ(findOppPlayer(state, 30)->status, "bench");
+}
+
+TEST(OppPlayersTest, WhatBelongsToNoOpponentStaysInTheirTotalsAfterACardAction) {
+  MatchState state = filmMatch();
+  const EventContext ctx = context();
+  (void)quickStat(state, ctx, "STL", 7);   // their turnover
+  (void)quickStat(state, ctx, "BLK", 10);  // their missed two
+  // Our coach's technical, shot by their team rather than one of their players.
+  (void)openCoachFoulModal(state, ctx, "us");
+  (void)confirmCoachFoul(state, ctx, CoachFoulShooter{});
+  (void)recordFT(state, ctx, true);
+
+  (void)oppQuickStat(state, ctx, 6, "DREB");
+
+  ASSERT_TRUE(state.filmState.opp);
+  const TeamTotals& opp = *state.filmState.opp;
+  EXPECT_EQ(opp.dreb, 1);
+  EXPECT_EQ(opp.tov, 1);
+  EXPECT_EQ(opp.pa2, 1);
+  EXPECT_EQ(opp.ftm, 1);
+  EXPECT_EQ(opp.fta, 1);
+  EXPECT_EQ(opp.pts, 1);
+  EXPECT_EQ(findOppPlayer(state, 6)->stats.dreb, 1);
 }
 
 }  // namespace

@@ -278,10 +278,11 @@ ConsoleReply confirmFoul(MatchState& state, const EventContext& ctx) {
     }
     if (question.kind == FoulQuestion::Kind::kFouled && hasFouled) {
       if (OppPlayer* victim = findOppPlayer(state, fouled)) {
+        const TeamTotals before = victim->stats;
         victim->stats.fd += 1;
         state.filmState.oppCoverage.ft = true;
         data.oppDrawnById = victim->id;
-        recomputeOppTotals(state);
+        followOppLine(state, before, victim->stats);
       }
     }
     actor = fouler ? playerActor(*fouler) : teamActor(ctx);
@@ -290,9 +291,10 @@ ConsoleReply confirmFoul(MatchState& state, const EventContext& ctx) {
     state.foulsOpp += 1;
     bonusCount = ++state.quarterFoulsOpp;
     if (fouler) {
+      const TeamTotals before = fouler->stats;
       fouler->stats.pf += 1;
       if (tovType) fouler->stats.tov += 1;
-      recomputeOppTotals(state);
+      followOppLine(state, before, fouler->stats);
     } else if (tovType) {
       state.filmState.teamOpp.tov += 1;
       state.filmState.oppCoverage.tov = true;
@@ -446,8 +448,9 @@ ConsoleReply confirmFTAssist(MatchState& state, const EventContext& ctx,
     if (state.opts.console.oppEntry == "team") {
       oppTotals(state).ast += 1;
     } else {
+      const TeamTotals before = assister->stats;
       assister->stats.ast += 1;
-      recomputeOppTotals(state);
+      followOppLine(state, before, assister->stats);
     }
     target->actionData->oppAssist = assister->id;
   }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "base/strings.h"
 #include "match/console_internal.h"
+#include "match/record_effect.h"
+#include "match/record_time.h"
 
 namespace troka::match {
 
@@ -13,197 +14,20 @@ namespace {
 
 void take(int& counter, int n = 1) { counter = std::max(0, counter - n); }
 
-// The lineup stint whose five are `ids`: the open one first, then the closed ones from the newest.
-Stint* stintOf(MatchState& state, std::vector<int> ids) {
-  std::sort(ids.begin(), ids.end());
-  const auto same = [&](const Stint& stint) {
-    std::vector<int> players = stint.players;
-    std::sort(players.begin(), players.end());
-    return players == ids;
-  };
-  if (state.currentLineupStint && same(*state.currentLineupStint)) return &*state.currentLineupStint;
-  for (auto it = state.matchLineups.rbegin(); it != state.matchLineups.rend(); ++it)
-    if (same(*it)) return &*it;
-  return nullptr;
-}
-
-// Gives `delta` of plus-minus to the players on court when the record was made (those on court
-// now when it has no list) and to their stint.
-void givePlusMinus(MatchState& state, const ActionData& d, int delta) {
-  const std::vector<int> ids = d.courtIds ? *d.courtIds : onCourtIds(state);
-  for (int id : ids) {
-    if (MatchPlayer* p = findPlayer(state, id)) p->stats.pm += delta;
-  }
-  if (Stint* stint = stintOf(state, ids)) stint->pm += delta;
-}
-
-// Team fouls count for the period: a foul of an earlier period is no longer in them.
-bool ofThisPeriod(const MatchState& state, const ActionRecord& record) {
-  return record.time.rfind("[" + periodLabel(state) + " ", 0) == 0;
-}
-
-void takeAssist(MatchState& state, int assisterId, int scorerId) {
-  if (MatchPlayer* assister = findPlayer(state, assisterId)) take(assister->stats.ast);
-  const std::string pair = std::to_string(assisterId) + "-" + std::to_string(scorerId);
-  if (auto it = state.matchDuos.find(pair); it != state.matchDuos.end()) {
-    take(it->second);
-    if (it->second == 0) state.matchDuos.erase(it);
-  }
-}
-
-// Points a made type is worth on our side: 2, 3 or 1; 0 for the others.
-int ourPoints(std::string_view type) {
-  return type == "2PM" ? 2 : type == "3PM" ? 3 : type == "FTM" ? 1 : 0;
-}
-// Attempts-only types of our side: the points the shot was worth.
-int ourMiss(std::string_view type) {
-  return type == "2PA" ? 2 : type == "3PA" ? 3 : type == "FTA" ? 1 : 0;
-}
-
-// Our steal was their turnover; our block their missed two.
-void takeOpponentSide(MatchState& state, std::string_view type) {
-  if (!state.filmState.opp) return;
-  if (type == "STL") take(state.filmState.opp->tov);
-  if (type == "BLK") take(state.filmState.opp->pa2);
-}
-
-// Returns the points taken from our score and theirs.
-std::pair<int, int> reverseOurTeamEntry(MatchState& state, const ActionRecord& record) {
-  const ActionData& d = *record.actionData;
-  TeamTotals& totals = usTeamTotals(state);
-  int us = 0;
-  if (const int points = ourPoints(d.type)) {
-    take(totals.*madeField(points));
-    take(totals.*attemptField(points));
-    us = std::min(points, state.scoreUs);
-    take(state.scoreUs, points);
-    totals.pts = state.scoreUs;
-    // A basket against their own camp credited to our team counted for the players on court.
-    if (d.ownBasket.value_or(false)) givePlusMinus(state, d, -points);
-  } else if (const int points = ourMiss(d.type)) {
-    take(totals.*attemptField(points));
-  } else if (int TeamTotals::*field = totalsField(asciiLower(d.type))) {
-    take(totals.*field);
-    takeOpponentSide(state, d.type);
-  } else if (d.type == "PF") {
-    if (ofThisPeriod(state, record)) take(state.foulsZOLT), take(state.quarterFoulsZOLT);
-    if (d.tovType) take(state.filmState.teamUs.tov);
-    if (d.oppDrawnById) {
-      if (OppPlayer* victim = findOppPlayer(state, *d.oppDrawnById)) take(victim->stats.fd);
-      recomputeOppTotals(state);
-    }
-  }
-  return {us, 0};
-}
-
-std::pair<int, int> reverseOurPlayer(MatchState& state, const ActionRecord& record) {
-  const ActionData& d = *record.actionData;
-  MatchPlayer* player = findPlayer(state, *d.playerId);
-  int us = 0;
-  if (const int points = ourPoints(d.type)) {
-    if (player) {
-      StatLine& s = player->stats;
-      if (points == 1) take(s.ftm), take(s.fta);
-      if (points == 2) take(s.pm2), take(s.pa2);
-      if (points == 3) take(s.pm3), take(s.pa3);
-      take(s.pts, points);
-    }
-    us = std::min(points, state.scoreUs);
-    take(state.scoreUs, points);
-    if (d.courtIds) givePlusMinus(state, d, -points);
-    if (d.assistId) takeAssist(state, *d.assistId, *d.playerId);
-  } else if (const int points = ourMiss(d.type)) {
-    if (player) take(points == 1 ? player->stats.fta : points == 2 ? player->stats.pa2 : player->stats.pa3);
-  } else if (int StatLine::*field = playerField(d.type)) {
-    if (player) take(player->stats.*field);
-    takeOpponentSide(state, d.type);
-  } else if (d.type == "PF") {
-    if (player) {
-      take(player->stats.pf);
-      if (d.tovType) take(player->stats.tov);
-    }
-    if (ofThisPeriod(state, record)) take(state.foulsZOLT), take(state.quarterFoulsZOLT);
-    if (d.oppDrawnById) {
-      if (OppPlayer* victim = findOppPlayer(state, *d.oppDrawnById)) take(victim->stats.fd);
-      recomputeOppTotals(state);
-    }
-  }
-  return {us, 0};
-}
-
-std::pair<int, int> reverseOpponent(MatchState& state, const EventContext& ctx,
-                                    const ActionRecord& record) {
-  const ActionData& d = *record.actionData;
-  OppPlayer* player = d.oppPlayerId ? findOppPlayer(state, *d.oppPlayerId) : nullptr;
-  // The counted line: the opponent player, else their totals (left absent when never created).
-  TeamTotals scratch;
-  TeamTotals& line = player ? player->stats : state.filmState.opp ? *state.filmState.opp : scratch;
-  int opp = 0;
-  if (d.type == "OPP_SCORE" || d.type == "OPP_FTM") {
-    const int points = d.type == "OPP_FTM" ? 1 : d.val.value_or(0);
-    const bool ft = d.type == "OPP_FTM" || points == 1 || d.ft.value_or(false);
-    take(line.*madeField(ft ? 1 : points));
-    take(line.*attemptField(ft ? 1 : points));
-    if (player) take(player->stats.pts, points);
-    opp = std::min(points, state.scoreOpp);
-    take(state.scoreOpp, points);
-    givePlusMinus(state, d, points);
-    if (d.oppAssist) {
-      if (OppPlayer* assister = findOppPlayer(state, *d.oppAssist);
-          assister && state.opts.console.oppEntry != "team") {
-        take(assister->stats.ast);
-      } else if (state.filmState.opp) {
-        take(state.filmState.opp->ast);
-      }
-    }
-  } else if (d.type == "OPP_MISS") {
-    take(line.*attemptField(d.ft.value_or(false) ? 1 : d.is3.value_or(false) ? 3 : 2));
-  } else if (int TeamTotals::*field = totalsField(asciiLower(std::string_view(d.type).substr(4)))) {
-    take(line.*field);
-    if (d.type == "OPP_BLK" && !player && usTeamEntry(state, ctx) && state.filmState.usTeam) {
-      take(state.filmState.usTeam->pa2);
-    }
-  } else if (d.type == "OPP_FOUL") {
-    if (ofThisPeriod(state, record)) take(state.foulsOpp), take(state.quarterFoulsOpp);
-    if (player) {
-      take(player->stats.pf);
-      if (d.tovType) take(player->stats.tov);
-    } else if (d.tovType) {
-      take(state.filmState.teamOpp.tov);
-    }
-    if (d.drawnById) {
-      if (MatchPlayer* victim = findPlayer(state, *d.drawnById)) take(victim->stats.fd);
-    }
-  }
-  if (player) {
-    recomputeOppTotals(state);
+// Team fouls: a foul of an earlier period is no longer in those shown, and no longer in the bonus
+// count once the count started again.
+EffectScope scopeOf(MatchState& state, std::size_t index) {
+  const ActionRecord& record = state.currentMatchPbP[index];
+  EffectScope scope;
+  scope.stint = stintOfRecord(state, index);
+  const ClockPosition now = clockPosition(state);
+  if (const std::optional<ClockPosition> then = parseRecordTime(record.time)) {
+    scope.shownFouls = samePeriod(*then, now);
+    scope.bonusFouls = !bonusResetBetween(state.opts, *then, now);
   } else {
-    mirrorOppPoints(state);
+    scope.shownFouls = scope.bonusFouls = false;
   }
-  return {0, opp};
-}
-
-std::pair<int, int> reverse(MatchState& state, const EventContext& ctx, const ActionRecord& record) {
-  const ActionData& d = *record.actionData;
-  const std::string& type = d.type;
-  if (type == "TM_ZOLT") take(state.timeoutsZOLT);
-  if (type == "TM_OPP") take(state.timeoutsOpp);
-  if (type == "TEAM_OREB" || type == "TEAM_DREB" || type == "TEAM_TOV" || type == "COACH_FOUL") {
-    TeamCounters& counters = d.side && *d.side == "opp" ? state.filmState.teamOpp : state.filmState.teamUs;
-    if (type == "TEAM_OREB") take(counters.oreb);
-    if (type == "TEAM_DREB") take(counters.dreb);
-    if (type == "TEAM_TOV") take(counters.tov);
-    if (type == "COACH_FOUL") take(counters.techCoach);
-    return {0, 0};
-  }
-  if (type == "OPP_SCORE" || type == "OPP_MISS" || type == "OPP_FTM" || type == "OPP_FOUL" ||
-      type == "OPP_OREB" || type == "OPP_DREB" || type == "OPP_STL" || type == "OPP_BLK" ||
-      type == "OPP_TOV") {
-    return reverseOpponent(state, ctx, record);
-  }
-  if (d.playerId && !d.team.value_or(false)) return reverseOurPlayer(state, record);
-  if (d.team.value_or(false)) return reverseOurTeamEntry(state, record);
-  return {0, 0};
+  return scope;
 }
 
 }  // namespace
@@ -215,11 +39,11 @@ ConsoleReply deleteSpecificAction(MatchState& state, const EventContext& ctx,
   if (it == pbp.end()) return ConsoleReply{};
   const ActionRecord record = *it;
   const std::size_t index = static_cast<std::size_t>(it - pbp.begin());
-  const auto [us, opp] = record.actionData ? reverse(state, ctx, record) : std::pair<int, int>{0, 0};
+  const ScoreChange taken = applyRecordEffect(state, ctx, record, -1, scopeOf(state, index));
   // The newer records were scored after the deleted points.
   for (std::size_t i = 0; i < index; ++i) {
-    take(pbp[i].scoreUs, us);
-    take(pbp[i].scoreOpp, opp);
+    take(pbp[i].scoreUs, taken.us);
+    take(pbp[i].scoreOpp, taken.opp);
   }
   pbp.erase(pbp.begin() + static_cast<std::ptrdiff_t>(index));
   if (state.flow.placement && state.flow.placement->recordId == recordId) state.flow.placement.reset();

@@ -1,8 +1,9 @@
 #pragma once
 // Corrections of the play-by-play: deleting one recorded action takes back exactly what recording
-// it added (the players' and teams' counters, the score, team fouls, assists and their pairs, the
-// plus-minus of the players on court then and of their lineup stint) and keeps the running score
-// of every newer record right. Pure.
+// it added (record_effect.h: the players' and teams' counters, the score, team fouls, assists and
+// their pairs, the plus-minus of the players on court then and of the lineup stint on court then)
+// and keeps the running score of every newer record right; a foul of an earlier period leaves the
+// fouls shown alone, and the bonus count too once a new count started. Pure.
 
 #include <string_view>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/clock.h"
 #include "match/match_json.h"
 #include "match/match_test_util.h"
 
@@ -227,6 +228,57 @@ TEST(PbpEditTest, TheirBasketBeforeASubstitutionGivesBackToThoseOnCourtThenAndTh
   EXPECT_EQ(s.scoreOpp, 2);
   EXPECT_EQ(s.filmState.opp->pm2, 1);
   EXPECT_EQ(s.filmState.opp->pts, 2);
+}
+
+TEST(PbpEditTest, ABasketGivesBackToItsOwnStintWhenTheSameFiveCameBackLater) {
+  MatchState s = liveMatch();
+  openStint(s);
+  // What the live match does with a recording's plus-minus.
+  const auto live = [&](const ConsoleReply& reply) { s.currentLineupStint->pm += reply.plusMinus; };
+  live(oppLiveScore(s, context(1), 2));
+  const std::string basket = s.currentMatchPbP.front().id;
+  confirmSubs(s, context(2), {10}, {12});
+  live(oppLiveScore(s, context(3), 3));
+  confirmSubs(s, context(4), {12}, {10});  // the first five again
+  live(oppLiveScore(s, context(5), 1));
+  ASSERT_EQ(s.matchLineups.size(), 2u);
+  ASSERT_EQ(s.matchLineups[0].players, s.currentLineupStint->players);
+
+  deleteSpecificAction(s, context(), basket);
+
+  EXPECT_EQ(s.matchLineups[0].pm, 0) << "the stint on court when it was scored";
+  EXPECT_EQ(s.matchLineups[1].pm, -3);
+  EXPECT_EQ(s.currentLineupStint->pm, -1) << "the five back on court later";
+  for (int id : {4, 5, 7, 9}) EXPECT_EQ(line(s, id).pm, -4) << id;
+  EXPECT_EQ(line(s, 10).pm, -1);
+  EXPECT_EQ(line(s, 12).pm, -3);
+}
+
+TEST(PbpEditTest, AFoulOfAnEarlierPeriodLeavesTheBonusCountOnlyWhileItIsInIt) {
+  const struct {
+    const char* bonusReset;
+    int period;
+    int bonusAfter;  // two fouls in Q1, one in `period`, then one of Q1 deleted
+  } kCases[] = {
+      {"quarter", 2, 1},
+      {"half", 2, 2},  // the bonus counts the whole half
+      {"half", 3, 1},  // a new half started the count again
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.bonusReset << " Q" << c.period);
+    MatchState s = liveMatch();
+    s.opts.bonusReset = c.bonusReset;
+    foul(s, "ZOLT", 4, "personnelle", "hors_tir");
+    const std::string first = s.currentMatchPbP.front().id;
+    foul(s, "ZOLT", 5, "personnelle", "hors_tir");
+    for (int q = 2; q <= c.period; ++q) setQuarter(s, context(), Period{q, false});
+    foul(s, "ZOLT", 7, "personnelle", "hors_tir");
+
+    deleteSpecificAction(s, context(), first);
+
+    EXPECT_EQ(s.foulsZOLT, 1) << "the fouls shown are those of the period";
+    EXPECT_EQ(s.quarterFoulsZOLT, c.bonusAfter);
+  }
 }
 
 TEST(PbpEditTest, FloorsAtZeroAndLeavesWhatItDoesNotCount) {
