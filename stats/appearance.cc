@@ -6,8 +6,7 @@ namespace troka::stats::appearance {
 
 bool inSeasonTable(const MatchRow& r) {
   const Counters& s = r.stats;
-  return s.min > 0 || s.pts > 0 || s.ast > 0 || s.oreb > 0 || s.pa2 > 0 || s.pa3 > 0 ||
-         r.onCourt();
+  return s.min > 0 || s.pts > 0 || s.ast > 0 || s.oreb > 0 || s.pa2 > 0 || s.pa3 > 0 || r.onCourt();
 }
 
 bool forAwards(const MatchRow& r) {

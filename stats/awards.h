@@ -6,7 +6,8 @@
 namespace troka::stats {
 
 // A player's season for the awards: matches played, detailed matches played, and sums of the
-// evaluation, assists, rebounds, steals and blocks over the detailed matches and of points over all.
+// evaluation, assists, rebounds, steals and blocks over the detailed matches and of points over
+// all.
 struct AwardAggregate {
   double games = 0, detailedGames = 0;
   double eff = 0, pts = 0, ast = 0, reb = 0, stl = 0, blk = 0;

@@ -11,16 +11,25 @@ struct NamedCounter {
 };
 
 constexpr NamedCounter kStoredCounters[] = {
-    {"pts", &Counters::pts},   {"pm2", &Counters::pm2},
-    {"pa2", &Counters::pa2},   {"pm3", &Counters::pm3},
-    {"pa3", &Counters::pa3},   {"ftm", &Counters::ftm},
-    {"fta", &Counters::fta},   {"ast", &Counters::ast},
-    {"oreb", &Counters::oreb}, {"dreb", &Counters::dreb},
-    {"tov", &Counters::tov},   {"stl", &Counters::stl},
-    {"blk", &Counters::blk},   {"pf", &Counters::pf},
-    {"fd", &Counters::fd},     {"pm", &Counters::pm},
+    {"pts", &Counters::pts},
+    {"pm2", &Counters::pm2},
+    {"pa2", &Counters::pa2},
+    {"pm3", &Counters::pm3},
+    {"pa3", &Counters::pa3},
+    {"ftm", &Counters::ftm},
+    {"fta", &Counters::fta},
+    {"ast", &Counters::ast},
+    {"oreb", &Counters::oreb},
+    {"dreb", &Counters::dreb},
+    {"tov", &Counters::tov},
+    {"stl", &Counters::stl},
+    {"blk", &Counters::blk},
+    {"pf", &Counters::pf},
+    {"fd", &Counters::fd},
+    {"pm", &Counters::pm},
     {"timePlayed", &Counters::timePlayed},
-    {"min", &Counters::min},   {"fga", &Counters::fga},
+    {"min", &Counters::min},
+    {"fga", &Counters::fga},
 };
 
 }  // namespace

@@ -18,11 +18,11 @@ struct Counters {
   double pm3 = 0, pa3 = 0;
   double ftm = 0, fta = 0;
   double ast = 0, oreb = 0, dreb = 0, tov = 0, stl = 0, blk = 0;
-  double pf = 0, fd = 0;    // personal fouls committed, fouls drawn
-  double pm = 0;            // plus/minus while on court
-  double timePlayed = 0;    // seconds on court
-  double min = 0;           // whole minutes on court, as written at the end of the match
-  double fga = 0;           // field-goal attempts of a totals record kept without a 2/3 split
+  double pf = 0, fd = 0;  // personal fouls committed, fouls drawn
+  double pm = 0;          // plus/minus while on court
+  double timePlayed = 0;  // seconds on court
+  double min = 0;         // whole minutes on court, as written at the end of the match
+  double fga = 0;         // field-goal attempts of a totals record kept without a 2/3 split
 
   // Two- and three-point attempts, never the stored `fga`.
   double shotAttempts() const { return pa2 + pa3; }

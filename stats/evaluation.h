@@ -3,17 +3,10 @@
 // scores, tables, records and awards ignores fouls; PIR subtracts fouls committed; the lineup
 // evaluation also credits fouls drawn and charges blocks suffered.
 
-#include <string_view>
-
 #include "stats/counters.h"
+#include "stats/label_text.h"
 
 namespace troka::stats {
-
-// A text the caller passes through the translation layer: its key and its French text.
-struct LabelText {
-  std::string_view key;
-  std::string_view fr;
-};
 
 // The classic evaluation: points, rebounds, assists, steals and blocks, minus missed field goals,
 // missed free throws and turnovers. Not rounded (views show it to 1 decimal).

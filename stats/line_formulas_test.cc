@@ -172,7 +172,7 @@ TEST(PlayerShares, HandWorkedAndMinimumTime) {
       {"usage no team time", [&] { return usagePct(L, T, 30, 0); }, nullopt},
       {"usage no team record", [&] { return usagePct(L, nullopt, 30, 200); }, nullopt},
       {"usage team ended nothing", [&] { return usagePct(L, Counters{}, 30, 200); }, nullopt},
-      {"ast", [&] { return astPct(L, T, 30, 200); }, 37.2},  // 400 / 10.75
+      {"ast", [&] { return astPct(L, T, 30, 200); }, 37.2},                       // 400 / 10.75
       {"ast no teammate basket", [&] { return astPct(L, L, 5, 200); }, nullopt},  // 1 − 8 < 0
       {"stl", [&] { return stlPct(L, 70, 30, 200); }, 3.8},
       {"stl no opponent possession", [&] { return stlPct(L, 0, 30, 200); }, nullopt},
@@ -189,13 +189,15 @@ TEST(Minutes, FibaMinutesAtTheEdges) {
     int gameMinutes;
     int expected;
   } cases[] = {
-      {0, 0, 0},      {-5, 0, 0},     {NAN, 0, 0},    {INFINITY, 0, 0},
-      {0.4, 0, 1},    // any time on court is a minute
-      {29, 0, 1},     {89, 0, 1},     {89.5, 0, 2},   {90, 0, 2},
-      {2390, 40, 39}, {2399.4, 40, 39}, {2400, 40, 40}, {2430, 40, 41},  // overtime
-      {2390, 0, 40},  // no game length: no cap
-      {1800, 40, 30},
-      {30, 1, 1},     // a one-minute game still credits at least a minute
+      // clang-format off
+      {0, 0, 0}, {-5, 0, 0}, {NAN, 0, 0}, {INFINITY, 0, 0},           // no time on court
+      {0.4, 0, 1}, {29, 0, 1}, {89, 0, 1},                             // any time is a minute
+      {89.5, 0, 2}, {90, 0, 2}, {1800, 40, 30},
+      {2390, 40, 39}, {2399.4, 40, 39}, {2400, 40, 40},                // the full game only
+      {2430, 40, 41},                                                  // overtime
+      {2390, 0, 40},                                                   // no game length, no cap
+      {30, 1, 1},                             // a one-minute game still credits a minute
+      // clang-format on
   };
   for (const Case& c : cases)
     EXPECT_EQ(fibaMinutes(c.seconds, c.gameMinutes), c.expected)
@@ -217,7 +219,7 @@ TEST(Minutes, PerGameAndPerMinute) {
 TEST(Awards, MvpBaseAndPresence) {
   const AwardAggregate half{10, 8, 120, 150, 32, 48, 12, 4};
   const AwardAggregate full{20, 16, 240, 300, 64, 96, 24, 8};  // the same averages
-  EXPECT_DOUBLE_EQ(awards::mvpBase(half), 11.15);  // 6 + 3.75 + 0.6 + 0.6 + 0.2
+  EXPECT_DOUBLE_EQ(awards::mvpBase(half), 11.15);              // 6 + 3.75 + 0.6 + 0.6 + 0.2
   EXPECT_DOUBLE_EQ(awards::mvpScore(half, 20), 5.575);
   EXPECT_DOUBLE_EQ(awards::mvpScore(full, 20), 2 * awards::mvpScore(half, 20));
 

@@ -53,9 +53,8 @@ Coverage coverage(const MatchFacts& m) {
   c.shots = anyRow(m, [](const Counters& s) {
     return s.fieldGoalAttempts() > s.fieldGoalsMade() || s.fta > s.ftm;
   });
-  c.play = anyRow(m, [](const Counters& s) {
-    return s.oreb + s.dreb + s.ast + s.stl + s.blk + s.tov > 0;
-  });
+  c.play = anyRow(
+      m, [](const Counters& s) { return s.oreb + s.dreb + s.ast + s.stl + s.blk + s.tov > 0; });
   return c;
 }
 
@@ -66,14 +65,12 @@ bool isDetailed(const MatchFacts& m) {
 
 bool hasShotDetail(const MatchFacts& m) { return coverage(m).shots; }
 
-bool isTeamEntry(const MatchFacts& m) {
-  return m.entry == "team" || (m.usTeam && m.rows.empty());
-}
+bool isTeamEntry(const MatchFacts& m) { return m.entry == "team" || (m.usTeam && m.rows.empty()); }
 
 Counters teamTotals(const MatchFacts& m) {
-  const std::initializer_list<Counter> counters = {
-      &C::pts, &C::pm2, &C::pa2, &C::pm3, &C::pa3, &C::ftm, &C::fta,
-      &C::oreb, &C::dreb, &C::ast, &C::stl, &C::blk, &C::tov, &C::pf};
+  const std::initializer_list<Counter> counters = {&C::pts, &C::pm2, &C::pa2,  &C::pm3,  &C::pa3,
+                                                   &C::ftm, &C::fta, &C::oreb, &C::dreb, &C::ast,
+                                                   &C::stl, &C::blk, &C::tov,  &C::pf};
   if (!m.rows.empty()) return sumRows(m, counters);
   Counters t;
   if (m.usTeam) addCounters(t, *m.usTeam, counters);

@@ -24,7 +24,8 @@ std::optional<double> readScore(const Json& value) {
   double number = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, number);
-  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(number)) return std::nullopt;
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(number))
+    return std::nullopt;
   return number;
 }
 

@@ -40,11 +40,11 @@ struct MatchFacts {
   std::vector<MatchRow> rows;               // `stats`
   std::size_t pbpSize = 0;                  // actions in `pbp`
   bool ffbbImported = false;
-  std::string entry;                        // "team" for a match entered for the team as a whole
-  std::optional<Counters> usTeam;           // our totals in team entry
-  std::optional<Counters> opp;              // the opponent's totals
+  std::string entry;               // "team" for a match entered for the team as a whole
+  std::optional<Counters> usTeam;  // our totals in team entry
+  std::optional<Counters> opp;     // the opponent's totals
   OppCoverageEntries oppCoverage;
-  TeamBucket teamUs;                        // `teamStats.us`
+  TeamBucket teamUs;                             // `teamStats.us`
   double possessionsUs = 0, possessionsOpp = 0;  // counted possessions, 0 when not counted
 };
 

@@ -65,22 +65,20 @@ TEST(MatchClassification, DetailTests) {
     const char* match;
     bool shots, play, quick;
   } cases[] = {
-      {"score sheet: 12/12, nothing else",
-       R"({"stats":[{"stats":{"pts":24,"pm2":12,"pa2":12}}]})", false, false, false},
+      {"score sheet: 12/12, nothing else", R"({"stats":[{"stats":{"pts":24,"pm2":12,"pa2":12}}]})",
+       false, false, false},
       {"one offensive rebound, no miss",
        R"({"stats":[{"stats":{"pm2":12,"pa2":12}},{"stats":{"oreb":1}}]})", false, true, true},
-      {"missed threes only",
-       R"({"stats":[{"stats":{"pm3":1,"pa3":4}}]})", true, false, false},
-      {"missed two-pointer only",
-       R"({"stats":[{"stats":{"pm2":1,"pa2":2}}]})", true, false, true},
-      {"misses and a block",
-       R"({"stats":[{"stats":{"pm3":1,"pa3":4}},{"stats":{"blk":1}}]})", true, true, false},
-      {"missed free throw and a turnover",
-       R"({"stats":[{"stats":{"ftm":1,"fta":2,"tov":1}}]})", true, true, false},
-      {"miss in a row's fga only",
-       R"({"stats":[{"stats":{"fga":3,"pm2":1,"ast":1}}]})", true, true, true},
-      {"play-by-play",
-       R"({"pbp":[{"id":"1"}],"stats":[{"stats":{"pm2":1,"pa2":1}}]})", true, true, true},
+      {"missed threes only", R"({"stats":[{"stats":{"pm3":1,"pa3":4}}]})", true, false, false},
+      {"missed two-pointer only", R"({"stats":[{"stats":{"pm2":1,"pa2":2}}]})", true, false, true},
+      {"misses and a block", R"({"stats":[{"stats":{"pm3":1,"pa3":4}},{"stats":{"blk":1}}]})", true,
+       true, false},
+      {"missed free throw and a turnover", R"({"stats":[{"stats":{"ftm":1,"fta":2,"tov":1}}]})",
+       true, true, false},
+      {"miss in a row's fga only", R"({"stats":[{"stats":{"fga":3,"pm2":1,"ast":1}}]})", true, true,
+       true},
+      {"play-by-play", R"({"pbp":[{"id":"1"}],"stats":[{"stats":{"pm2":1,"pa2":1}}]})", true, true,
+       true},
       {"no rows", R"({"pbp":[]})", false, false, false},
   };
   for (const Case& c : cases) {
@@ -113,7 +111,7 @@ TEST(MatchClassification, TeamEntryAndTotals) {
   EXPECT_EQ(totals.pa2, 11);
   EXPECT_EQ(totals.oreb, 5);  // no team bucket
   EXPECT_EQ(totals.pf, 3);
-  EXPECT_EQ(totals.fd, 0);    // not a summed counter
+  EXPECT_EQ(totals.fd, 0);  // not a summed counter
   EXPECT_EQ(totals.min, 0);
   const Counters aggregate = aggregateMatchStats(rows);
   EXPECT_EQ(aggregate.oreb, 5);
@@ -157,7 +155,8 @@ TEST(TeamContext, OpponentCoverage) {
       {R"({"opp":{"fta":2},"oppCoverage":{"ft":false,"reb":true}})", {false, true, true, false}},
       {R"({"opp":{"fta":-2},"oppCoverage":"all"})", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(analytics::oppCoverage(facts(c.match)), c.expected) << c.match;
+  for (const Case& c : cases)
+    EXPECT_EQ(analytics::oppCoverage(facts(c.match)), c.expected) << c.match;
 
   const MatchFacts m =
       facts(R"({"opp":{"oreb":4},"oppCoverage":{"reb":false,"tov":true,"shots":null}})");
@@ -196,8 +195,8 @@ TEST(Appearance, EachViewItsOwnTest) {
       {R"({"status":"bench","stats":{"pts":2}})", true, true, true, true, true, true, true},
       {R"({"status":"bench","stats":{"timePlayed":-1,"min":3}})", true, true, true, true, false,
        true, true},
-      {R"({"status":"bench","stats":{"pf":2,"stl":1,"blk":1,"tov":1}})", false, false, false,
-       false, false, false, false},
+      {R"({"status":"bench","stats":{"pf":2,"stl":1,"blk":1,"tov":1}})", false, false, false, false,
+       false, false, false},
   };
   for (const Case& c : cases) {
     const MatchFacts m = readMatch(Json{{"stats", Json::array({Json::parse(c.row)})}});

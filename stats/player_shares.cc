@@ -34,8 +34,7 @@ std::optional<double> usagePct(const MaybeCounters& p, const MaybeCounters& team
 std::optional<double> astPct(const MaybeCounters& p, const MaybeCounters& team, double min,
                              double teamMin) {
   if (!p || !team || !ratedTime(min, teamMin)) return std::nullopt;
-  return percent(p->ast,
-                 courtShare(min, teamMin) * team->fieldGoalsMade() - p->fieldGoalsMade());
+  return percent(p->ast, courtShare(min, teamMin) * team->fieldGoalsMade() - p->fieldGoalsMade());
 }
 
 std::optional<double> stlPct(const MaybeCounters& p, double oppPoss, double min, double teamMin) {

@@ -11,8 +11,8 @@ namespace troka::stats::analytics {
 
 inline constexpr double kMinRateMinutes = 1;
 
-// Share of the team's ended possessions he ended while on court: 100 × ended(p) / (S × ended(team)),
-// S = min / (teamMin / 5).
+// Share of the team's ended possessions he ended while on court: 100 × ended(p) / (S ×
+// ended(team)), S = min / (teamMin / 5).
 std::optional<double> usagePct(const MaybeCounters& p, const MaybeCounters& team, double min,
                                double teamMin);
 // Share of his teammates' field goals he assisted while on court:

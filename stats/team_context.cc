@@ -12,10 +12,13 @@ bool hasData(const Counters& opp, std::initializer_list<Counter> family) {
 // A stored "no" is overridden by recorded data; a stored value that is neither yes nor no is not.
 bool covered(CoverageEntry entry, bool data) {
   switch (entry) {
-    case CoverageEntry::Yes: return true;
+    case CoverageEntry::Yes:
+      return true;
     case CoverageEntry::Unset:
-    case CoverageEntry::No: return data;
-    case CoverageEntry::Other: return false;
+    case CoverageEntry::No:
+      return data;
+    case CoverageEntry::Other:
+      return false;
   }
   return false;
 }
@@ -24,10 +27,14 @@ bool covered(CoverageEntry entry, bool data) {
 
 bool OppCoverage::covers(OppFamily family) const {
   switch (family) {
-    case OppFamily::Shots: return shots;
-    case OppFamily::FreeThrows: return ft;
-    case OppFamily::Rebounds: return reb;
-    case OppFamily::Turnovers: return tov;
+    case OppFamily::Shots:
+      return shots;
+    case OppFamily::FreeThrows:
+      return ft;
+    case OppFamily::Rebounds:
+      return reb;
+    case OppFamily::Turnovers:
+      return tov;
   }
   return false;
 }
@@ -48,7 +55,8 @@ OppCoverage oppCoverage(const MatchFacts& match) {
   const Counters& o = *match.opp;
   const OppCoverageEntries& e = match.oppCoverage;
   return {
-      covered(e.shots, hasData(o, {&Counters::pa2, &Counters::pa3, &Counters::pm2, &Counters::pm3})),
+      covered(e.shots,
+              hasData(o, {&Counters::pa2, &Counters::pa3, &Counters::pm2, &Counters::pm3})),
       covered(e.ft, hasData(o, {&Counters::fta, &Counters::ftm})),
       covered(e.reb, hasData(o, {&Counters::oreb, &Counters::dreb})),
       covered(e.tov, hasData(o, {&Counters::tov})),
