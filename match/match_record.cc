@@ -7,17 +7,16 @@
 #include "match/defence.h"
 #include "match/match_json.h"
 #include "match/match_options.h"
+#include "stats/minutes.h"
 
 namespace troka::match {
 
-void finishPlay(MatchState& state, int (*minutesOf)(int)) {
+void finishPlay(MatchState& state) {
   closeStint(state);
   closeDefSegment(state);
   consolidateTimePlayed(state, false);
-  for (MatchPlayer& p : state.roster) {
-    const int seconds = p.stats.timePlayed;
-    p.stats.min = minutesOf ? minutesOf(seconds) : static_cast<int>(std::lround(seconds / 60.0));
-  }
+  const int game = gameMinutes(state.opts, state.currentQuarter.overtime, state.otCount);
+  for (MatchPlayer& p : state.roster) p.stats.min = stats::analytics::fibaMinutes(p.stats.timePlayed, game);
 }
 
 bool naturalEnd(const MatchState& state) {

@@ -14,8 +14,8 @@
 namespace troka::match {
 
 // Ends play: the open stint and defence segment close at the current period and clock, time
-// played is consolidated from the stints, and minutes are written (`minutesOf`).
-void finishPlay(MatchState& state, int (*minutesOf)(int timePlayedSeconds) = nullptr);
+// played is consolidated from the stints, and the minutes credited are written.
+void finishPlay(MatchState& state);
 
 // Whether the match ran its course: the clock at 0 in the last regular period, later, or in
 // overtime.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "stats/counters.h"
+#include "stats/evaluation.h"
+
 namespace troka::match {
 
 MatchPlayer* findPlayer(MatchState& state, int id) {
@@ -83,8 +86,10 @@ std::string displayFirstName(const MatchPlayer& player) {
 }
 
 double calcEVAL(const StatLine& l) {
-  return l.pts + l.oreb + l.dreb + l.ast + l.stl + l.blk - (l.pa2 - l.pm2) - (l.pa3 - l.pm3) -
-         (l.fta - l.ftm) - l.tov;
+  stats::Counters c;
+  c.pts = l.pts, c.pm2 = l.pm2, c.pa2 = l.pa2, c.pm3 = l.pm3, c.pa3 = l.pa3, c.ftm = l.ftm, c.fta = l.fta;
+  c.ast = l.ast, c.oreb = l.oreb, c.dreb = l.dreb, c.tov = l.tov, c.stl = l.stl, c.blk = l.blk;
+  return stats::calcEVAL(c);
 }
 
 }  // namespace troka::match
