@@ -5,6 +5,7 @@
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
+#include "match/close_checks.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
 
@@ -50,12 +51,23 @@ void ConsolePage::renderEndView(Html& h) const {
       .element("strong", {}, core_._tkT("end.close", "Clôturer définitivement"))
       .element("span", {}, core_._tkT("end.closeTitle", "Le match part à l'historique et alimente les statistiques de la saison."))
       .close("button");
+  // Before the close: what does not hold, to fix first or to accept.
+  std::vector<match::CloseProblem> problems;
+  if (endChosen_ && live_.state()) problems = match::closeChecks(*live_.state(), live_.context());
+  if (!problems.empty()) {
+    h.open("div", {{"class", "end-problems"}, {"id", "end-problems"}, {"role", "alert"}})
+        .element("p", {}, core_._tkT("close.problemsTitle", "Avant de clôturer, vérifie :"));
+    h.open("ul");
+    for (const match::CloseProblem& p : problems) h.element("li", {}, core_._tkT(p.key, p.text, p.params));
+    h.close("ul").close("div");
+  }
   h.open("div", {{"class", "match-modal-row"}})
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "match-end-close"}},
-               core_._tkT("common.cancel", "Annuler"))
+               problems.empty() ? core_._tkT("common.cancel", "Annuler") : core_._tkT("close.fix", "Corriger"))
       .element("button", {{"type", "button"}, {"id", "end-confirm"}, {"class", "btn btn-primary"},
                           {"data-action", "match-end-confirm"}, Attr::when("disabled", !endChosen_)},
-               core_._tkT("end.confirmClose", "Clôturer"))
+               problems.empty() ? core_._tkT("end.confirmClose", "Clôturer")
+                                : core_._tkT("close.anyway", "Clôturer quand même"))
       .close("div");
   h.close("div").close("div");
 }

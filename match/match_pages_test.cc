@@ -262,7 +262,15 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   c.t.click("match-end-open");
   c.t.click("match-end-confirm");  // nothing chosen yet
   EXPECT_TRUE(c.t.core->find<LiveMatch>()->state());
+  // A score the actions do not explain is said before the close.
+  c.state().scoreUs += 1;
   c.t.click("match-end-choose");
+  EXPECT_NE(c.t.html("#match-dialog").find("Le score (1–2) ne correspond pas aux actions saisies (0–2)."),
+            std::string::npos);
+  EXPECT_NE(c.t.html("#match-dialog").find("Clôturer quand même"), std::string::npos);
+  c.state().scoreUs -= 1;
+  c.t.click("match-end-choose");
+  EXPECT_EQ(c.t.html("#match-dialog").find("end-problems"), std::string::npos);
   c.t.click("match-end-confirm");
   c.t.click("confirm-yes");
   EXPECT_FALSE(c.t.core->matchInProgress());

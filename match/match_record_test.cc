@@ -1,9 +1,12 @@
 // The history record of a closed match and the close's rules.
 #include "match/match_record.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "match/clock.h"
+#include "match/close_checks.h"
 #include "match/console.h"
 #include "match/defence.h"
 #include "match/match_test_util.h"
@@ -98,6 +101,54 @@ TEST(MatchRecordTest, ClosingAgainReplacesTheRecordAndKeepsItsDay) {
   EXPECT_EQ(added.size(), 4u);
   EXPECT_EQ(withRecord(Json("garbage"), {{"id", 1}}).size(), 1u);
   EXPECT_EQ(recordDate(2025, 3, 8, 9, 5), "08/03/2025 09:05");
+}
+
+std::vector<std::string> problemKeys(const MatchState& s) {
+  std::vector<std::string> keys;
+  for (const CloseProblem& p : closeChecks(s, context())) keys.push_back(p.key);
+  return keys;
+}
+
+TEST(CloseChecksTest, WhatDoesNotHoldBeforeTheClose) {
+  const MatchState clean = played();
+  EXPECT_TRUE(problemKeys(clean).empty());
+
+  ActionRecord throwOne;
+  throwOne.id = "ft";
+  throwOne.time = "[Q1 7:00]";
+  throwOne.actionData = ActionData{};
+  throwOne.actionData->type = "FTA";
+  throwOne.actionData->playerId = 4;
+  throwOne.actionData->ftSeq = FtSeq{1, 2};
+  ActionRecord throwTwo = throwOne;
+  throwTwo.id = "ft2";
+  throwTwo.actionData->ftSeq = FtSeq{2, 2};
+
+  struct Case {
+    const char* what;
+    std::function<void(MatchState&)> change;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"score off the records", [](MatchState& s) { s.scoreUs += 3; }, {"close.scoreMismatch"}},
+      {"a lineup of four", [](MatchState& s) { s.currentLineupStint->players.pop_back(); }, {"close.lineupNotFive"}},
+      {"one throw of two", [&](MatchState& s) { s.currentMatchPbP.insert(s.currentMatchPbP.begin(), throwOne); },
+       {"close.freeThrowsIncomplete"}},
+      {"both throws", [&](MatchState& s) {
+         s.currentMatchPbP.insert(s.currentMatchPbP.begin(), throwOne);
+         s.currentMatchPbP.insert(s.currentMatchPbP.begin(), throwTwo);
+       }, {}},
+      {"the second throw alone", [&](MatchState& s) { s.currentMatchPbP.insert(s.currentMatchPbP.begin(), throwTwo); },
+       {"close.freeThrowsIncomplete"}},
+      {"a time past the period", [](MatchState& s) { s.currentMatchPbP[0].time = "[Q1 12:00]"; },
+       {"close.timesOutOfRange"}},
+      {"a period that does not exist", [](MatchState& s) { s.currentMatchPbP[0].time = "[Q9 1:00]"; },
+       {"close.timesOutOfRange"}},
+  };
+  for (const Case& c : cases) {
+    MatchState s = played();
+    c.change(s);
+    EXPECT_EQ(problemKeys(s), c.keys) << c.what;
+  }
 }
 
 }  // namespace
