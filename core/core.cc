@@ -116,7 +116,39 @@ void Core::handleMessage(std::string_view text) {
   flush();
 }
 
+namespace {
+
+// The events a reloaded page sent again on behalf of an earlier load, as [page, last id] pairs on
+// the device, newest last: an event is applied once even when the earlier load applied it.
+constexpr const char* kAppliedOriginsKey = "troka_page_outbox_applied";
+constexpr std::size_t kAppliedOriginsKept = 20;
+
+std::int64_t appliedUpTo(const Json& pairs, const std::string& page) {
+  if (!pairs.is_array()) return 0;
+  for (const Json& pair : pairs)
+    if (pair.is_array() && pair.size() == 2 && pair[0] == page && pair[1].is_number_integer())
+      return pair[1].get<std::int64_t>();
+  return 0;
+}
+
+}  // namespace
+
 void Core::handleEvent(const PageEvent& event) {
+  // Sent again after a reconnect, its answer lost on the way: it was applied already.
+  if (event.id > 0 && event.id <= lastEventId_) {
+    queued_.push_back({{"t", "ack"}, {"id", event.id}, {"ok", true}});
+    return;
+  }
+  if (event.id > 0) lastEventId_ = event.id;
+  Json origins;
+  if (!event.originPage.empty()) {
+    origins = Json::parse(store_.get(kAppliedOriginsKey).value_or("[]"), nullptr, false);
+    if (!origins.is_array()) origins = Json::array();
+    if (event.originId <= appliedUpTo(origins, event.originPage)) {
+      queued_.push_back({{"t", "ack"}, {"id", event.id}, {"ok", true}});
+      return;
+    }
+  }
   auto it = actions_.find(event.action);
   bool ok = it != actions_.end();
   if (!ok) {
@@ -129,6 +161,14 @@ void Core::handleEvent(const PageEvent& event) {
       log::error("page", "l'action " + event.action + " a échoué : " + e.what());
       showToast(_tkT("x.9a133198", "Une erreur est survenue."), "error", 4000);
     }
+  }
+  if (!event.originPage.empty()) {
+    Json kept = Json::array();
+    for (const Json& pair : origins)
+      if (!(pair.is_array() && !pair.empty() && pair[0] == event.originPage)) kept.push_back(pair);
+    kept.push_back({event.originPage, event.originId});
+    while (kept.size() > kAppliedOriginsKept) kept.erase(kept.begin());
+    store_.set(kAppliedOriginsKey, kept.dump());
   }
   if (event.id > 0) queued_.push_back({{"t", "ack"}, {"id", event.id}, {"ok", ok}});
 }

@@ -241,6 +241,7 @@ class Core {
   std::map<std::string, ActionHandler> actions_;
   RegionTree regions_;
   std::vector<Json> queued_;                     // toasts and commands waiting for the flush
+  std::int64_t lastEventId_ = 0;                 // the page's newest event applied
   std::map<std::string, std::function<void()>> paintWaiters_;
   std::int64_t nextPaintToken_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -87,6 +87,12 @@ PageMessage parsePageMessage(std::string_view text) {
     if (j.contains("id") && j["id"].is_number_integer()) m.event.id = j["id"].get<std::int64_t>();
     m.event.kind = str(j, "kind");
     m.event.action = str(j, "action");
+    if (j.contains("origin") && j["origin"].is_object()) {
+      const Json& origin = j["origin"];
+      m.event.originPage = str(origin, "page");
+      if (origin.contains("id") && origin["id"].is_number_integer()) m.event.originId = origin["id"].get<std::int64_t>();
+      if (m.event.originPage.size() > 64 || m.event.originId <= 0) m.event.originPage.clear(), m.event.originId = 0;
+    }
     if (j.contains("args") && j["args"].is_object()) m.event.args = j["args"];
     if (m.event.action.empty()) {
       m.type = PageMessage::Type::kInvalid;

@@ -48,7 +48,11 @@ struct PageFile {
 };
 
 struct PageEvent {
-  std::int64_t id = 0;
+  std::int64_t id = 0;  // increasing within a page load; 0 for events that want no answer
+  // An event the page kept while its connection was down and a reload came in between: the page
+  // load that first made it and its id there. Empty for the others.
+  std::string originPage;
+  std::int64_t originId = 0;
   std::string kind;
   std::string action;
   Json args = Json::object();

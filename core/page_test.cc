@@ -117,6 +117,37 @@ TEST(PageTest, FailingHandlerIsAnsweredWithAnErrorToastAndTheCoreGoesOn) {
   EXPECT_EQ(t.sent("ack").back()["ok"], true);
 }
 
+TEST(PageTest, AnEventSentAgainIsAppliedOnce) {
+  TestCore t;
+  t.hello();
+  int taps = 0;
+  t.core->onAction("tap", [&](const PageEvent&) { ++taps; });
+  const auto event = [&](std::int64_t id, Json origin = nullptr) {
+    Json ev = {{"t", "ev"}, {"id", id}, {"kind", "click"}, {"action", "tap"}, {"args", Json::object()}};
+    if (!origin.is_null()) ev["origin"] = origin;
+    t.send(ev);
+  };
+  // A reconnect sends again what was not answered: ids already seen are answered, not applied.
+  event(1), event(2), event(2), event(1), event(3);
+  EXPECT_EQ(taps, 3);
+  EXPECT_EQ(t.sent("ack").size(), 5u);
+
+  // A reload sends what the earlier load kept, once, whichever core of the device gets it.
+  event(4, {{"page", "earlier"}, {"id", 7}});
+  event(5, {{"page", "earlier"}, {"id", 7}});
+  event(6, {{"page", "earlier"}, {"id", 8}});
+  EXPECT_EQ(taps, 5);
+  TestCore other;
+  other.store = std::move(t.store);  // the same device
+  other.core = std::make_unique<Core>(other.scheduler, *other.store, CoreSettings{});
+  other.core->attach(&other.sink);
+  other.hello();
+  other.core->onAction("tap", [&](const PageEvent&) { ++taps; });
+  other.send({{"t", "ev"}, {"id", 1}, {"kind", "click"}, {"action", "tap"}, {"origin", {{"page", "earlier"}, {"id", 8}}}});
+  EXPECT_EQ(taps, 5);
+  t.store = std::move(other.store);  // destroyed after the cores that use it
+}
+
 TEST(PageTest, MessagesAreNumberedAndAResyncSendsEverythingAgain) {
   TestCore t;
   t.hello();
