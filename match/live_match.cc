@@ -1,5 +1,7 @@
 #include "match/live_match.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
@@ -9,7 +11,9 @@
 
 namespace troka {
 
-LiveMatch::LiveMatch(Core& core) : core_(core) {}
+LiveMatch::LiveMatch(Core& core) : core_(core) {
+  core_.bus().on("troka:page-redrawn", [this](const Json&) { drawClockNow(); });
+}
 
 std::string LiveMatch::ongoingKey() const { return core_.CLUB_CONFIG.clubId + "_ongoing_match"; }
 
@@ -102,21 +106,25 @@ match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
 
 void LiveMatch::startClock() {
   if (clockTimer_ || !state() || state_->timeInSeconds <= 0) return;
+  lastCountAt_ = core_.scheduler().now();
   clockTimer_ = core_.every(std::chrono::seconds(1), [this] {
     if (!state_) return stopClock();
+    lastCountAt_ = core_.scheduler().now();
     switch (match::tick(*state_)) {
       case match::Tick::kTicked:
+        ++secondsUndrawn_;  // the page counts this one itself
         break;
       case match::Tick::kTickedSave:
         save();
+        redrawClock();
         break;
       case match::Tick::kStopped:
         stopClock();
         save();
         break;
     }
-    if (tickListener_) tickListener_();
   });
+  redrawClock();
 }
 
 void LiveMatch::stopClock() {
@@ -124,6 +132,29 @@ void LiveMatch::stopClock() {
   core_.cancel(clockTimer_);
   clockTimer_ = 0;
   save();
+  redrawClock();
+}
+
+void LiveMatch::drawClockNow() {
+  secondsUndrawn_ = 0;
+  drawnPhaseMs_ = clockTimer_ ? static_cast<int>(std::clamp<std::int64_t>(
+                                    core_.scheduler().now() - lastCountAt_, 0, 999))
+                              : 0;
+}
+
+void LiveMatch::redrawClock() {
+  drawClockNow();
+  if (clockDrawnListener_) clockDrawnListener_();
+}
+
+LiveMatch::ClockDrawing LiveMatch::clockDrawing() const {
+  if (!state_) return {};
+  return {std::max(0, state_->timeInSeconds + secondsUndrawn_), clockRunning(), drawnPhaseMs_};
+}
+
+int LiveMatch::drawnTimePlayed(const match::MatchPlayer& player) const {
+  const int played = player.stats.timePlayed;
+  return player.onCourt() ? std::max(0, played - secondsUndrawn_) : played;
 }
 
 bool LiveMatch::save() {

@@ -191,6 +191,83 @@ TEST(MatchConsolePageTest, ClockPeriodsTimeoutsAndSubstitutions) {
   EXPECT_EQ(c.state().timeInSeconds, 245);
 }
 
+// The page counts the running clock down itself: a second that goes by sends neither the clock
+// nor the players' time. The core draws the clock afresh when it starts or stops, at each regular
+// save (every 5 s), at 0 and with any other change, each time with its own count to the ms, so a
+// page that lost its markup gets the exact time back.
+TEST(MatchConsolePageTest, TheRunningClockTravelsOnlyWhenThePageMustFollowTheCore) {
+  using std::chrono::milliseconds;
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.scheduler.advance(milliseconds(2000));  // the undo steps written after the start
+  // The morphs sent since message `from` that carry the clock, and those with a card's time.
+  const auto sentSince = [&](std::size_t from, const std::string& what) {
+    int n = 0;
+    for (std::size_t i = from; i < c.t.sink.messages.size(); ++i) {
+      const Json& m = c.t.sink.messages[i];
+      if (m["t"] == "morph" && m["html"].get<std::string>().find(what) != std::string::npos) ++n;
+    }
+    return n;
+  };
+  const auto clockShown = [&](int seconds, bool running, int ms) {
+    return c.t.html("#match-score").find("data-clock-seconds=\"" + std::to_string(seconds) +
+                                         "\" data-clock-running=\"" + (running ? "true" : "false") +
+                                         "\" data-clock-ms=\"" + std::to_string(ms) + "\"") != std::string::npos;
+  };
+
+  std::size_t from = c.t.sink.messages.size();
+  c.t.click("match-clock-toggle");
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_TRUE(clockShown(600, true, 0));
+  EXPECT_NE(c.t.html("#match-score").find("score-time is-running"), std::string::npos);
+
+  from = c.t.sink.messages.size();
+  for (int second = 1; second <= 4; ++second) c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_EQ(c.state().timeInSeconds, 596);
+  EXPECT_EQ(c.line(4).timePlayed, 4);
+  // The core's other timers redraw the page meanwhile: neither the clock nor a time played moves.
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 0) << "a plain second sends the clock";
+  EXPECT_EQ(sentSince(from, R"(id="card-status-)"), 0) << "a plain second sends the cards";
+  EXPECT_TRUE(clockShown(600, true, 0)) << "the page still holds the drawing it counts from";
+
+  // The fifth second is saved, and drawn again with the cards' time played.
+  c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_EQ(sentSince(from, R"(id="card-status-4")"), 1);
+  EXPECT_TRUE(clockShown(595, true, 0));
+  EXPECT_NE(c.t.html("#card-status-4").find("0:05"), std::string::npos);
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("timeInSeconds", 0), 595);
+
+  // A basket half a second later redraws the scoreboard: the page starts from the core's count,
+  // half-way through its second.
+  c.t.scheduler.advance(milliseconds(500));
+  c.t.click("match-opp-score", {{"n", 2}});
+  EXPECT_TRUE(clockShown(595, true, 500));
+
+  // The page lost its markup 2.3 s later: what it gets back is the core's count to the ms.
+  c.t.scheduler.advance(milliseconds(2300));
+  EXPECT_TRUE(clockShown(595, true, 500));
+  c.t.send({{"t", "resync"}});
+  EXPECT_TRUE(clockShown(593, true, 800));
+
+  from = c.t.sink.messages.size();
+  c.t.click("match-clock-toggle");
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_TRUE(clockShown(593, false, 0));
+  EXPECT_NE(c.t.html("#match-score").find(R"(class="score-time")"), std::string::npos);
+
+  // Run down to 0: drawn at 0, then stopped there by the core.
+  c.t.click("match-regulator-open");
+  c.t.click("match-regulator-set", {{"minutes", "0"}, {"seconds", "7"}});
+  c.t.click("match-clock-toggle");
+  c.t.scheduler.advance(milliseconds(7000));
+  EXPECT_TRUE(clockShown(0, true, 0));
+  c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_FALSE(c.t.core->find<LiveMatch>()->clockRunning());
+  EXPECT_TRUE(clockShown(0, false, 0));
+}
+
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   Console c;
   c.setUp();
