@@ -13,10 +13,16 @@ async function clockSeconds(p) {
   return Number(m[1]) * 60 + Number(m[2]);
 }
 
-// The page is back on the console after a reload.
+// Reloads the page (a new page for the core) and goes back to the console of a match where
+// nothing is recorded yet: the tutorial is offered again there, and declined.
 async function reloadConsole(p) {
   await p.reload();
-  await p.waitForSelector('#match-clock[data-clock-seconds]', { timeout: 15000 });
+  await p.waitForSelector('#fm-app-shell:not([hidden])', { timeout: 15000 });
+  await p.evaluate(() => window.troka.send('nav-go', { target: 'game-view' }));
+  await p.waitForSelector('#match-clock[data-clock-seconds]', { timeout: 5000 });
+  await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
+  await p.locator('#custom-confirm-no').tap();
+  await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
 }
 
 // The cells of player `n`'s line in the live table (time, points, FG, 2P, 3P, FT, rebounds, assists…).
@@ -26,39 +32,43 @@ const cardStatus = (p, n) => `.court-card[data-player="${n}"] .card-status`;
 
 export function matchEditTests({ page, server, troka, shots }) {
   return [
-    ['the match clock counts down on the page and the core\'s count comes back after a reload', async () => {
+    ['the match clock counts down on the page, exact again after a reconnect and a reload', async () => {
       const p = await startTabletMatch({ page, server, troka },
         { id: 'aigles', name: 'Les Aigles', email: 'coach@aigles.fr', opponent: 'Les Ours' });
       await expectText(p, '#match-clock', '10:00');
-      // The scoreboard's morphs from now on (the socket after the reload is a new one).
-      const scoreboards = [];
+      // What the core sends from now on: the socket after a reload is a new one.
+      const frames = [];
       p.on('websocket', (ws) => ws.on('framereceived', (f) => {
-        if (typeof f.payload === 'string' && f.payload.includes('"target":"#match-score"')) scoreboards.push(Date.now());
+        if (typeof f.payload === 'string') frames.push({ at: Date.now(), text: f.payload });
       }));
+      const scoreboardsSince = (at) => frames.filter((f) => f.at >= at && f.text.includes('"target":"#match-score"')).length;
       await reloadConsole(p);
       await expectText(p, '#match-clock', '10:00');
 
       await p.locator('#match-clock-toggle').tap();
       await p.waitForSelector('#match-clock.is-running');
       const startedAt = Date.now();
-      const sentAtStart = scoreboards.length;
       await p.waitForTimeout(2600);
       const counted = await clockSeconds(p);
       assert(counted <= 598 && counted >= 596, 'after 2.6 s the clock reads ' + counted);
-      assert(scoreboards.length === sentAtStart, 'the scoreboard travelled during the first seconds');
+      assert(scoreboardsSince(startedAt + 200) === 0, 'the scoreboard travelled during the first seconds');
       // The regular save draws it again every 5 seconds, and only then.
       await p.waitForTimeout(6000);
-      const sent = scoreboards.filter((at) => at > startedAt + 2000).length;
-      assert(sent >= 1 && sent <= 2, `${sent} scoreboards in 6 s`);
+      const saved = scoreboardsSince(startedAt + 200);
+      assert(saved >= 1 && saved <= 2, `${saved} scoreboards in 8.6 s`);
 
-      // A reload while it runs: the count goes on from the core's, not from 10:00.
+      // A dropped connection: the page finds its core again and counts on from the core's count.
       const before = await clockSeconds(p);
-      const reloadedFrom = Date.now();
-      await reloadConsole(p);
-      await p.waitForSelector('#match-clock.is-running');
+      const droppedAt = Date.now();
+      await p.evaluate(() => window.troka.dropConnection());
+      for (let i = 0; i < 100 && !frames.some((f) => f.at >= droppedAt && f.text.includes('"full":true')); i++) {
+        await p.waitForTimeout(100);
+      }
+      await p.waitForTimeout(1500);
       const after = await clockSeconds(p);
-      const gone = (Date.now() - reloadedFrom) / 1000;
-      assert(after <= before && after >= before - gone - 1.5, `${before} before the reload, ${after} after ${gone} s`);
+      const gone = (Date.now() - droppedAt) / 1000;
+      assert(await p.locator('#match-clock.is-running').count() === 1, 'stopped by the reconnect');
+      assert(after < before && after >= before - gone - 1, `${before} before the reconnect, ${after} ${gone} s later`);
 
       // Stopped: the page holds the core's value, and a reload shows that very value.
       await p.locator('#match-clock-toggle').tap();
@@ -68,11 +78,11 @@ export function matchEditTests({ page, server, troka, shots }) {
       await expectText(p, '#match-clock', stoppedText);
       await reloadConsole(p);
       await expectText(p, '#match-clock', stoppedText);
-      assert(!(await p.locator('#match-clock').getAttribute('class')).includes('is-running'), 'running after the reload');
+      assert(await p.locator('#match-clock.is-running').count() === 0, 'running after the reload');
       assert(p.errors.length === 0, p.errors.join('\n'));
       await p.context().close();
     }],
-    ['corrections on the tablet: a substitution at a dead ball, undo, deleting and reassigning from the play-by-play', async () => {
+    ['match corrections on the tablet: a substitution at a dead ball, undo, deleting and reassigning from the play-by-play', async () => {
       const p = await startTabletMatch({ page, server, troka },
         { id: 'faucons', name: 'Les Faucons', email: 'coach@faucons.fr', opponent: 'Les Lynx' });
 
