@@ -1,17 +1,21 @@
 #include "match/live_match.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/log.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
 #include "match/clock.h"
+#include "match/clock_handover.h"
 #include "match/match_json.h"
 
 namespace troka {
 
 LiveMatch::LiveMatch(Core& core) : core_(core) {
+  static std::atomic<std::uint64_t> cores{0};
+  clockOwner_ = std::to_string(core_.scheduler().now()) + "-" + std::to_string(++cores);
   core_.bus().on("troka:page-redrawn", [this](const Json&) { drawClockNow(); });
 }
 
@@ -40,6 +44,7 @@ match::MatchState* LiveMatch::state() {
       if (!steps.is_array()) steps = state_->extra.value("undoStack", Json());
       history_.load(steps, state_->currentMatchPbP);
       state_->extra.erase("undoStack");
+      takeOverClock();
     }
   }
   return state_ ? &*state_ : nullptr;
@@ -54,6 +59,7 @@ void LiveMatch::start(match::StartedMatch started) {
   loaded_ = true;
   loadedFor_ = core_.CLUB_CONFIG.clubId;
   save();
+  writeClockNote();  // a clock another page of this device still runs belonged to the match before
 }
 
 std::string LiveMatch::translated(const std::string& french) const {
@@ -106,9 +112,21 @@ match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
 
 void LiveMatch::startClock() {
   if (clockTimer_ || !state() || state_->timeInSeconds <= 0) return;
+  runClock();
+  writeClockNote();
+  redrawClock();
+}
+
+void LiveMatch::runClock() {
   lastCountAt_ = core_.scheduler().now();
   clockTimer_ = core_.every(std::chrono::seconds(1), [this] {
     if (!state_) return stopClock();
+    // Another page of this device took the clock over: it runs and saves the match from now on.
+    if (!match::clockStillOurs(lsGetJson(core_.store(), clockNoteKey()), clockOwner_)) {
+      core_.cancel(clockTimer_);
+      clockTimer_ = 0;
+      return redrawClock();
+    }
     lastCountAt_ = core_.scheduler().now();
     switch (match::tick(*state_)) {
       case match::Tick::kTicked:
@@ -116,6 +134,7 @@ void LiveMatch::startClock() {
         break;
       case match::Tick::kTickedSave:
         save();
+        writeClockNote();
         redrawClock();
         break;
       case match::Tick::kStopped:
@@ -124,7 +143,6 @@ void LiveMatch::startClock() {
         break;
     }
   });
-  redrawClock();
 }
 
 void LiveMatch::stopClock() {
@@ -132,7 +150,31 @@ void LiveMatch::stopClock() {
   core_.cancel(clockTimer_);
   clockTimer_ = 0;
   save();
+  writeClockNote();
   redrawClock();
+}
+
+void LiveMatch::writeClockNote() {
+  if (!state_) return;
+  trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, clockNoteKey(),
+             match::clockNote(clockOwner_, clockRunning(), state_->timeInSeconds,
+                              core_.scheduler().now())
+                 .dump());
+}
+
+// The page was reloaded while the clock ran: the core of the page before still runs it, and has
+// not saved its last seconds. They are counted here (time played, the open stint), then this core
+// runs the clock and the other one stops.
+void LiveMatch::takeOverClock() {
+  const auto seconds = match::clockToTakeOver(lsGetJson(core_.store(), clockNoteKey()), clockOwner_,
+                                              core_.scheduler().now());
+  if (!seconds) return;
+  while (state_->timeInSeconds > *seconds && match::tick(*state_) != match::Tick::kStopped) {
+  }
+  if (state_->timeInSeconds > 0) runClock();  // else it reached 0 meanwhile, and stops there
+  writeClockNote();
+  save();
+  drawClockNow();
 }
 
 void LiveMatch::drawClockNow() {

@@ -99,6 +99,12 @@ class LiveMatch : public MatchStatus {
   int viewportWidth_ = 1024;
   std::uint64_t clockTimer_ = 0;
   std::int64_t lastCountAt_ = 0;  // when the running clock started or last counted a second
+  // This core's name in the note of the running clock (match/clock_handover.h).
+  std::string clockOwner_;
+  std::string clockNoteKey() const { return ongoingKey() + "_clock"; }
+  void writeClockNote();
+  void runClock();
+  void takeOverClock();
   int secondsUndrawn_ = 0;        // counted since the drawing was taken
   int drawnPhaseMs_ = 0;
   static constexpr std::chrono::milliseconds kHistorySaveDelay{1000};

@@ -1,5 +1,5 @@
 // Browser test of corrections during a live match on the courtside tablet (1024 × 768, touch): the
-// game clock counts down on the page and comes back to the core's count after a reload; then a
+// game clock counts down on the page and stays the core's after a reconnect and reloads; then a
 // substitution at a dead ball, an undo and a redo, deleting an action and giving one to another
 // player from the play-by-play. The score, the players' cards and the live table follow each time.
 import { assert } from './harness.mjs';
@@ -13,16 +13,18 @@ async function clockSeconds(p) {
   return Number(m[1]) * 60 + Number(m[2]);
 }
 
-// Reloads the page (a new page for the core) and goes back to the console of a match where
-// nothing is recorded yet: the tutorial is offered again there, and declined.
-async function reloadConsole(p) {
+// Reloads the page (a new page, with a new core) and goes back to the console. On a match where
+// nothing is recorded yet and the clock is stopped, the tutorial is offered again, and declined.
+async function reloadConsole(p, { tutorial = false } = {}) {
   await p.reload();
   await p.waitForSelector('#fm-app-shell:not([hidden])', { timeout: 15000 });
   await p.evaluate(() => window.troka.send('nav-go', { target: 'game-view' }));
   await p.waitForSelector('#match-clock[data-clock-seconds]', { timeout: 5000 });
-  await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
-  await p.locator('#custom-confirm-no').tap();
-  await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
+  if (tutorial) {
+    await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
+    await p.locator('#custom-confirm-no').tap();
+    await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
+  }
 }
 
 // The cells of player `n`'s line in the live table (time, points, FG, 2P, 3P, FT, rebounds, assists…).
@@ -42,7 +44,7 @@ export function matchEditTests({ page, server, troka, shots }) {
         if (typeof f.payload === 'string') frames.push({ at: Date.now(), text: f.payload });
       }));
       const scoreboardsSince = (at) => frames.filter((f) => f.at >= at && f.text.includes('"target":"#match-score"')).length;
-      await reloadConsole(p);
+      await reloadConsole(p, { tutorial: true });
       await expectText(p, '#match-clock', '10:00');
 
       await p.locator('#match-clock-toggle').tap();
@@ -69,6 +71,23 @@ export function matchEditTests({ page, server, troka, shots }) {
       const gone = (Date.now() - droppedAt) / 1000;
       assert(await p.locator('#match-clock.is-running').count() === 1, 'stopped by the reconnect');
       assert(after < before && after >= before - gone - 1, `${before} before the reconnect, ${after} ${gone} s later`);
+
+      // A reload while it runs: the page's new core takes the clock over where it stands, and the
+      // core of the page before stops (a basket scored after the reload outlives its regular saves).
+      const beforeReload = await clockSeconds(p);
+      const reloadedAt = Date.now();
+      await reloadConsole(p);
+      await p.waitForSelector('#match-clock.is-running');
+      const afterReload = await clockSeconds(p);
+      const reloadTook = (Date.now() - reloadedAt) / 1000;
+      assert(afterReload < beforeReload && afterReload >= beforeReload - reloadTook - 1,
+        `${beforeReload} before the reload, ${afterReload} ${reloadTook} s later`);
+      await tapButton(p, 'Adversaire marque 2');
+      await expectText(p, '#score-opp', '2');
+      await p.waitForTimeout(6000);
+      await reloadConsole(p);
+      await expectText(p, '#score-opp', '2');
+      await p.waitForSelector('#match-clock.is-running');
 
       // Stopped: the page holds the core's value, and a reload shows that very value.
       await p.locator('#match-clock-toggle').tap();
