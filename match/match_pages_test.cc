@@ -6,6 +6,7 @@
 #include "app/subsystems.h"
 #include "core/app_shell.h"
 #include "core/club/store_helpers.h"
+#include "core/core.h"
 #include "core/core_test_support.h"
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
@@ -266,6 +267,57 @@ TEST(MatchConsolePageTest, TheRunningClockTravelsOnlyWhenThePageMustFollowTheCor
   c.t.scheduler.advance(milliseconds(1000));
   EXPECT_FALSE(c.t.core->find<LiveMatch>()->clockRunning());
   EXPECT_TRUE(clockShown(0, false, 0));
+}
+
+// A reloaded page is a new core on the same device while the core of the page before lives on
+// for a while: the new one takes the running clock over where it stands (with the seconds the old
+// one had not saved yet), and the old one stops instead of saving its match over the new one's.
+TEST(MatchConsolePageTest, AReloadedPageTakesTheRunningClockOverFromThePageBefore) {
+  using namespace std::chrono_literals;
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-clock-toggle");
+  c.t.scheduler.advance(7s);  // saved at 9:55, now at 9:53
+  LiveMatch& before = *c.t.core->find<LiveMatch>();
+  c.t.core->detach();
+
+  testing_support::RecordingSink sink;
+  CoreSettings settings;
+  settings.install = installSubsystems;
+  Core next(c.t.scheduler, *c.t.store, std::move(settings));
+  next.attach(&sink);
+  const auto send = [&](const Json& m) { next.handleMessage(m.dump()); };
+  send({{"t", "hello"}, {"page", "p2"}, {"protocol", "http:"}, {"hostname", "localhost"}, {"path", "/"},
+        {"query", Json::object()}, {"languages", {"fr-FR"}}});
+  next.CLUB_CONFIG.clubId = "c1";
+  next.currentUserRole = "coach";
+  LiveMatch& live = *next.find<LiveMatch>();
+  ASSERT_NE(live.state(), nullptr);
+  EXPECT_TRUE(live.clockRunning());
+  EXPECT_EQ(live.state()->timeInSeconds, 593);
+  EXPECT_EQ(match::findPlayer(*live.state(), 4)->stats.timePlayed, 7);
+  EXPECT_EQ(live.state()->currentLineupStint->duration, 7);
+
+  send({{"t", "ev"}, {"id", 1}, {"kind", "click"}, {"action", "match-opp-score"}, {"args", {{"n", 2}}}});
+  c.t.scheduler.advance(6s);
+  EXPECT_FALSE(before.clockRunning());
+  EXPECT_EQ(live.state()->timeInSeconds, 587);
+  const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_EQ(stored.value("scoreOpp", -1), 2);
+  EXPECT_EQ(stored.value("timeInSeconds", -1), 590);
+
+  // Stopped on the new page, a later page finds it stopped where it was.
+  send({{"t", "ev"}, {"id", 2}, {"kind", "click"}, {"action", "match-clock-toggle"}});
+  Core third(c.t.scheduler, *c.t.store, [] {
+    CoreSettings s;
+    s.install = installSubsystems;
+    return s;
+  }());
+  third.CLUB_CONFIG.clubId = "c1";
+  c.t.scheduler.advance(3s);
+  EXPECT_FALSE(third.find<LiveMatch>()->clockRunning());
+  EXPECT_EQ(third.find<LiveMatch>()->state()->timeInSeconds, 587);
 }
 
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
