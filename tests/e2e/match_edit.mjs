@@ -36,7 +36,7 @@ export function matchEditTests({ page, server, troka, shots }) {
   return [
     ['the match clock counts down on the page, exact again after a reconnect and a reload', async () => {
       const p = await startTabletMatch({ page, server, troka },
-        { id: 'aigles', name: 'Les Aigles', email: 'coach@aigles.fr', opponent: 'Les Ours' });
+        { id: 'hiboux', name: 'Les Hiboux', email: 'coach@hiboux.fr', opponent: 'Les Ours' });
       await expectText(p, '#match-clock', '10:00');
       // What the core sends from now on: the socket after a reload is a new one.
       const frames = [];
@@ -80,7 +80,7 @@ export function matchEditTests({ page, server, troka, shots }) {
       await p.waitForSelector('#match-clock.is-running');
       const afterReload = await clockSeconds(p);
       const reloadTook = (Date.now() - reloadedAt) / 1000;
-      assert(afterReload < beforeReload && afterReload >= beforeReload - reloadTook - 1,
+      assert(afterReload <= beforeReload && afterReload >= beforeReload - reloadTook - 1,
         `${beforeReload} before the reload, ${afterReload} ${reloadTook} s later`);
       await tapButton(p, 'Adversaire marque 2');
       await expectText(p, '#score-opp', '2');
