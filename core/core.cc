@@ -102,12 +102,16 @@ void Core::handleMessage(std::string_view text) {
     case PageMessage::Type::kHello:
       regions_.forgetPage();
       if (!booted_) runGuarded("boot", [&] { boot(m.hello); });
+      // A page that comes back gets everything drawn anew: what it counts on its own (the match
+      // clock) is taken afresh for it.
+      else bus_.emit("troka:page-redrawn");
       break;
     case PageMessage::Type::kEvent:
       handleEvent(m.event);
       break;
     case PageMessage::Type::kResync:
       regions_.forgetPage();
+      bus_.emit("troka:page-redrawn");
       break;
     case PageMessage::Type::kInvalid:
       log::warn("page", "message ignoré : " + m.error);

@@ -55,6 +55,7 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   core_.nav().onPrepare("game-view", [this](const ViewEntry& entry) {
     tab_ = entry.route.mode == "stats" ? "stats" : entry.route.mode == "analyse" ? "analyse" : "action";
     tovPickerSide_.reset();
+    live_.drawClockNow();  // the page's count starts from the console as it is drawn now
   });
 
   // ---- selection and shots ----
@@ -303,8 +304,9 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     }
   });
   on("match-key", [this](const PageEvent& e) { key(e.arg("k").substr(0, 10)); });
-  // Every second of running clock redraws the scoreboard and each card's time played.
-  live_.onTick([this] {
+  // The clock drawn afresh (the page counts the seconds between): the scoreboard, and each
+  // card's time played with it.
+  live_.onClockDrawn([this] {
     if (core_.nav().currentView() != "game-view") return;
     core_.invalidate("match-score");
     if (const MatchState* s = live_.state())
@@ -333,6 +335,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
+  live_.drawClockNow();  // what changed is drawn with the clock as it is now
   for (const char* id : {"match-systems", "match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())

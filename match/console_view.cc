@@ -153,6 +153,7 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
   };
   team(true);
   const bool running = live_.clockRunning();
+  const LiveMatch::ClockDrawing drawn = live_.clockDrawing();
   h.open("div", {{"class", "score-clock"}});
   h.open("div", {{"class", "score-clock-row"}});
   renderArrow(h, s, "us");
@@ -161,12 +162,16 @@ void ConsolePage::renderScoreboard(Html& h, const MatchState& s) const {
                           {"aria-label", core_._tkT("match.changePeriod", "Changer de période") + " " +
                                              match::periodLabel(s)}},
                match::periodLabel(s))
+      // The page counts down from the core's seconds while it runs (match_clock.js).
       .element("button", {{"type", "button"}, {"id", "match-clock"},
                           {"class", running ? "score-time is-running" : "score-time"},
+                          {"data-clock-seconds", std::to_string(drawn.seconds)},
+                          {"data-clock-running", drawn.running ? "true" : "false"},
+                          {"data-clock-ms", std::to_string(drawn.phaseMs)},
                           {"data-action", "match-regulator-open"},
                           {"aria-label", core_._tkT("h.19641b42", "Régler le chrono") + " " +
-                                             clock(s.timeInSeconds)}},
-               clock(s.timeInSeconds));
+                                             clock(drawn.seconds)}},
+               clock(drawn.seconds));
   renderArrow(h, s, "opp");
   h.close("div");
   h.open("div", {{"class", "score-clock-row"}})
@@ -319,7 +324,7 @@ void ConsolePage::renderCard(Html& h, const MatchState& s, int id) const {
     const bool danger = p->stats.pf >= s->opts.foulLimit - 1;
     h.element("span", {{"id", statusId}, {"class", danger ? "card-status is-danger" : "card-status"}},
               danger ? std::to_string(p->stats.pf) + "F!"
-                     : std::to_string(p->stats.pts) + " pts · " + clock(p->stats.timePlayed));
+                     : std::to_string(p->stats.pts) + " pts · " + clock(live_.drawnTimePlayed(*p)));
   });
   h.close("button");
   h.open("div", {{"class", "card-quick"}});

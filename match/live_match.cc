@@ -1,17 +1,25 @@
 #include "match/live_match.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "base/log.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
 #include "match/clock.h"
+#include "match/clock_handover.h"
 #include "match/defence.h"
 #include "match/systems.h"
 #include "match/match_json.h"
 
 namespace troka {
 
-LiveMatch::LiveMatch(Core& core) : core_(core) {}
+LiveMatch::LiveMatch(Core& core) : core_(core) {
+  static std::atomic<std::uint64_t> cores{0};
+  clockOwner_ = std::to_string(core_.scheduler().now()) + "-" + std::to_string(++cores);
+  core_.bus().on("troka:page-redrawn", [this](const Json&) { drawClockNow(); });
+}
 
 std::string LiveMatch::ongoingKey() const { return core_.CLUB_CONFIG.clubId + "_ongoing_match"; }
 
@@ -41,6 +49,7 @@ match::MatchState* LiveMatch::state() {
       // A match saved by a version without them gets its open stint and defence segment now.
       if (!state_->currentLineupStint) match::openStint(*state_);
       if (!state_->defSegOpen) match::openDefSegment(*state_);
+      takeOverClock();
     }
   }
   return state_ ? &*state_ : nullptr;
@@ -56,6 +65,7 @@ void LiveMatch::start(match::StartedMatch started) {
   loaded_ = true;
   loadedFor_ = core_.CLUB_CONFIG.clubId;
   save();
+  writeClockNote();  // a clock another page of this device still runs belonged to the match before
 }
 
 std::string LiveMatch::translated(const std::string& french) const {
@@ -113,20 +123,36 @@ match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
 
 void LiveMatch::startClock() {
   if (clockTimer_ || !state() || state_->timeInSeconds <= 0) return;
+  runClock();
+  writeClockNote();
+  redrawClock();
+}
+
+void LiveMatch::runClock() {
+  lastCountAt_ = core_.scheduler().now();
   clockTimer_ = core_.every(std::chrono::seconds(1), [this] {
     if (!state_) return stopClock();
+    // Another page of this device took the clock over: it runs and saves the match from now on.
+    if (!match::clockStillOurs(lsGetJson(core_.store(), clockNoteKey()), clockOwner_)) {
+      core_.cancel(clockTimer_);
+      clockTimer_ = 0;
+      return redrawClock();
+    }
+    lastCountAt_ = core_.scheduler().now();
     switch (match::tick(*state_)) {
       case match::Tick::kTicked:
+        ++secondsUndrawn_;  // the page counts this one itself
         break;
       case match::Tick::kTickedSave:
         save();
+        writeClockNote();
+        redrawClock();
         break;
       case match::Tick::kStopped:
         stopClock();
         save();
         break;
     }
-    if (tickListener_) tickListener_();
   });
 }
 
@@ -135,6 +161,53 @@ void LiveMatch::stopClock() {
   core_.cancel(clockTimer_);
   clockTimer_ = 0;
   save();
+  writeClockNote();
+  redrawClock();
+}
+
+void LiveMatch::writeClockNote() {
+  if (!state_) return;
+  trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, clockNoteKey(),
+             match::clockNote(clockOwner_, clockRunning(), state_->timeInSeconds,
+                              core_.scheduler().now())
+                 .dump());
+}
+
+// The page was reloaded while the clock ran: the core of the page before still runs it, and has
+// not saved its last seconds. They are counted here (time played, the open stint), then this core
+// runs the clock and the other one stops.
+void LiveMatch::takeOverClock() {
+  const auto seconds = match::clockToTakeOver(lsGetJson(core_.store(), clockNoteKey()), clockOwner_,
+                                              core_.scheduler().now());
+  if (!seconds) return;
+  while (state_->timeInSeconds > *seconds && match::tick(*state_) != match::Tick::kStopped) {
+  }
+  if (state_->timeInSeconds > 0) runClock();  // else it reached 0 meanwhile, and stops there
+  writeClockNote();
+  save();
+  drawClockNow();
+}
+
+void LiveMatch::drawClockNow() {
+  secondsUndrawn_ = 0;
+  drawnPhaseMs_ = clockTimer_ ? static_cast<int>(std::clamp<std::int64_t>(
+                                    core_.scheduler().now() - lastCountAt_, 0, 999))
+                              : 0;
+}
+
+void LiveMatch::redrawClock() {
+  drawClockNow();
+  if (clockDrawnListener_) clockDrawnListener_();
+}
+
+LiveMatch::ClockDrawing LiveMatch::clockDrawing() const {
+  if (!state_) return {};
+  return {std::max(0, state_->timeInSeconds + secondsUndrawn_), clockRunning(), drawnPhaseMs_};
+}
+
+int LiveMatch::drawnTimePlayed(const match::MatchPlayer& player) const {
+  const int played = player.stats.timePlayed;
+  return player.onCourt() ? std::max(0, played - secondsUndrawn_) : played;
 }
 
 bool LiveMatch::save() {

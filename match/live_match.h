@@ -53,8 +53,21 @@ class LiveMatch : public MatchStatus {
   bool clockRunning() const { return clockTimer_ != 0; }
   void startClock();
   void stopClock();
-  // Called after every second of running clock (to redraw what shows the time).
-  void onTick(std::function<void()> listener) { tickListener_ = std::move(listener); }
+  // The page counts the running clock down itself, from the clock as the core last drew it: the
+  // seconds of the running clock go by without changing the drawing. It is taken afresh when the
+  // clock starts or stops, at each regular save (every 5 seconds), at 0, when the console is drawn
+  // again after a change (`drawClockNow`) and when the page gets everything anew.
+  struct ClockDrawing {
+    int seconds = 0;  // left in the period
+    bool running = false;
+    int phaseMs = 0;  // how far the running clock was into its current second (0..999)
+  };
+  ClockDrawing clockDrawing() const;
+  // A player's time played as the drawing's moment saw it.
+  int drawnTimePlayed(const match::MatchPlayer& player) const;
+  void drawClockNow();
+  // Called when the clock's drawing was taken afresh by the clock itself (start, stop, save, 0).
+  void onClockDrawn(std::function<void()> listener) { clockDrawnListener_ = std::move(listener); }
 
   // Undo and redo of the recorded actions: the state goes back (or forward) one step, the match
   // is saved. With nothing to undo (redo) only a message is shown and false returned.
@@ -101,10 +114,20 @@ class LiveMatch : public MatchStatus {
   std::string loadedFor_;  // the club whose running match this is
   int viewportWidth_ = 1024;
   std::uint64_t clockTimer_ = 0;
+  std::int64_t lastCountAt_ = 0;  // when the running clock started or last counted a second
+  // This core's name in the note of the running clock (match/clock_handover.h).
+  std::string clockOwner_;
+  std::string clockNoteKey() const { return ongoingKey() + "_clock"; }
+  void writeClockNote();
+  void runClock();
+  void takeOverClock();
+  int secondsUndrawn_ = 0;        // counted since the drawing was taken
+  int drawnPhaseMs_ = 0;
   static constexpr std::chrono::milliseconds kHistorySaveDelay{1000};
   std::uint64_t historyTimer_ = 0;
   void saveHistorySoon();
-  std::function<void()> tickListener_;
+  std::function<void()> clockDrawnListener_;
+  void redrawClock();
 };
 
 }  // namespace troka

@@ -106,6 +106,7 @@ LiveMatch::CloseResult LiveMatch::close() {
     trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), ended.dump());
     core_.store().remove(ongoingKey() + "_undo");
   }
+  core_.store().remove(clockNoteKey());
   state_.reset();
   history_.clear();
   core_.bus().emit("troka:history-changed");

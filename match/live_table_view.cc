@@ -79,7 +79,9 @@ void ConsolePage::renderTable(Html& h, const MatchState& s) const {
       if (!court && !l.pts && !l.ast && !l.oreb && !(l.pa2 + l.pa3)) continue;
       h.open("tr", {{"class", court ? "is-court" : "is-bench"}, {"data-player", std::to_string(p.id)}})
           .element("th", {{"scope", "row"}}, "#" + std::to_string(p.id) + " " + match::displayFirstName(p));
-      cells(h, l, true, true);
+      StatLine shown = l;
+      shown.timePlayed = live_.drawnTimePlayed(p);  // the time as the running clock was last drawn
+      cells(h, shown, true, true);
       h.close("tr");
     }
   }

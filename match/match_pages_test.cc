@@ -7,6 +7,7 @@
 #include "core/app_shell.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
+#include "core/core.h"
 #include "core/core_test_support.h"
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
@@ -303,6 +304,134 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   EXPECT_EQ(history[0]["scoreOpp"], 5);
   EXPECT_EQ(history[0]["date"], "15/07/2025 20:30");
   EXPECT_FALSE(c.t.store->get("c1_ongoing_match").has_value());
+}
+
+// The page counts the running clock down itself: a second that goes by sends neither the clock
+// nor the players' time. The core draws the clock afresh when it starts or stops, at each regular
+// save (every 5 s), at 0 and with any other change, each time with its own count to the ms, so a
+// page that lost its markup gets the exact time back.
+TEST(MatchConsolePageTest, TheRunningClockTravelsOnlyWhenThePageMustFollowTheCore) {
+  using std::chrono::milliseconds;
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.scheduler.advance(milliseconds(2000));  // the undo steps written after the start
+  // The morphs sent since message `from` that carry the clock, and those with a card's time.
+  const auto sentSince = [&](std::size_t from, const std::string& what) {
+    int n = 0;
+    for (std::size_t i = from; i < c.t.sink.messages.size(); ++i) {
+      const Json& m = c.t.sink.messages[i];
+      if (m["t"] == "morph" && m["html"].get<std::string>().find(what) != std::string::npos) ++n;
+    }
+    return n;
+  };
+  const auto clockShown = [&](int seconds, bool running, int ms) {
+    return c.t.html("#match-score").find("data-clock-seconds=\"" + std::to_string(seconds) +
+                                         "\" data-clock-running=\"" + (running ? "true" : "false") +
+                                         "\" data-clock-ms=\"" + std::to_string(ms) + "\"") != std::string::npos;
+  };
+
+  std::size_t from = c.t.sink.messages.size();
+  c.t.click("match-clock-toggle");
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_TRUE(clockShown(600, true, 0));
+  EXPECT_NE(c.t.html("#match-score").find("score-time is-running"), std::string::npos);
+
+  from = c.t.sink.messages.size();
+  for (int second = 1; second <= 4; ++second) c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_EQ(c.state().timeInSeconds, 596);
+  EXPECT_EQ(c.line(4).timePlayed, 4);
+  // The core's other timers redraw the page meanwhile: neither the clock nor a time played moves.
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 0) << "a plain second sends the clock";
+  EXPECT_EQ(sentSince(from, R"(id="card-status-)"), 0) << "a plain second sends the cards";
+  EXPECT_TRUE(clockShown(600, true, 0)) << "the page still holds the drawing it counts from";
+
+  // The fifth second is saved, and drawn again with the cards' time played.
+  c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_EQ(sentSince(from, R"(id="card-status-4")"), 1);
+  EXPECT_TRUE(clockShown(595, true, 0));
+  EXPECT_NE(c.t.html("#card-status-4").find("0:05"), std::string::npos);
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("timeInSeconds", 0), 595);
+
+  // A basket half a second later redraws the scoreboard: the page starts from the core's count,
+  // half-way through its second.
+  c.t.scheduler.advance(milliseconds(500));
+  c.t.click("match-opp-score", {{"n", 2}});
+  EXPECT_TRUE(clockShown(595, true, 500));
+
+  // The page lost its markup 2.3 s later: what it gets back is the core's count to the ms.
+  c.t.scheduler.advance(milliseconds(2300));
+  EXPECT_TRUE(clockShown(595, true, 500));
+  c.t.send({{"t", "resync"}});
+  EXPECT_TRUE(clockShown(593, true, 800));
+
+  from = c.t.sink.messages.size();
+  c.t.click("match-clock-toggle");
+  EXPECT_EQ(sentSince(from, R"(id="match-clock")"), 1);
+  EXPECT_TRUE(clockShown(593, false, 0));
+  EXPECT_NE(c.t.html("#match-score").find(R"(class="score-time")"), std::string::npos);
+
+  // Run down to 0: drawn at 0, then stopped there by the core.
+  c.t.click("match-regulator-open");
+  c.t.click("match-regulator-set", {{"minutes", "0"}, {"seconds", "7"}});
+  c.t.click("match-clock-toggle");
+  c.t.scheduler.advance(milliseconds(7000));
+  EXPECT_TRUE(clockShown(0, true, 0));
+  c.t.scheduler.advance(milliseconds(1000));
+  EXPECT_FALSE(c.t.core->find<LiveMatch>()->clockRunning());
+  EXPECT_TRUE(clockShown(0, false, 0));
+}
+
+// A reloaded page is a new core on the same device while the core of the page before lives on
+// for a while: the new one takes the running clock over where it stands (with the seconds the old
+// one had not saved yet), and the old one stops instead of saving its match over the new one's.
+TEST(MatchConsolePageTest, AReloadedPageTakesTheRunningClockOverFromThePageBefore) {
+  using namespace std::chrono_literals;
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-clock-toggle");
+  c.t.scheduler.advance(7s);  // saved at 9:55, now at 9:53
+  LiveMatch& before = *c.t.core->find<LiveMatch>();
+  c.t.core->detach();
+
+  testing_support::RecordingSink sink;
+  CoreSettings settings;
+  settings.install = installSubsystems;
+  Core next(c.t.scheduler, *c.t.store, std::move(settings));
+  next.attach(&sink);
+  const auto send = [&](const Json& m) { next.handleMessage(m.dump()); };
+  send({{"t", "hello"}, {"page", "p2"}, {"protocol", "http:"}, {"hostname", "localhost"}, {"path", "/"},
+        {"query", Json::object()}, {"languages", {"fr-FR"}}});
+  next.CLUB_CONFIG.clubId = "c1";
+  next.currentUserRole = "coach";
+  LiveMatch& live = *next.find<LiveMatch>();
+  ASSERT_NE(live.state(), nullptr);
+  EXPECT_TRUE(live.clockRunning());
+  EXPECT_EQ(live.state()->timeInSeconds, 593);
+  EXPECT_EQ(match::findPlayer(*live.state(), 4)->stats.timePlayed, 7);
+  EXPECT_EQ(live.state()->currentLineupStint->duration, 7);
+
+  send({{"t", "ev"}, {"id", 1}, {"kind", "click"}, {"action", "match-opp-score"}, {"args", {{"n", 2}}}});
+  c.t.scheduler.advance(6s);
+  EXPECT_FALSE(before.clockRunning());
+  EXPECT_EQ(live.state()->timeInSeconds, 587);
+  const Json stored = lsGetJson(*c.t.store, "c1_ongoing_match");
+  EXPECT_EQ(stored.value("scoreOpp", -1), 2);
+  EXPECT_EQ(stored.value("timeInSeconds", -1), 590);
+
+  // Stopped on the new page, a later page finds it stopped where it was.
+  send({{"t", "ev"}, {"id", 2}, {"kind", "click"}, {"action", "match-clock-toggle"}});
+  Core third(c.t.scheduler, *c.t.store, [] {
+    CoreSettings s;
+    s.install = installSubsystems;
+    return s;
+  }());
+  third.CLUB_CONFIG.clubId = "c1";
+  c.t.scheduler.advance(3s);
+  EXPECT_FALSE(third.find<LiveMatch>()->clockRunning());
+  EXPECT_EQ(third.find<LiveMatch>()->state()->timeInSeconds, 587);
 }
 
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {

@@ -197,6 +197,14 @@ TEST(MatchTutorialPageTest, OfferedOnlyOnAFreshMatch) {
     EXPECT_FALSE(p.t.core->dialogs().confirmOpen());
   }
   {
+    SCOPED_TRACE("clock started before the question");
+    Page p;
+    p.startMatch();
+    p.t.click("match-clock-toggle");
+    p.t.scheduler.advance(1s);
+    EXPECT_FALSE(p.t.core->dialogs().confirmOpen());
+  }
+  {
     SCOPED_TRACE("a match under way, reopened");
     Page p;
     p.startMatch();

@@ -36,8 +36,9 @@ TutorialPage::TutorialPage(Core& core, LiveMatch& live) : core_(core), live_(liv
 
 void TutorialPage::offerLater() {
   if (offered_ || offerPending_ || running()) return;
+  // A running clock is a match under way too: the tour would take its seconds back at the end.
   const auto shouldOffer = [this] {
-    return match::shouldOfferTutorial(
+    return !live_.clockRunning() && match::shouldOfferTutorial(
         core_.currentUserRole, core_.store().get(match::tutorialDoneKey(core_.CLUB_CONFIG.clubId)),
         live_.state());
   };

@@ -8,12 +8,12 @@ import { acceptInvitation, signInThroughForm } from './accounts.mjs';
 import { addPlayer, openRoster } from './roster.mjs';
 
 const PASSWORD = 'motdepasse-lions';
-const TABLET = [{ width: 1024, height: 768 }, { hasTouch: true, isMobile: false }];
+export const TABLET = [{ width: 1024, height: 768 }, { hasTouch: true, isMobile: false }];
 
 const text = (p, selector) => p.locator(selector).first().textContent();
 
 // Waits until the element's text is `expected`.
-async function expectText(p, selector, expected) {
+export async function expectText(p, selector, expected) {
   try {
     await p.waitForFunction(([s, e]) => document.querySelector(s)?.textContent.trim() === e,
       [selector, expected], { timeout: 5000 });
@@ -23,60 +23,69 @@ async function expectText(p, selector, expected) {
 }
 
 // Taps the drawing of the court at a point given in percent of its box.
-async function tapCourt(p, x, y) {
+export async function tapCourt(p, x, y) {
   const box = await p.locator('#court-svg').boundingBox();
   await p.touchscreen.tap(box.x + (box.width * x) / 100, box.y + (box.height * y) / 100);
 }
 
-async function tapButton(p, name, within = 'body') {
+export async function tapButton(p, name, within = 'body') {
   await p.locator(within).getByRole('button', { name, exact: true }).first().tap();
+}
+
+// A new club whose coach builds the roster (#4..#10) on his computer, then on the courtside tablet
+// (its own browser) sets up a match against `club.opponent` (#4..#8 starting, #9 and #10 on the
+// bench) and starts it, declining the tutorial. Answers the tablet's page on the console.
+export async function startTabletMatch({ page, server, troka }, club) {
+  const clubId = club.id;
+  const out = execFileSync(troka, ['club', 'create', '--id', clubId, '--name', club.name,
+    '--admin-email', club.email, '--data', server.dataDir, '--base-url', server.url]).toString();
+  const link = out.match(/Lien\s*:\s*(\S+)/)[1];
+  const desk = await page(server.url, link.replace(server.url, '/'));
+  await acceptInvitation(desk, PASSWORD);
+  await signInThroughForm(desk, server.url, club.email, PASSWORD, 'staff');
+  await openRoster(desk);
+  for (const [n, first, last] of [[4, 'Léo', 'Martin'], [5, 'Sami', 'Diallo'], [6, 'Noé', 'Petit'],
+    [7, 'Jules', 'Roux'], [8, 'Hugo', '<b>Blanc</b>'], [9, 'Tom', 'Faure'], [10, 'Ilan', 'Morel']]) {
+    await addPlayer(desk, n, first, last);
+  }
+  await desk.context().close();
+
+  // The tablet is another device: its own browser, signed in there.
+  const p = await page(server.url, '/', ...TABLET);
+  await signInThroughForm(p, server.url, club.email, PASSWORD, 'staff');
+  await p.evaluate(() => window.troka.send('nav-go', { target: 'setup-view' }));
+  await p.waitForSelector('#setup-roster .setup-player');
+  const player = (n) => p.locator('#setup-roster .setup-player', { hasText: `#${n}` });
+  for (const n of [4, 5, 6, 7, 8]) {
+    await player(n).tap();
+    await p.waitForSelector(`#setup-roster .setup-player.is-squad:has-text("#${n}")`);
+    await player(n).tap();
+    await p.waitForSelector(`#setup-roster .setup-player.is-starter:has-text("#${n}")`);
+  }
+  for (const n of [9, 10]) {
+    await player(n).tap();
+    await p.waitForSelector(`#setup-roster .setup-player.is-squad:has-text("#${n}")`);
+  }
+  await expectText(p, '#setup-counter', 'Effectif : 7/12 · 5 Majeur : 5/5');
+  await p.fill('#opp-name-input', club.opponent);
+  await p.locator('#opp-name-input').blur();
+  for (const n of [11, 12]) await p.locator('#opp-numbers-grid').getByRole('button', { name: `#${n}`, exact: true }).tap();
+  await p.waitForSelector('#start-match-btn:not([disabled])');
+  await p.locator('#start-match-btn').tap();
+  await p.waitForSelector('#court-svg');
+  await expectText(p, '.score-team.is-opp .score-name', club.opponent.toUpperCase());
+  // A first match offers the console's tutorial; this coach declines.
+  await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
+  await p.locator('#custom-confirm-no').tap();
+  await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
+  return p;
 }
 
 export function matchTests({ page, server, troka, shots }) {
   return [
     ['a coach sets up a match on a touch tablet and scores it; score, lines and fouls follow', async () => {
-      const clubId = 'lions';
-      const out = execFileSync(troka, ['club', 'create', '--id', clubId, '--name', 'Les Lions',
-        '--admin-email', 'coach@lions.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
-      const link = out.match(/Lien\s*:\s*(\S+)/)[1];
-      const desk = await page(server.url, link.replace(server.url, '/'));
-      await acceptInvitation(desk, PASSWORD);
-      await signInThroughForm(desk, server.url, 'coach@lions.fr', PASSWORD, 'staff');
-      await openRoster(desk);
-      for (const [n, first, last] of [[4, 'Léo', 'Martin'], [5, 'Sami', 'Diallo'], [6, 'Noé', 'Petit'],
-        [7, 'Jules', 'Roux'], [8, 'Hugo', '<b>Blanc</b>'], [9, 'Tom', 'Faure'], [10, 'Ilan', 'Morel']]) {
-        await addPlayer(desk, n, first, last);
-      }
-      await desk.context().close();
-
-      // The tablet is another device: its own browser, signed in there.
-      const p = await page(server.url, '/', ...TABLET);
-      await signInThroughForm(p, server.url, 'coach@lions.fr', PASSWORD, 'staff');
-      await p.evaluate(() => window.troka.send('nav-go', { target: 'setup-view' }));
-      await p.waitForSelector('#setup-roster .setup-player');
-      const player = (n) => p.locator('#setup-roster .setup-player', { hasText: `#${n}` });
-      for (const n of [4, 5, 6, 7, 8]) {
-        await player(n).tap();
-        await p.waitForSelector(`#setup-roster .setup-player.is-squad:has-text("#${n}")`);
-        await player(n).tap();
-        await p.waitForSelector(`#setup-roster .setup-player.is-starter:has-text("#${n}")`);
-      }
-      for (const n of [9, 10]) {
-        await player(n).tap();
-        await p.waitForSelector(`#setup-roster .setup-player.is-squad:has-text("#${n}")`);
-      }
-      await expectText(p, '#setup-counter', 'Effectif : 7/12 · 5 Majeur : 5/5');
-      await p.fill('#opp-name-input', 'Les Loups');
-      await p.locator('#opp-name-input').blur();
-      for (const n of [11, 12]) await p.locator('#opp-numbers-grid').getByRole('button', { name: `#${n}`, exact: true }).tap();
-      await p.waitForSelector('#start-match-btn:not([disabled])');
-      await p.locator('#start-match-btn').tap();
-      await p.waitForSelector('#court-svg');
-      await expectText(p, '.score-team.is-opp .score-name', 'LES LOUPS');
-      // A first match offers the console's tutorial; this coach declines.
-      await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
-      await p.locator('#custom-confirm-no').tap();
-      await p.waitForSelector('#custom-confirm-text', { state: 'detached' });
+      const p = await startTabletMatch({ page, server, troka },
+        { id: 'lions', name: 'Les Lions', email: 'coach@lions.fr', opponent: 'Les Loups' });
       if (shots) await p.screenshot({ path: `${shots}/console-1024.png` });
 
       // #4 scores a two from the paint, assisted by #5.
