@@ -347,6 +347,8 @@ void Core::renderRoot(Html& h) {
   h.open("div", {{"id", "troka-root"},
                  {"class", themeClass.empty() ? "troka-root" : "troka-root " + themeClass},
                  {"data-court", themes_->court()},
+                 // The page shows it while taps wait for the connection ({n} replaced there).
+                 {"data-outbox-text", _tkT("page.outboxWaiting", "{n} action(s) en attente d'envoi")},
                  {"style", style.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(style)}});
   // Each piece is a region of its own (a wrapper the style sheets lay out as if absent), so an
   // entry point that marks only one redraws and sends only that one.

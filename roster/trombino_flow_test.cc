@@ -65,7 +65,7 @@ TEST_F(TrombinoFlowTest, UploadReadThenLinkToTheRoster) {
 
   const Json file = {{"name", "trombi.pdf"}, {"type", "application/pdf"}, {"size", pdf.size()},
                      {"data", base64Encode(pdf)}};
-  page_.send({{"t", "ev"}, {"id", 1}, {"kind", "change"}, {"action", "trombino-upload"},
+  page_.send({{"t", "ev"}, {"id", ++page_.eventId}, {"kind", "change"}, {"action", "trombino-upload"},
               {"args", {{"file", file}}}});
 
   ASSERT_TRUE(shows("2 joueur(s) extrait(s)")) << root();

@@ -16,6 +16,7 @@
   let waitingFull = false;
   let nextEventId = 1;
   let backoff = 250;
+  let holdUntil = 0;  // tests: no reconnection before this time
   const sentElements = new Map(); // event id → element, for lock/unlock
   const hooks = {};
 
@@ -45,6 +46,7 @@
       transport = { send: (m) => bridge.postMessage(JSON.stringify(m)), open: true };
       window.trokaReceive = (text) => receive(text);
       transport.send(hello());
+      flushOutbox();
       return;
     }
     const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
@@ -54,12 +56,15 @@
       backoff = 250;
       document.documentElement.classList.remove('troka-offline');
       transport.send(hello());
+      flushOutbox();
+      showOutbox();
     };
     ws.onmessage = (e) => receive(e.data);
     ws.onclose = () => {
       transport.open = false;
       document.documentElement.classList.add('troka-offline');
-      setTimeout(connect, backoff);
+      showOutbox();
+      setTimeout(connect, holdUntil > Date.now() ? holdUntil - Date.now() : backoff);
       backoff = Math.min(backoff * 2, 5000);
     };
   }
@@ -68,11 +73,67 @@
     if (transport) transport.send(message);
   }
 
+  // Every event waits in the outbox, in order, until the core answers it: a tap made while the
+  // connection is down goes when it returns (the core applies an id it has seen once only), and
+  // the tab's storage keeps the outbox through a reload, whose page sends it on behalf of the
+  // load that made it.
+  const OUTBOX_KEY = 'troka_outbox';
+  const OUTBOX_MAX = 1000;
+  let outbox = [];
+  function saveOutbox() {
+    try { sessionStorage.setItem(OUTBOX_KEY, JSON.stringify(outbox)); } catch (e) { /* kept in memory */ }
+    showOutbox();
+  }
+  function loadOutbox() {
+    let kept = [];
+    try { kept = JSON.parse(sessionStorage.getItem(OUTBOX_KEY) || '[]'); } catch (e) { kept = []; }
+    if (!Array.isArray(kept)) kept = [];
+    for (const e of kept.slice(-OUTBOX_MAX)) {
+      if (!e || typeof e.action !== 'string') continue;
+      const origin = e.origin || { page: e.page, id: e.id };
+      outbox.push({ t: 'ev', id: nextEventId++, page: pageId, kind: e.kind, action: e.action, args: e.args || {}, origin });
+    }
+    saveOutbox();
+  }
+  function showOutbox() {
+    const waiting = outbox.length > 0 && !(transport && transport.open);
+    if (!document.body) return;
+    let badge = document.getElementById('troka-outbox');
+    if (!waiting) {
+      if (badge) badge.remove();
+      return;
+    }
+    if (!badge) {
+      badge = document.createElement('div');
+      badge.id = 'troka-outbox';
+      badge.className = 'troka-outbox';
+      badge.setAttribute('role', 'status');
+      document.body.appendChild(badge);
+    }
+    const root = document.getElementById('troka-root');
+    const template = (root && root.dataset.outboxText) || '{n} action(s) en attente d\'envoi';
+    badge.textContent = template.replace('{n}', String(outbox.length));
+  }
+  function flushOutbox() {
+    for (const e of outbox) {
+      const m = { t: 'ev', id: e.id, kind: e.kind, action: e.action, args: e.args };
+      if (e.origin) m.origin = e.origin;
+      send(m);
+    }
+  }
+
   function sendEvent(kind, action, args, element) {
     const id = nextEventId++;
     if (element) sentElements.set(id, element);
     if (sentElements.size > 200) sentElements.delete(sentElements.keys().next().value);
-    send({ t: 'ev', id, kind, action, args: args || {} });
+    const event = { t: 'ev', id, page: pageId, kind, action, args: args || {} };
+    // A paint report only means something to the connection that asked for it.
+    if (kind !== 'painted') {
+      outbox.push(event);
+      if (outbox.length > OUTBOX_MAX) outbox.shift();
+      saveOutbox();
+    }
+    send({ t: 'ev', id, kind, action, args: event.args });
     return id;
   }
 
@@ -94,7 +155,12 @@
       if (m.t === 'morph') morph(m);
       else if (m.t === 'toast') toast(m.text, m.kind, m.ms);
       else if (m.t === 'cmd') runCommand(m.name, m.args || {});
-      else if (m.t === 'ack') sentElements.delete(m.id);
+      else if (m.t === 'ack') {
+        sentElements.delete(m.id);
+        const before = outbox.length;
+        outbox = outbox.filter((e) => e.id !== m.id);
+        if (outbox.length !== before) saveOutbox();
+      }
     } catch (e) {
       console.error('[client]', e);
     }
@@ -509,12 +575,17 @@
     hooks,
     // Diagnostics used by the browser tests: drop the socket (the client reconnects by itself) and
     // pretend messages were lost (the next one shows a gap and triggers a full render).
-    dropConnection: () => { if (transport && transport.close) transport.close(); },
+    dropConnection: (holdMs) => {
+      holdUntil = holdMs ? Date.now() + holdMs : 0;
+      if (transport && transport.close) transport.close();
+    },
+    get outboxSize() { return outbox.length; },
     skipSeq: (n) => { lastSeq += n || 1; },
   };
 
   // The subsystems' page scripts come after this one: connect once they have added their hooks, so
   // no command of the core finds one missing.
+  loadOutbox();
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', connect, { once: true });
   else connect();
 })();

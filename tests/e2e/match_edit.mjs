@@ -183,5 +183,38 @@ export function matchEditTests({ page, server, troka, shots }) {
       assert(p.errors.length === 0, p.errors.join('\n'));
       await p.context().close();
     }],
+    ['taps made while the connection is cut are recorded once each, in order, when it returns', async () => {
+      const p = await startTabletMatch({ page, server, troka },
+        { id: 'renards', name: 'Les Renards', email: 'coach@renards.fr', opponent: 'Les Aigles' });
+      // The arrow: a press declares the opening jump, a long press corrects it.
+      await p.locator('#poss-arrow-opp').tap();
+      await p.waitForSelector('#poss-arrow-opp.is-lit');
+      const us = await p.locator('#poss-arrow-us').boundingBox();
+      await p.mouse.move(us.x + us.width / 2, us.y + us.height / 2);
+      await p.mouse.down();
+      await p.waitForTimeout(800);
+      await p.mouse.up();
+      await p.waitForSelector('#poss-arrow-us.is-lit');
+      await p.waitForSelector('.troka-toast:has-text("sans entre-deux")');
+
+      await p.evaluate(() => window.troka.dropConnection(5000));
+      await p.waitForFunction(() => !window.troka.connected);
+      for (const n of [2, 1, 3]) await tapButton(p, 'Adversaire marque ' + n);
+      await expectText(p, '#troka-outbox', "3 action(s) en attente d'envoi");
+      await expectText(p, '#score-opp', '0');
+      // The connection comes back by itself: the three go, once each and in order.
+      await p.waitForSelector('#troka-outbox', { state: 'detached', timeout: 15000 });
+      await expectText(p, '#score-opp', '6');
+      await p.locator('#match-pbp-btn').tap();
+      await p.waitForFunction(() => document.querySelectorAll('#match-pbp .pbp-line').length === 3);
+      const scores = await p.locator('#match-pbp .pbp-line .pbp-score').allTextContents();
+      assert(JSON.stringify(scores) === JSON.stringify(['0 - 6', '0 - 3', '0 - 2']), 'play-by-play ' + scores);
+      // A reload does not send them again.
+      await reloadConsole(p);
+      await expectText(p, '#score-opp', '6');
+      assert(await p.evaluate(() => window.troka.outboxSize) === 0, 'the outbox is empty');
+      assert(p.errors.length === 0, p.errors.join('\n'));
+      await p.context().close();
+    }],
   ];
 }
