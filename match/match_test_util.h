@@ -3,6 +3,7 @@
 // against SAINT-JEAN, default options, Q1 10:00.
 
 #include "match/console.h"
+#include "match/match_json.h"
 #include "match/match_setup.h"
 
 namespace troka::match::fixtures {
@@ -56,6 +57,30 @@ inline EventContext context(std::int64_t nowMs = 1700000001000) {
   ctx.nowMs = nowMs;
   ctx.clubShortName = "ZOLT";
   return ctx;
+}
+
+// Every figure a recorded action may change, the records with their running scores, and the
+// lineup stints: what a correction must leave as a replay would.
+inline Json figures(const MatchState& s) {
+  Json out;
+  for (const MatchPlayer& p : s.roster) out["us"][std::to_string(p.id)] = statLineToJson(p.stats);
+  for (const OppPlayer& p : s.oppPlayers) out["opp"][std::to_string(p.id)] = teamTotalsToJson(p.stats);
+  out["score"] = {s.scoreUs, s.scoreOpp};
+  out["fouls"] = {s.foulsZOLT, s.foulsOpp, s.quarterFoulsZOLT, s.quarterFoulsOpp};
+  out["timeouts"] = {s.timeoutsZOLT, s.timeoutsOpp};
+  Json duos = Json::object();
+  for (const auto& [pair, n] : s.matchDuos) duos[pair] = n;
+  out["duos"] = duos;
+  out["oppTotals"] = teamTotalsToJson(s.filmState.opp.value_or(TeamTotals{}));
+  out["usTeam"] = teamTotalsToJson(s.filmState.usTeam.value_or(TeamTotals{}));
+  out["teamUs"] = teamCountersToJson(s.filmState.teamUs);
+  out["teamOpp"] = teamCountersToJson(s.filmState.teamOpp);
+  out["pbp"] = Json::array();
+  for (const ActionRecord& r : s.currentMatchPbP) out["pbp"].push_back({r.id, r.scoreUs, r.scoreOpp});
+  out["stints"] = Json::array();
+  for (const Stint& stint : s.matchLineups) out["stints"].push_back(stintToJson(stint));
+  out["open"] = s.currentLineupStint ? stintToJson(*s.currentLineupStint) : Json();
+  return out;
 }
 
 inline const StatLine& line(const MatchState& state, int id) { return findPlayer(state, id)->stats; }

@@ -12,30 +12,10 @@ namespace troka::match {
 namespace {
 
 using fixtures::context;
+using fixtures::figures;
 using fixtures::filmMatch;
 using fixtures::line;
 using fixtures::liveMatch;
-
-// Every figure a recorded action may change, and the records with their running scores.
-Json figures(const MatchState& s) {
-  Json out;
-  for (const MatchPlayer& p : s.roster) out["us"][std::to_string(p.id)] = statLineToJson(p.stats);
-  for (const OppPlayer& p : s.oppPlayers) out["opp"][std::to_string(p.id)] = teamTotalsToJson(p.stats);
-  out["score"] = {s.scoreUs, s.scoreOpp};
-  out["fouls"] = {s.foulsZOLT, s.foulsOpp, s.quarterFoulsZOLT, s.quarterFoulsOpp};
-  out["timeouts"] = {s.timeoutsZOLT, s.timeoutsOpp};
-  Json duos = Json::object();
-  for (const auto& [pair, n] : s.matchDuos) duos[pair] = n;
-  out["duos"] = duos;
-  out["oppTotals"] = teamTotalsToJson(s.filmState.opp.value_or(TeamTotals{}));
-  out["usTeam"] = teamTotalsToJson(s.filmState.usTeam.value_or(TeamTotals{}));
-  out["teamUs"] = teamCountersToJson(s.filmState.teamUs);
-  out["teamOpp"] = teamCountersToJson(s.filmState.teamOpp);
-  for (const ActionRecord& r : s.currentMatchPbP) out["pbp"].push_back({r.id, r.scoreUs, r.scoreOpp});
-  out["stints"] = s.currentLineupStint ? stintToJson(*s.currentLineupStint) : Json();
-  for (const Stint& stint : s.matchLineups) out["closedStints"].push_back(stintToJson(stint));
-  return out;
-}
 
 // A match under way: a basket conceded (from the grid, outside the film room) and a miss.
 MatchState underWay(MatchState s) {

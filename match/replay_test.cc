@@ -16,29 +16,6 @@
 namespace troka::match {
 namespace {
 
-// The counters a replay rebuilds, with the records' running scores.
-Json counters(const MatchState& s) {
-  Json out;
-  for (const MatchPlayer& p : s.roster) out["us"][std::to_string(p.id)] = statLineToJson(p.stats);
-  for (const OppPlayer& p : s.oppPlayers) out["opp"][std::to_string(p.id)] = teamTotalsToJson(p.stats);
-  out["score"] = {s.scoreUs, s.scoreOpp};
-  out["fouls"] = {s.foulsZOLT, s.foulsOpp, s.quarterFoulsZOLT, s.quarterFoulsOpp};
-  out["timeouts"] = {s.timeoutsZOLT, s.timeoutsOpp};
-  Json duos = Json::object();
-  for (const auto& [pair, n] : s.matchDuos) duos[pair] = n;
-  out["duos"] = duos;
-  out["oppTotals"] = teamTotalsToJson(s.filmState.opp.value_or(TeamTotals{}));
-  out["usTeam"] = teamTotalsToJson(s.filmState.usTeam.value_or(TeamTotals{}));
-  out["teamUs"] = teamCountersToJson(s.filmState.teamUs);
-  out["teamOpp"] = teamCountersToJson(s.filmState.teamOpp);
-  out["pbp"] = Json::array();
-  for (const ActionRecord& r : s.currentMatchPbP) out["pbp"].push_back({r.id, r.scoreUs, r.scoreOpp});
-  out["stints"] = Json::array();
-  for (const Stint& stint : s.matchLineups) out["stints"].push_back(stintToJson(stint));
-  out["open"] = s.currentLineupStint ? stintToJson(*s.currentLineupStint) : Json();
-  return out;
-}
-
 // The same figures compared directly (the JSON form only names the differences).
 bool sameCounters(const MatchState& a, const MatchState& b, const std::vector<ActionRecord>& bRecords) {
   const auto usTeam = [](const MatchState& s) { return s.filmState.usTeam.value_or(TeamTotals{}); };
@@ -430,7 +407,7 @@ class Session {
     if (!sameCounters(replayed, live, records)) {
       live.currentMatchPbP = records;
       ADD_FAILURE() << where.str() << ": the match differs from the replay of its records: "
-                    << describe(counters(replayed), counters(live));
+                    << describe(fixtures::figures(replayed), fixtures::figures(live));
       return false;
     }
 
