@@ -1,0 +1,60 @@
+// A match closed while the network is cut: it is in the team's history on the device at once,
+// stays there when the history listener reports the server's list, and reaches the cloud once
+// when the network returns.
+#include <gtest/gtest.h>
+
+#include "app/subsystems.h"
+#include "core/club_config.h"
+#include "core/signed_in_page_test_support.h"
+#include "match/live_match.h"
+#include "roster/roster.h"
+
+namespace troka {
+namespace {
+
+using testing_support::SignedInPage;
+
+TEST(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkReturns) {
+  SignedInPage signed_{installSubsystems};
+  ASSERT_TRUE(signed_.signIn("coach"));
+  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
+                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
+  ASSERT_TRUE(signed_.loadAndWait());
+  auto& page = signed_.page;
+  page.click("nav-go", {{"target", "setup-view"}});
+  for (int id : {4, 5, 6, 7, 8}) {
+    page.click("match-setup-toggle", {{"id", id}});
+    page.click("match-setup-toggle", {{"id", id}});
+  }
+  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
+  page.click("match-start");
+  page.click("match-opp-score", {{"n", 2}});
+  LiveMatch& live = *signed_.core().find<LiveMatch>();
+  live.state()->currentQuarter = {4, false};
+  live.state()->timeInSeconds = 0;
+
+  signed_.cloud.network().setOnline(false);
+  ASSERT_TRUE(signed_.waitOnline(false));
+  page.click("match-end-open");
+  page.click("match-end-choose");
+  page.click("match-end-confirm");
+  page.click("confirm-yes");
+  Json history = signed_.teamKey("history");
+  ASSERT_EQ(history.size(), 1u) << "in the history at once";
+  const std::string id = history[0]["id"].dump();
+  const std::string path = signed_.sync().teamRef("history").child("matches").child(id).path();
+  EXPECT_TRUE(signed_.cloud.storedFields(path).empty());
+  EXPECT_GE(signed_.core().cloud()->pendingWriteCount(), 1u);
+
+  signed_.cloud.network().setOnline(true);
+  ASSERT_TRUE(signed_.waitOnline(true));
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  EXPECT_EQ(signed_.cloud.storedFields(path)["scoreOpp"]["integerValue"], "2");
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.teamKey("history").size() == 1; }));
+  history = signed_.teamKey("history");
+  ASSERT_EQ(history.size(), 1u) << "the server's list keeps it, once";
+  EXPECT_EQ(history[0]["id"].dump(), id);
+}
+
+}  // namespace
+}  // namespace troka
