@@ -79,6 +79,16 @@ ConsoleReply setQuarter(MatchState& state, const EventContext& ctx, const Period
   return reply;
 }
 
+std::optional<AutoPeriod> autoNextPeriod(MatchState& state, const EventContext& ctx) {
+  if (state.currentQuarter.overtime || state.currentQuarter.quarter >= numberOfPeriods(state.opts))
+    return std::nullopt;
+  AutoPeriod next;
+  next.reply = setQuarter(state, ctx, Period{state.currentQuarter.quarter + 1, false});
+  next.label = periodLabel(state);
+  next.clockText = clockText(state);
+  return next;
+}
+
 ConsoleReply takeTimeout(MatchState& state, const EventContext& ctx, bool us) {
   ConsoleReply reply;
   (us ? state.timeoutsZOLT : state.timeoutsOpp) += 1;

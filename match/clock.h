@@ -48,6 +48,14 @@ std::vector<PeriodChoice> periodChoices(const MatchState& state);
 ConsoleReply setQuarter(MatchState& state, const EventContext& ctx, const Period& period,
                         int otCount = 1);
 
+// The film room's automatic next period: the next regular period (2..n) entered as by the picker,
+// with its label ("Q2") and clock text ("[Q2 10:00]"); nullopt in overtime or after the last one.
+struct AutoPeriod {
+  ConsoleReply reply;
+  std::string label, clockText;
+};
+std::optional<AutoPeriod> autoNextPeriod(MatchState& state, const EventContext& ctx);
+
 // ---- Timeouts ---------------------------------------------------------------------------------
 
 // `takeTimeout`: our ("ZOLT") or the opponent's count + 1 and a "Temps Mort" record.

@@ -1,5 +1,7 @@
 #include "match/clock.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "match/match_json.h"
@@ -70,7 +72,14 @@ TEST(ClockTest, PeriodChangesResetTeamFoulsAndBonusByRule) {
   MatchState s = liveMatch();
   EXPECT_FALSE(setQuarter(s, context(), {7, false}).changed);
   EXPECT_EQ(periodChoices(s).size(), 4u + 3u);
+  const auto next = autoNextPeriod(s, context());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->label, "Q2");
+  EXPECT_EQ(next->clockText, "[Q2 10:00]");
+  (void)setQuarter(s, context(), {4, false});
+  EXPECT_FALSE(autoNextPeriod(s, context())) << "after the last period";
   (void)setQuarter(s, context(), {1, true}, 2);
+  EXPECT_FALSE(autoNextPeriod(s, context())) << "in overtime";
   EXPECT_EQ(periodLabel(s), "OT2");
   EXPECT_EQ(timeoutSlots(s), 3);
 }
@@ -150,6 +159,26 @@ TEST(ClockTest, OpponentSubstitutionsSwapPlacesWithoutStints) {
   EXPECT_EQ(s.currentMatchPbP.size(), records);
   EXPECT_EQ(oppOnCourtIds(s), (std::vector<int>{4, 6, 8, 11, 15}));
   EXPECT_FALSE(swapOppPlayers(s, 21, 6).changed) << "21 is on the bench";
+}
+
+// Which events stop a running clock: each kind follows its own option and only it.
+TEST(ClockTest, PauseRulesByOption) {
+  using Event = std::function<ConsoleReply(MatchState&)>;
+  const std::pair<const char*, Event> events[] = {
+      {"action", [](MatchState& s) { return quickStat(s, context(), "OREB", 4); }},
+      {"sub", [](MatchState& s) { return confirmSubs(s, context(), {4}, {12}); }},
+      {"timeout", [](MatchState& s) { return takeTimeout(s, context(), true); }},
+      {"foul", [](MatchState& s) { return openFoulModal(s, "ZOLT", 4); }},
+  };
+  for (const auto& [kind, event] : events) {
+    for (const char* on : {"action", "sub", "timeout", "foul", ""}) {
+      MatchState s = liveMatch();
+      openStint(s);
+      s.opts.chronoPause = ChronoPause{std::string(on) == "action", std::string(on) == "sub",
+                                       std::string(on) == "timeout", std::string(on) == "foul"};
+      EXPECT_EQ(event(s).pauseClock, std::string(kind) == on) << kind << " with only " << on << " on";
+    }
+  }
 }
 
 TEST(ClockTest, TimeoutsCountAndPauseByOption) {
