@@ -216,5 +216,35 @@ export function matchEditTests({ page, server, troka, shots }) {
       assert(p.errors.length === 0, p.errors.join('\n'));
       await p.context().close();
     }],
+    ['a coach scores, reloads the page mid-match, resumes and closes: the match is in the history', async () => {
+      const p = await startTabletMatch({ page, server, troka },
+        { id: 'castors', name: 'Les Castors', email: 'coach@castors.fr', opponent: 'Les Hérons' });
+      await tapButton(p, 'Adversaire marque 2');
+      await expectText(p, '#score-opp', '2');
+      await reloadConsole(p);
+      await expectText(p, '#score-opp', '2');
+      await tapButton(p, 'Adversaire marque 3');
+      await expectText(p, '#score-opp', '5');
+
+      await p.locator('#match-end-btn').tap();
+      await p.waitForSelector('#end-modal');
+      assert(await p.locator('#end-confirm').isDisabled(), 'nothing chosen yet');
+      await p.locator('#end-choice-close').tap();
+      await p.waitForSelector('#end-confirm:not([disabled])');
+      await p.locator('#end-confirm').tap();
+      await p.waitForSelector('#custom-confirm-text:has-text("Clôturer le match définitivement ?")');
+      await p.locator('#custom-confirm-yes').tap();
+      await p.waitForSelector('.troka-toast:has-text("Match enregistré")');
+      // Closed in the first quarter: the setup offers it again for an hour.
+      await p.evaluate(() => window.troka.send('nav-go', { target: 'setup-view' }));
+      await p.waitForSelector('#match-ended-early:has-text("LES HÉRONS")');
+      // The history has it: the search finds the match played.
+      await p.locator('#cmdk-button').click();
+      await p.waitForSelector('#cmdk-overlay');
+      await p.locator('#cmdk-input').fill('hérons');
+      await p.waitForSelector('#cmdk-results .cmdk-item:has-text("vs LES HÉRONS · 0-5")');
+      assert(p.errors.length === 0, p.errors.join('\n'));
+      await p.context().close();
+    }],
   ];
 }
