@@ -14,15 +14,31 @@ namespace troka {
 void ConsolePage::wireEnd() {
   on("match-end-open", [this](const PageEvent&) {
     endView_ = true;
-    endChosen_ = false;
+    endChoice_.clear();
   });
   on("match-end-close", [this](const PageEvent&) { endView_ = false; });
-  on("match-end-choose", [this](const PageEvent&) { endChosen_ = true; });
+  on("match-end-choose", [this](const PageEvent& e) {
+    endChoice_ = e.arg("choice") == "save" ? "save" : "close";
+  });
   on("match-end-confirm", [this](const PageEvent&) {
-    if (!endChosen_) return;
+    if (endChoice_ == "save") return parkMatch();
+    if (endChoice_ != "close") return;
     core_.dialogs().customConfirm(core_._tkT("live.closeGame", "Clôturer le match définitivement ?"),
                                   [this] { closeMatch(); });
   });
+}
+
+void ConsolePage::parkMatch() {
+  if (!live_.displayable()) {
+    core_.showToast(core_._tkT("end.nothingToSave", "Rien à sauvegarder pour l'instant : le match n'a ni "
+                                                    "adversaire nommé ni action saisie."),
+                    "warning", 4000);
+    return;
+  }
+  if (!live_.park()) return;
+  endView_ = false;
+  core_.showToast(core_._tkT("drafts.parked", "Saisie sauvegardée dans « Saisies en cours »."), "success", 2500);
+  core_.nav().switchView("drafts-view");
 }
 
 void ConsolePage::closeMatch() {
@@ -45,15 +61,24 @@ void ConsolePage::renderEndView(Html& h) const {
                  {"aria-modal", "true"}, {"aria-label", title}})
       .element("h3", {}, title)
       .element("p", {}, core_._tkT("end.hint", "Un match inachevé se sauvegarde ; seul un match terminé se clôture."));
-  h.open("button", {{"type", "button"}, {"id", "end-choice-close"},
-                    {"class", endChosen_ ? "btn btn-choice end-choice is-on" : "btn btn-choice end-choice"},
-                    {"aria-pressed", endChosen_ ? "true" : "false"}, {"data-action", "match-end-choose"}})
-      .element("strong", {}, core_._tkT("end.close", "Clôturer définitivement"))
-      .element("span", {}, core_._tkT("end.closeTitle", "Le match part à l'historique et alimente les statistiques de la saison."))
-      .close("button");
+  const auto choice = [&](const char* id, const std::string& title, const std::string& hint) {
+    const bool on = endChoice_ == id;
+    h.open("button", {{"type", "button"}, {"id", std::string("end-choice-") + id},
+                      {"class", on ? "btn btn-choice end-choice is-on" : "btn btn-choice end-choice"},
+                      {"aria-pressed", on ? "true" : "false"}, {"data-action", "match-end-choose"},
+                      {"data-args", Json({{"choice", id}}).dump()}})
+        .element("strong", {}, title)
+        .element("span", {}, hint)
+        .close("button");
+  };
+  choice("save", core_._tkT("end.save", "Sauvegarder la saisie"),
+         core_._tkT("end.saveTitle", "Le match reste modifiable et se retrouve dans « Saisies en cours ». Aucune "
+                                     "statistique n'est enregistrée."));
+  choice("close", core_._tkT("end.close", "Clôturer définitivement"),
+         core_._tkT("end.closeTitle", "Le match part à l'historique et alimente les statistiques de la saison."));
   // Before the close: what does not hold, to fix first or to accept.
   std::vector<match::CloseProblem> problems;
-  if (endChosen_ && live_.state()) problems = match::closeChecks(*live_.state(), live_.context());
+  if (endChoice_ == "close" && live_.state()) problems = match::closeChecks(*live_.state(), live_.context());
   if (!problems.empty()) {
     h.open("div", {{"class", "end-problems"}, {"id", "end-problems"}, {"role", "alert"}})
         .element("p", {}, core_._tkT("close.problemsTitle", "Avant de clôturer, vérifie :"));
@@ -65,9 +90,10 @@ void ConsolePage::renderEndView(Html& h) const {
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "match-end-close"}},
                problems.empty() ? core_._tkT("common.cancel", "Annuler") : core_._tkT("close.fix", "Corriger"))
       .element("button", {{"type", "button"}, {"id", "end-confirm"}, {"class", "btn btn-primary"},
-                          {"data-action", "match-end-confirm"}, Attr::when("disabled", !endChosen_)},
-               problems.empty() ? core_._tkT("end.confirmClose", "Clôturer")
-                                : core_._tkT("close.anyway", "Clôturer quand même"))
+                          {"data-action", "match-end-confirm"}, Attr::when("disabled", endChoice_.empty())},
+               endChoice_ == "save"  ? core_._tkT("end.confirmSave", "Sauvegarder")
+               : problems.empty()    ? core_._tkT("end.confirmClose", "Clôturer")
+                                     : core_._tkT("close.anyway", "Clôturer quand même"))
       .close("div");
   h.close("div").close("div");
 }

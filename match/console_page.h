@@ -81,6 +81,7 @@ class ConsolePage {
   // The end of the match: the end view and the close (console_end_page.cc).
   void wireEnd();
   void closeMatch();
+  void parkMatch();
   void renderEndView(Html& h) const;
 
   Core& core_;
@@ -95,7 +96,8 @@ class ConsolePage {
   match::ConsoleReply dialog_;  // the text and candidates of the dialog the last operation opened
   OppSystemsStore oppSystems_;
   std::optional<std::string> renamingSystem_;  // the opponent system being renamed
-  bool endView_ = false, endChosen_ = false;   // the end view is open; "close" was chosen in it
+  bool endView_ = false;
+  std::string endChoice_;  // the end view's choice: "save" | "close" | "" (none yet)
 };
 
 }  // namespace troka

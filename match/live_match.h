@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/match_status.h"
 #include "match/console.h"
+#include "match/drafts.h"
 #include "match/match_json.h"
 #include "match/match_options.h"
 #include "match/match_setup.h"
@@ -24,6 +27,9 @@ class Core;
 class LiveMatch : public MatchStatus {
  public:
   explicit LiveMatch(Core& core);
+  ~LiveMatch() { *alive_ = false; }
+  LiveMatch(const LiveMatch&) = delete;
+  LiveMatch& operator=(const LiveMatch&) = delete;
 
   bool matchInProgress() const override;
 
@@ -99,6 +105,28 @@ class LiveMatch : public MatchStatus {
     std::int64_t id = 0;
   };
   CloseResult close();
+  // "Sauvegarder la saisie": the running match is set aside under its draft key (on this device,
+  // and to the cloud), then is no longer the running one. False, with nothing touched, when it
+  // could not be kept.
+  bool park();
+  // The matches set aside for this club and team, on this device and in the team's cloud
+  // (as last fetched), most recently saved first.
+  std::vector<match::DraftSummary> drafts() const;
+  // Fetches the team's cloud drafts (at most once a minute unless `force`); `changed` runs when
+  // the list may differ. False when nothing was asked of the cloud.
+  bool refreshCloudDrafts(bool force, std::function<void()> changed);
+  bool cloudDraftsLoading() const { return cloudDraftsLoading_; }
+  // Brings a draft known only to the cloud onto this device; `done(false)` when it is nowhere
+  // readable. Runs `done` at once when this device has it.
+  void fetchDraft(const std::string& key, std::function<void(bool)> done);
+  // Makes a draft the running match again (the running one must have been set aside first);
+  // the number of its actions, or nullopt when the draft is unreadable or the store refuses it.
+  std::optional<int> openDraft(const std::string& key);
+  // Forgets a draft here and in the cloud (the running match too when it is that draft).
+  void dropDraft(const std::string& key);
+  // Whether the running match is worth setting aside: an opponent named or an action recorded.
+  bool displayable();
+
   // A match closed before its end, still within the hour: its opponent; nullopt when none.
   std::optional<std::string> endedEarlyOpponent() const;
   // Reopens it: the running match again, its record to be replaced at the next close.
@@ -106,7 +134,11 @@ class LiveMatch : public MatchStatus {
 
  private:
   Core& core_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for cloud answers
   std::optional<match::MatchState> state_;
+  std::vector<match::DraftSummary> cloudDrafts_;
+  std::int64_t cloudDraftsAt_ = 0;
+  bool cloudDraftsLoading_ = false;
   match::RecordTextCache savedRecords_;  // the play-by-play as last saved
   match::UndoHistory history_;           // saved with the match (the undo steps only)
   match::RecordTextCache stepRecords_;   // the play-by-play of the undo steps as last saved

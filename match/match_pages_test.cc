@@ -434,6 +434,48 @@ TEST(MatchConsolePageTest, AReloadedPageTakesTheRunningClockOverFromThePageBefor
   EXPECT_EQ(third.find<LiveMatch>()->state()->timeInSeconds, 587);
 }
 
+TEST(MatchConsolePageTest, AMatchSetAsideIsListedResumedAndDeleted) {
+  Console c;
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-opp-score", {{"n", 2}});
+  c.t.click("match-end-open");
+  c.t.click("match-end-choose", {{"choice", "save"}});
+  c.t.click("match-end-confirm");
+  EXPECT_FALSE(c.t.core->matchInProgress());
+  EXPECT_EQ(c.t.core->nav().currentView(), "drafts-view");
+  std::string page = c.page();
+  EXPECT_NE(page.find("ÉLAN &lt;BÉARNAIS&gt; · 0–2 · 1 actions"), std::string::npos);
+  ASSERT_EQ(c.t.core->find<LiveMatch>()->drafts().size(), 1u);
+  const std::string key = c.t.core->find<LiveMatch>()->drafts()[0].key;
+
+  // A new match is started and scored; reopening the draft sets it aside first, once confirmed.
+  c.t.scheduler.advance(std::chrono::seconds(90));
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-opp-score", {{"n", 3}});
+  c.t.click("nav-go", {{"target", "drafts-view"}});
+  c.t.click("match-draft-open", {{"key", key}});
+  EXPECT_EQ(c.state().scoreOpp, 3) << "nothing changes before the confirmation";
+  c.t.click("confirm-yes");
+  EXPECT_EQ(c.t.core->nav().currentView(), "game-view");
+  EXPECT_EQ(c.state().scoreOpp, 2);
+  EXPECT_EQ(c.state().draftKey, key);
+  EXPECT_EQ(c.t.core->find<LiveMatch>()->drafts().size(), 2u) << "the other match is a draft now";
+  c.t.click("match-opp-score", {{"n", 1}});
+  EXPECT_EQ(lsGetJson(*c.t.store, "c1_ongoing_match").value("scoreOpp", 0), 3);
+
+  // Deleting the open draft forgets the running match too.
+  c.t.click("nav-go", {{"target", "drafts-view"}});
+  EXPECT_NE(c.page().find("Ouverte"), std::string::npos);
+  c.t.click("match-draft-delete", {{"key", key}});
+  c.t.click("confirm-yes");
+  EXPECT_FALSE(c.t.core->matchInProgress());
+  EXPECT_EQ(c.t.core->find<LiveMatch>()->drafts().size(), 1u);
+  c.t.click("match-draft-open", {{"key", "nope"}});
+  EXPECT_FALSE(c.t.core->matchInProgress());
+}
+
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   Console c;
   c.setUp();

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/nav/navigation.h"
 #include "match/console_page.h"
+#include "match/drafts_page.h"
 #include "match/live_match.h"
 #include "match/opp_name_book_store.h"
 #include "match/options_page.h"
@@ -21,7 +22,9 @@ struct MatchSubsystem {
         setup(core, live, names),
         console(core, live),
         options(core, live),
-        tutorial(core, live) {
+        tutorial(core, live),
+        drafts(core, live) {
+    core.nav().setViewRenderer("drafts-view", [this](Html& h, const ViewEntry&) { drafts.render(h); });
     // The options view opens over the setup and over the console; the tour's panel sits under
     // the console.
     core.nav().setViewRenderer("setup-view", [this](Html& h, const ViewEntry&) {
@@ -41,6 +44,7 @@ struct MatchSubsystem {
   ConsolePage console;
   OptionsPage options;
   TutorialPage tutorial;
+  DraftsPage drafts;
 };
 
 }  // namespace

@@ -101,6 +101,13 @@ CloudRef TeamSync::archivesRef(const std::string& seasonId) const {
   return CloudRef(core_.cloud(), seasonId.empty() ? root : root + "/" + seasonId);
 }
 
+CloudRef TeamSync::teamCollection(const std::string& name) const {
+  const std::string& root = core_.CLUB_CONFIG.firestoreKey;
+  const std::size_t slash = root.rfind('/');
+  if (root.empty() || slash == std::string::npos || name.empty() || !core_.cloud()) return CloudRef();
+  return CloudRef(core_.cloud(), root.substr(0, slash) + "/" + name);
+}
+
 CloudRef TeamSync::usersRef() const {
   const std::string& root = core_.CLUB_CONFIG.usersKey;
   if (root.empty() || !core_.cloud()) return CloudRef();

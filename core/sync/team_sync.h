@@ -38,6 +38,8 @@ class TeamSync {
   FSP fsp() const;
   CloudRef teamRef(const std::string& name = "") const;
   CloudRef archivesRef(const std::string& seasonId = "") const;
+  // A collection of the team itself, beside its documents (`clubs/{c}/teams/{t}/{name}`).
+  CloudRef teamCollection(const std::string& name) const;
   CloudRef usersRef() const;
 
   // Starts the team listeners; `done` runs when the initial data is ready (at most 4500 ms).

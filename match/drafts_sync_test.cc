@@ -1,0 +1,84 @@
+// Matches set aside reach the team's cloud, and a draft left by another device is listed from the
+// server and resumed on this one.
+#include <gtest/gtest.h>
+
+#include "app/subsystems.h"
+#include "core/club/store_helpers.h"
+#include "core/club_config.h"
+#include "core/nav/navigation.h"
+#include "core/app_shell.h"
+#include "core/signed_in_page_test_support.h"
+#include "core/sync/team_sync.h"
+#include "match/drafts.h"
+#include "match/live_match.h"
+#include "match/match_json.h"
+#include "roster/roster.h"
+
+namespace troka {
+namespace {
+
+using testing_support::SignedInPage;
+
+TEST(MatchDraftsSyncTest, ADraftFromAnotherDeviceIsListedFromTheServerAndResumedHere) {
+  SignedInPage signed_{installSubsystems};
+  ASSERT_TRUE(signed_.signIn("coach"));
+  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
+                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
+  ASSERT_TRUE(signed_.loadAndWait());
+  signed_.core().shell().fmBoot();
+  auto& page = signed_.page;
+  page.click("nav-go", {{"target", "setup-view"}});
+  for (int id : {4, 5, 6, 7, 8}) {
+    page.click("match-setup-toggle", {{"id", id}});
+    page.click("match-setup-toggle", {{"id", id}});
+  }
+  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
+  page.click("match-start");
+  page.click("match-opp-score", {{"n", 2}});
+  LiveMatch& live = *signed_.core().find<LiveMatch>();
+  // What another device set aside: the same running match under another key, with 3 more points.
+  Json other = match::matchStateToJson(*live.state());
+  other["scoreOpp"] = 5;
+  other["_clubId"] = "someone-else";  // not trusted: the collection says whose it is
+  const CloudRef cloudDrafts = signed_.sync().teamCollection("filmDrafts");
+  ASSERT_TRUE(testing::await<Status>(page.scheduler, [&](auto done) {
+    signed_.core().cloud()->commit({Write::set(cloudDrafts.child("live-other").path(), {{"videoKey", "live-other"}, {"state", other.dump()}, {"opponent", "SAINT-JEAN"},
+                                   {"actions", 1}, {"scoreOpp", 5}, {"savedAt", 1000}})}, done);
+  }).ok());
+
+  page.click("match-end-open");
+  page.click("match-end-choose", {{"choice", "save"}});
+  page.click("match-end-confirm");
+  ASSERT_EQ(signed_.core().nav().currentView(), "drafts-view");
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return !live.cloudDraftsLoading(); }));
+  ASSERT_TRUE(live.refreshCloudDrafts(true, nullptr));
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return !live.cloudDraftsLoading(); }));
+  page.click("nav-go", {{"target", "drafts-view"}});
+
+  const std::vector<match::DraftSummary> drafts = live.drafts();
+  ASSERT_EQ(drafts.size(), 2u);
+  const match::DraftSummary& mine = drafts[0].key == "live-other" ? drafts[1] : drafts[0];
+  EXPECT_TRUE(mine.onDevice && mine.inCloud);
+  const std::string html = page.html("#troka-root");
+  EXPECT_NE(html.find("cet appareil + serveur"), std::string::npos);
+  EXPECT_NE(html.find("serveur · "), std::string::npos);
+
+  page.click("match-draft-open", {{"key", "live-other"}});
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return live.state() != nullptr; }));
+  EXPECT_EQ(signed_.core().nav().currentView(), "game-view");
+  EXPECT_EQ(live.state()->scoreOpp, 5);
+  EXPECT_EQ(live.state()->draftKey, "live-other");
+  EXPECT_TRUE(lsGetJson(*page.store, std::string(match::kDraftKeyPrefix) + "live-other").is_object())
+      << "kept on this device from now on";
+
+  // Deleting it removes the server's copy too.
+  page.click("match-draft-delete", {{"key", "live-other"}});
+  page.click("confirm-yes");
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  EXPECT_TRUE(signed_.cloud.storedFields(cloudDrafts.child("live-other").path()).empty());
+  EXPECT_FALSE(signed_.cloud.storedFields(cloudDrafts.child(mine.key).path()).empty());
+}
+
+}  // namespace
+}  // namespace troka
