@@ -216,6 +216,7 @@ bool LiveMatch::save() {
                              match::matchStateText(*state_, savedRecords_));
   if (!ok) log::error("match", "enregistrement du match en cours refusé par le stockage local");
   saveHistorySoon();
+  publishSoon();
   return ok;
 }
 

@@ -14,6 +14,7 @@
 #include "core/match_status.h"
 #include "match/console.h"
 #include "match/drafts.h"
+#include "match/live_summary.h"
 #include "match/match_json.h"
 #include "match/match_options.h"
 #include "match/match_setup.h"
@@ -158,6 +159,22 @@ class LiveMatch : public MatchStatus {
   static constexpr std::chrono::milliseconds kHistorySaveDelay{1000};
   std::uint64_t historyTimer_ = 0;
   void saveHistorySoon();
+  // What followers see: the live summary (at most one per 1.5 s), the score notifications and the
+  // cloud copy of the draft (at most one per 20 s). Nothing once the match is closed or set aside.
+  static constexpr std::chrono::milliseconds kPublishDelay{1500};
+  static constexpr std::int64_t kCloudDraftEveryMs = 20'000;
+  std::uint64_t publishTimer_ = 0;
+  std::int64_t cloudDraftAt_ = 0;
+  match::NotifiedScore notified_;
+  void publishSoon();
+  void publishNow();
+  void notifyScore(const match::MatchState& s);
+  void mirrorDraftToCloud(const match::MatchState& s);
+  // Stops publishing the match that ends here; `discarded` also takes its summary down.
+  void unpublish(bool discarded);
+  void eraseDraftCopies(const std::string& key);
+  // The team's cloud copy of a draft, unless it is too large.
+  void writeCloudDraft(const std::string& key, const std::string& text, const match::DraftSummary& summary);
   std::function<void()> clockDrawnListener_;
   void redrawClock();
 };

@@ -91,6 +91,8 @@ LiveMatch::CloseResult LiveMatch::close() {
 
   result.ok = true;
   result.id = identity.id;
+  unpublish(false);  // the batch above says it is over; nothing may say otherwise after it
+  eraseDraftCopies(running->draftKey);
   result.natural = match::naturalEnd(*running);
   if (result.natural) {
     core_.store().remove(ongoingKey());

@@ -18,6 +18,15 @@ std::string draftStoreKey(const std::string& key) { return match::kDraftKeyPrefi
 // The team's drafts in the cloud, one document per draft key.
 CloudRef draftsRef(Core& core) { return core.sync().teamCollection("filmDrafts"); }
 
+// The summary of a draft saved now, its creation time kept from the index.
+match::DraftSummary summaryNow(Core& core, const std::string& key, const Json& record, const Json& index) {
+  const std::vector<match::DraftSummary> known = match::draftIndex(index);
+  const match::DraftSummary* previous = nullptr;
+  for (const auto& d : known)
+    if (d.key == key) previous = &d;
+  return match::draftSummary(key, record, core.scheduler().now(), previous);
+}
+
 }  // namespace
 
 bool LiveMatch::displayable() {
@@ -46,28 +55,36 @@ bool LiveMatch::park() {
     return false;
   }
   const Json index = lsGetJson(core_.store(), match::kDraftIndexKey);
-  const std::vector<match::DraftSummary> known = match::draftIndex(index);
-  const match::DraftSummary* previous = nullptr;
-  for (const auto& d : known)
-    if (d.key == key) previous = &d;
-  const match::DraftSummary summary = match::draftSummary(key, record, core_.scheduler().now(), previous);
+  const match::DraftSummary summary = summaryNow(core_, key, record, index);
   core_.store().set(match::kDraftIndexKey, match::withDraft(index, summary).dump());
-  // The cloud copy, without the undo steps, when it is not too large.
-  if (core_.cloud() && !draftsRef(core_).inert() && text.size() <= match::kDraftCloudMaxChars) {
-    Json doc = match::draftSummaryToJson(summary);
-    doc["videoKey"] = key;
-    doc["state"] = text;
-    core_.cloud()->commit({Write::set(draftsRef(core_).child(key).path(), doc)},
-                          [](Status status) {
-                            if (!status.ok())
-                              log::warn("match", "saisie en cours non envoyée : " + status.error().message);
-                          });
-  }
+  writeCloudDraft(key, text, summary);
+  unpublish(false);
   core_.store().remove(ongoingKey());
   core_.store().remove(ongoingKey() + "_undo");
   state_.reset();
   history_.clear();
   return true;
+}
+
+void LiveMatch::writeCloudDraft(const std::string& key, const std::string& text, const match::DraftSummary& summary) {
+  // Without the undo steps (kept beside the match), and only when not too large.
+  if (!core_.cloud() || draftsRef(core_).inert() || text.size() > match::kDraftCloudMaxChars) return;
+  Json doc = match::draftSummaryToJson(summary);
+  doc["videoKey"] = key;
+  doc["state"] = text;
+  core_.cloud()->commit({Write::set(draftsRef(core_).child(key).path(), doc)}, [](Status status) {
+    if (!status.ok()) log::warn("match", "saisie en cours non envoyée : " + status.error().message);
+  });
+}
+
+void LiveMatch::mirrorDraftToCloud(const match::MatchState& s) {
+  if (!match::storableDraftKey(s.draftKey)) return;
+  cloudDraftAt_ = core_.scheduler().now();
+  Json record = match::matchStateToJson(s);
+  record["_clubId"] = core_.CLUB_CONFIG.clubId;
+  record["_teamId"] = core_.CLUB_CONFIG.teamId;
+  writeCloudDraft(s.draftKey, record.dump(),
+                  summaryNow(core_, s.draftKey, record, lsGetJson(core_.store(), match::kDraftIndexKey)));
 }
 
 std::vector<match::DraftSummary> LiveMatch::drafts() const {
@@ -148,17 +165,22 @@ void LiveMatch::dropDraft(const std::string& key) {
   if (!match::storableDraftKey(key)) return;
   if (match::MatchState* s = state(); s && s->draftKey == key) {
     stopClock();
+    unpublish(true);
     core_.store().remove(ongoingKey());
     core_.store().remove(ongoingKey() + "_undo");
     state_.reset();
     history_.clear();
   }
+  eraseDraftCopies(key);
+}
+
+void LiveMatch::eraseDraftCopies(const std::string& key) {
+  if (!match::storableDraftKey(key)) return;
   core_.store().remove(draftStoreKey(key));
   std::erase_if(cloudDrafts_, [&](const match::DraftSummary& d) { return d.key == key; });
   core_.store().set(match::kDraftIndexKey,
                     match::withoutDraft(lsGetJson(core_.store(), match::kDraftIndexKey), key).dump());
-  if (core_.cloud() && !draftsRef(core_).inert())
-    core_.cloud()->commit({Write::remove(draftsRef(core_).child(key).path())}, nullptr);
+  if (!draftsRef(core_).inert()) core_.cloud()->commit({Write::remove(draftsRef(core_).child(key).path())}, nullptr);
 }
 
 }  // namespace troka

@@ -56,5 +56,48 @@ TEST(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkRet
   EXPECT_EQ(history[0]["id"].dump(), id);
 }
 
+// The live summary follows the match at most every 1.5 s, and a summary still planned at the
+// close never puts the match back on line.
+TEST(MatchCloseSyncTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
+  SignedInPage signed_{installSubsystems};
+  ASSERT_TRUE(signed_.signIn("coach"));
+  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
+                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
+  ASSERT_TRUE(signed_.loadAndWait());
+  auto& page = signed_.page;
+  page.click("nav-go", {{"target", "setup-view"}});
+  for (int id : {4, 5, 6, 7, 8}) {
+    page.click("match-setup-toggle", {{"id", id}});
+    page.click("match-setup-toggle", {{"id", id}});
+  }
+  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
+  page.click("match-start");
+  const std::string summary = signed_.sync().teamRef("live_match").path();
+  const auto stored = [&](const char* field) { return signed_.cloud.storedFields(summary)[field]; };
+  const auto settle = [&] {
+    page.scheduler.advance(std::chrono::milliseconds(1600));
+    ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  };
+  settle();
+  EXPECT_EQ(stored("isLive")["booleanValue"], true);
+  EXPECT_EQ(stored("opponentName")["stringValue"], "SAINT-JEAN");
+
+  for (int i = 0; i < 6; ++i) page.click("match-opp-score", {{"n", 2}});
+  settle();
+  EXPECT_EQ(stored("scoreOpp")["integerValue"], "12");
+  const Json trigger = signed_.cloud.storedFields(signed_.sync().teamRef("push_trigger").path());
+  EXPECT_EQ(trigger["tag"]["stringValue"], "score-gap10");
+
+  // A change just before the close: its summary is planned, never sent.
+  page.click("match-opp-score", {{"n", 3}});
+  page.click("match-end-open");
+  page.click("match-end-choose");
+  page.click("match-end-confirm");
+  page.click("confirm-yes");
+  settle();
+  EXPECT_EQ(stored("isLive")["booleanValue"], false);
+  EXPECT_EQ(stored("scoreOpp")["integerValue"], "12");
+}
+
 }  // namespace
 }  // namespace troka

@@ -85,6 +85,13 @@ void LiveMatchQueue::flush() {
   });
 }
 
+void LiveMatchQueue::dropPending() {
+  pending_.reset();
+  pendingCount_ = 0;
+  core_.cancel(retryTimer_);
+  retryTimer_ = 0;
+}
+
 void LiveMatchQueue::queueLiveMatchDelete() {
   pending_.reset();
   pendingCount_ = 0;

@@ -24,6 +24,8 @@ class LiveMatchQueue {
 
   void queueLiveMatchSync(Json document);
   void queueLiveMatchDelete();
+  // Forgets a summary not sent yet (the match it shows has ended here).
+  void dropPending();
 
   struct OfflineSyncStatus {
     bool online = false;
