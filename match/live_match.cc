@@ -23,25 +23,34 @@ LiveMatch::LiveMatch(Core& core) : core_(core) {
 
 std::string LiveMatch::ongoingKey() const { return core_.CLUB_CONFIG.clubId + "_ongoing_match"; }
 
+std::string LiveMatch::ownerNow() const { return core_.CLUB_CONFIG.clubId + "\n" + core_.CLUB_CONFIG.teamId; }
+
+bool LiveMatch::ourTeams(const Json& stored) const {
+  // A record from before teams were written into it is the club's current team's.
+  const auto team = stored.find("_teamId");
+  return team == stored.end() || !team->is_string() || team->get<std::string>() == core_.CLUB_CONFIG.teamId;
+}
+
 bool LiveMatch::matchInProgress() const {
-  if (state_ && loadedFor_ == core_.CLUB_CONFIG.clubId) return !state_->extra.contains("endedAt") || state_->extra["endedAt"].is_null();
+  if (state_ && loadedFor_ == ownerNow()) return !state_->extra.contains("endedAt") || state_->extra["endedAt"].is_null();
   const Json stored = lsGetJson(core_.store(), ongoingKey());
-  return stored.is_object() && match::startNeedsConfirmation(stored);
+  return stored.is_object() && ourTeams(stored) && match::startNeedsConfirmation(stored);
 }
 
 match::MatchState* LiveMatch::state() {
-  // Another club signed in on this page: its running match is another one.
-  if (loadedFor_ != core_.CLUB_CONFIG.clubId) {
+  // Another club or team chosen on this page: its running match is another one.
+  if (loadedFor_ != ownerNow()) {
     state_.reset();
     loaded_ = false;
   }
   if (!state_ && !loaded_) {
     history_.clear();
     loaded_ = true;
-    loadedFor_ = core_.CLUB_CONFIG.clubId;
+    loadedFor_ = ownerNow();
     const Json stored = lsGetJson(core_.store(), ongoingKey());
-    if (stored.is_object() && match::startNeedsConfirmation(stored)) {
+    if (stored.is_object() && ourTeams(stored) && match::startNeedsConfirmation(stored)) {
       state_ = match::matchStateFromJson(stored);
+      state_->extra["_teamId"] = core_.CLUB_CONFIG.teamId;
       Json steps = lsGetJson(core_.store(), ongoingKey() + "_undo");
       if (!steps.is_array()) steps = state_->extra.value("undoStack", Json());
       history_.load(steps, state_->currentMatchPbP);
@@ -55,17 +64,20 @@ match::MatchState* LiveMatch::state() {
   return state_ ? &*state_ : nullptr;
 }
 
-void LiveMatch::start(match::StartedMatch started) {
+bool LiveMatch::start(match::StartedMatch started) {
+  if (!keepOtherTeamsMatch()) return false;
   stopClock();
   state_ = std::move(started.state);
+  state_->extra["_teamId"] = core_.CLUB_CONFIG.teamId;
   match::openStint(*state_);
   match::openDefSegment(*state_);
   state_->draftKey = started.draftKey;
   history_.clear();
   loaded_ = true;
-  loadedFor_ = core_.CLUB_CONFIG.clubId;
+  loadedFor_ = ownerNow();
   save();
   writeClockNote();  // a clock another page of this device still runs belonged to the match before
+  return true;
 }
 
 std::string LiveMatch::translated(const std::string& french) const {

@@ -37,8 +37,9 @@ class LiveMatch : public MatchStatus {
   // The running match, read from this device's store the first time it is asked for; null when
   // there is none.
   match::MatchState* state();
-  // A new match replaces the running one and is saved at once.
-  void start(match::StartedMatch started);
+  // A new match replaces the running one and is saved at once. False, with nothing changed, when
+  // another team's unfinished match in its place could not be set aside.
+  bool start(match::StartedMatch started);
 
   using Operation =
       std::function<match::ConsoleReply(match::MatchState&, const match::EventContext&)>;
@@ -144,7 +145,7 @@ class LiveMatch : public MatchStatus {
   match::UndoHistory history_;           // saved with the match (the undo steps only)
   match::RecordTextCache stepRecords_;   // the play-by-play of the undo steps as last saved
   bool loaded_ = false;
-  std::string loadedFor_;  // the club whose running match this is
+  std::string loadedFor_;  // the club and team whose running match this is
   int viewportWidth_ = 1024;
   std::uint64_t clockTimer_ = 0;
   std::int64_t lastCountAt_ = 0;  // when the running clock started or last counted a second
@@ -173,6 +174,12 @@ class LiveMatch : public MatchStatus {
   // Stops publishing the match that ends here; `discarded` also takes its summary down.
   void unpublish(bool discarded);
   void eraseDraftCopies(const std::string& key);
+  // The running match is kept per club on the device; the team it belongs to is written in it.
+  std::string ownerNow() const;
+  bool ourTeams(const Json& stored) const;
+  // Before this team's new match takes the club's place: another team's unfinished match there
+  // is set aside among the drafts, never written over.
+  bool keepOtherTeamsMatch();
   // The team's cloud copy of a draft, unless it is too large.
   void writeCloudDraft(const std::string& key, const std::string& text, const match::DraftSummary& summary);
   std::function<void()> clockDrawnListener_;

@@ -87,6 +87,27 @@ void LiveMatch::mirrorDraftToCloud(const match::MatchState& s) {
                   summaryNow(core_, s.draftKey, record, lsGetJson(core_.store(), match::kDraftIndexKey)));
 }
 
+bool LiveMatch::keepOtherTeamsMatch() {
+  Json stored = lsGetJson(core_.store(), ongoingKey());
+  if (!stored.is_object() || ourTeams(stored) || !match::startNeedsConfirmation(stored)) return true;
+  std::string key = stored.value("_draftKey", std::string());
+  if (!match::storableDraftKey(key)) key = "live-" + match::base36(core_.scheduler().now());
+  stored["_draftKey"] = key;
+  stored["_clubId"] = core_.CLUB_CONFIG.clubId;
+  stored.erase("undoStack");
+  if (!core_.store().set(draftStoreKey(key), stored.dump())) {
+    log::error("match", "match d'une autre équipe impossible à mettre de côté ; il reste sous la clé du club");
+    core_.showToast(core_._tkT("drafts.parkKo", "Impossible de mettre la saisie en cours de côté : elle reste "
+                                                "ouverte, rien n'a été touché."),
+                    "error", 6000);
+    return false;
+  }
+  const Json index = lsGetJson(core_.store(), match::kDraftIndexKey);
+  core_.store().set(match::kDraftIndexKey, match::withDraft(index, summaryNow(core_, key, stored, index)).dump());
+  core_.store().remove(ongoingKey() + "_undo");
+  return true;
+}
+
 std::vector<match::DraftSummary> LiveMatch::drafts() const {
   return match::mergedDrafts(match::draftsOf(match::draftIndex(lsGetJson(core_.store(), match::kDraftIndexKey)),
                                              core_.CLUB_CONFIG.clubId, core_.CLUB_CONFIG.teamId),
@@ -153,6 +174,7 @@ std::optional<int> LiveMatch::openDraft(const std::string& key) {
     return std::nullopt;
   record.erase("endedAt");
   record["_draftKey"] = key;
+  if (!keepOtherTeamsMatch()) return std::nullopt;
   if (!trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, ongoingKey(), record.dump())) return std::nullopt;
   stopClock();
   state_.reset();

@@ -476,6 +476,37 @@ TEST(MatchConsolePageTest, AMatchSetAsideIsListedResumedAndDeleted) {
   EXPECT_FALSE(c.t.core->matchInProgress());
 }
 
+// The device keeps one running match per club: another team of the club never takes it over,
+// and its own new match sets the other team's aside instead of writing over it.
+TEST(MatchConsolePageTest, AnotherTeamsRunningMatchIsNeitherAdoptedNorLost) {
+  Console c;
+  c.t.core->CLUB_CONFIG.teamId = "seniors";
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-opp-score", {{"n", 2}});
+  LiveMatch& live = *c.t.core->find<LiveMatch>();
+
+  c.t.core->CLUB_CONFIG.teamId = "u18";
+  EXPECT_FALSE(c.t.core->matchInProgress());
+  EXPECT_EQ(live.state(), nullptr);
+  c.setUp();
+  c.t.click("match-start");
+  c.t.click("match-opp-score", {{"n", 3}});
+  EXPECT_TRUE(live.drafts().empty()) << "the seniors' match is not the u18's draft";
+
+  c.t.core->CLUB_CONFIG.teamId = "seniors";
+  EXPECT_FALSE(c.t.core->matchInProgress());
+  ASSERT_EQ(live.drafts().size(), 1u);
+  c.t.click("nav-go", {{"target", "drafts-view"}});
+  c.t.click("match-draft-open", {{"key", live.drafts()[0].key}});
+  ASSERT_NE(live.state(), nullptr);
+  EXPECT_EQ(live.state()->scoreOpp, 2);
+
+  c.t.core->CLUB_CONFIG.teamId = "u18";
+  ASSERT_EQ(live.drafts().size(), 1u) << "and the u18's match was set aside in its turn";
+  EXPECT_EQ(live.drafts()[0].scoreOpp, 3);
+}
+
 TEST(MatchConsolePageTest, RefusalsChangeNothing) {
   Console c;
   c.setUp();

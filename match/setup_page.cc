@@ -156,7 +156,7 @@ void SetupPage::startMatch(bool confirmed) {
   input.nowMs = core_.scheduler().now();
   match::StartedMatch started = match::startMatch(input);
   if (!dateTime_.empty()) started.state.extra["matchDateTime"] = dateTime_;
-  live_.start(std::move(started));
+  if (!live_.start(std::move(started))) return;
   core_.nav().switchView("live-action");
 }
 
