@@ -80,5 +80,46 @@ TEST(MatchDraftsSyncTest, ADraftFromAnotherDeviceIsListedFromTheServerAndResumed
   EXPECT_FALSE(signed_.cloud.storedFields(cloudDrafts.child(mine.key).path()).empty());
 }
 
+// A device that can no longer save the running match says which copy holds it: the server's draft,
+// written at once, or none while the network is cut.
+TEST(MatchDraftsSyncTest, AFullDeviceSaysTrulyWhetherTheServersCopyHoldsTheMatch) {
+  SignedInPage signed_{installSubsystems};
+  ASSERT_TRUE(signed_.signIn("coach"));
+  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
+                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
+  ASSERT_TRUE(signed_.loadAndWait());
+  auto& page = signed_.page;
+  page.click("nav-go", {{"target", "setup-view"}});
+  for (int id : {4, 5, 6, 7, 8}) {
+    page.click("match-setup-toggle", {{"id", id}});
+    page.click("match-setup-toggle", {{"id", id}});
+  }
+  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
+  page.click("match-start");
+  LiveMatch& live = *signed_.core().find<LiveMatch>();
+  const std::string key = live.state()->draftKey;
+  // Filled to the brim by what may not be evicted.
+  for (int i = 0; page.store->set("troka_junk" + std::to_string(i), std::string(64 * 1024, 'x')); ++i) {}
+  for (int i = 0; page.store->set("troka_crumb" + std::to_string(i), std::string(512, 'x')); ++i) {}
+  for (int i = 0; page.store->set("troka_dust" + std::to_string(i), std::string(16, 'x')); ++i) {}
+  const auto lastToast = [&] {
+    const std::vector<Json> toasts = page.sent("toast");
+    return toasts.empty() ? std::string() : toasts.back()["text"].get<std::string>();
+  };
+
+  page.click("match-opp-score", {{"n", 2}});
+  EXPECT_EQ(lastToast().rfind("Mémoire locale saturée", 0), 0u) << lastToast();
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
+  const Json copy = signed_.cloud.storedFields(signed_.sync().teamCollection("filmDrafts").child(key).path());
+  ASSERT_TRUE(copy.contains("state"));
+  EXPECT_EQ(Json::parse(copy["state"]["stringValue"].get<std::string>())["scoreOpp"], 2);
+
+  signed_.cloud.network().setOnline(false);
+  ASSERT_TRUE(signed_.waitOnline(false));
+  page.click("match-opp-score", {{"n", 3}});
+  EXPECT_EQ(lastToast().rfind("Le match n'a pas pu être enregistré", 0), 0u) << lastToast();
+  EXPECT_EQ(live.state()->scoreOpp, 5) << "scoring goes on";
+}
+
 }  // namespace
 }  // namespace troka

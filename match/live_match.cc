@@ -125,11 +125,7 @@ match::ConsoleReply LiveMatch::run(const Operation& operation, bool records) {
                     reply.notice->ms);
   }
   if (reply.pauseClock) stopClock();
-  if (reply.changed && !save()) {
-    core_.showToast(core_._tkT("match.saveFailed",
-                               "Le match n'a pas pu être enregistré sur cet appareil."),
-                    "error", 5000);
-  }
+  if (reply.changed && !save()) saveFailed();
   return reply;
 }
 

@@ -168,6 +168,9 @@ class LiveMatch : public MatchStatus {
   std::int64_t cloudDraftAt_ = 0;
   match::NotifiedScore notified_;
   void publishSoon();
+  // The device refused to save the running match.
+  void saveFailed();
+  bool localFullSaid_ = false;  // once per run while the server's copy holds
   void publishNow();
   void notifyScore(const match::MatchState& s);
   void mirrorDraftToCloud(const match::MatchState& s);

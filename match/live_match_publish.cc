@@ -55,6 +55,26 @@ void LiveMatch::notifyScore(const match::MatchState& s) {
                                            [](Status) {});  // a missed notification is not worth an alert
 }
 
+void LiveMatch::saveFailed() {
+  // The device refused the match: the server's copy of the draft is the only one left, so it is
+  // written now, and the coach is told which of the two holds — never a backup that is not there.
+  const match::MatchState* s = state_ ? &*state_ : nullptr;
+  const bool backedUp = s && core_.cloud() && core_.cloud()->online() && match::storableDraftKey(s->draftKey);
+  if (backedUp) mirrorDraftToCloud(*s);
+  if (backedUp && localFullSaid_) return;
+  localFullSaid_ = backedUp;
+  if (backedUp) {
+    core_.showToast(core_._tkT("alert.localFull", "Mémoire locale saturée : la sauvegarde de secours prend le relais. "
+                                                  "Ne ferme pas l'onglet sans clôturer le match."),
+                    "error", 8000);
+  } else {
+    core_.showToast(core_._tkT("match.saveFailedNoBackup",
+                               "Le match n'a pas pu être enregistré sur cet appareil, et le serveur est "
+                               "injoignable : ne ferme pas l'onglet. Libère de l'espace ou sauvegarde la saisie."),
+                    "error", 8000);
+  }
+}
+
 void LiveMatch::unpublish(bool discarded) {
   core_.cancel(publishTimer_);
   publishTimer_ = 0;
