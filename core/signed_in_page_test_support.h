@@ -15,8 +15,21 @@ namespace troka::testing_support {
 
 class SignedInPage {
  public:
-  explicit SignedInPage(SubsystemInstaller install = nullptr)
-      : page(cloudSettings(cloud.baseUrl()), install) {}
+  explicit SignedInPage(SubsystemInstaller install = nullptr) : page(cloudSettings(cloud.baseUrl()), install) {}
+  // With the cloud's offline cache in a file of the test's folder, so that a restart finds it.
+  SignedInPage(SubsystemInstaller install, const std::string& cacheName)
+      : page(settings(cacheName, install), install), install_(install), cacheName_(cacheName) {}
+
+  // The program restarts: a new core on the same device (store and cloud cache), as the club.
+  void restart() {
+    page.core.reset();
+    page.core = std::make_unique<Core>(page.scheduler, *page.store, settings(cacheName_, install_));
+    page.core->attach(&page.sink);
+    page.hello();
+    core().CLUB_CONFIG.clubId = "c1";
+    core().CLUB_CONFIG.teamId = "t1";
+    setCloudKeys(core().CLUB_CONFIG);
+  }
 
   // Boots the page and signs in as a member with `role`; false (with a test failure) otherwise.
   bool signIn(const std::string& role = "coach") {
@@ -68,6 +81,16 @@ class SignedInPage {
 
   testing::TestCloud cloud;
   TestCore page;
+
+ private:
+  CoreSettings settings(const std::string& cacheName, SubsystemInstaller install) {
+    CoreSettings s = cloudSettings(cloud.baseUrl());
+    if (!cacheName.empty()) s.cloudCacheFile = (cloud.folder() / cacheName).string();
+    s.install = install;
+    return s;
+  }
+  SubsystemInstaller install_;
+  std::string cacheName_;
 };
 
 }  // namespace troka::testing_support

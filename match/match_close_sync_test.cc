@@ -14,8 +14,11 @@ namespace {
 
 using testing_support::SignedInPage;
 
-TEST(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkReturns) {
-  SignedInPage signed_{installSubsystems};
+class MatchCloseSyncTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkReturns) {
+  const bool restartBetween = GetParam();
+  SignedInPage signed_{installSubsystems, "device.sqlite"};
   ASSERT_TRUE(signed_.signIn("coach"));
   ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
                                                                        {{"id", 7}}, {{"id", 8}}})}}).ok());
@@ -46,6 +49,11 @@ TEST(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkRet
   EXPECT_TRUE(signed_.cloud.storedFields(path).empty());
   EXPECT_GE(signed_.core().cloud()->pendingWriteCount(), 1u);
 
+  if (restartBetween) {
+    signed_.restart();
+    EXPECT_EQ(signed_.teamKey("history").size(), 1u);
+    EXPECT_GE(signed_.core().cloud()->pendingWriteCount(), 1u) << "the queue outlived the program";
+  }
   signed_.cloud.network().setOnline(true);
   ASSERT_TRUE(signed_.waitOnline(true));
   ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
@@ -56,9 +64,12 @@ TEST(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkRet
   EXPECT_EQ(history[0]["id"].dump(), id);
 }
 
+INSTANTIATE_TEST_SUITE_P(Close, MatchCloseSyncTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "RestartedInBetween" : "SameRun"; });
+
 // The live summary follows the match at most every 1.5 s, and a summary still planned at the
 // close never puts the match back on line.
-TEST(MatchCloseSyncTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
+TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   SignedInPage signed_{installSubsystems};
   ASSERT_TRUE(signed_.signIn("coach"));
   ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
