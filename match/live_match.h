@@ -183,6 +183,8 @@ class LiveMatch : public MatchStatus {
   // Before this team's new match takes the club's place: another team's unfinished match there
   // is set aside among the drafts, never written over.
   bool keepOtherTeamsMatch();
+  // Players' records and milestones reached in a match just closed, for the notifications.
+  void announceMilestones(const Json& record, const Json& historyBefore);
   // The team's cloud copy of a draft, unless it is too large.
   void writeCloudDraft(const std::string& key, const std::string& text, const match::DraftSummary& summary);
   std::function<void()> clockDrawnListener_;

@@ -12,6 +12,8 @@
 #include "core/sync/team_sync.h"
 #include "match/live_match.h"
 #include "match/match_record.h"
+#include "stats/milestones.h"
+#include "wire/value.h"
 
 namespace troka {
 
@@ -63,6 +65,7 @@ LiveMatch::CloseResult LiveMatch::close() {
 
   // On this device: the team's history, an earlier record of the same match replaced.
   const std::string historyKey = trokaTeamKey(core_.CLUB_CONFIG, "history");
+  const Json historyBefore = lsGetJson(core_.store(), historyKey);
   const bool savedHere = trokaLsSet(core_.store(), core_.CLUB_CONFIG.clubId, historyKey,
                                     match::withRecord(lsGetJson(core_.store(), historyKey), record).dump());
   // To the cloud: queued on the device until the service has it, across restarts.
@@ -93,6 +96,7 @@ LiveMatch::CloseResult LiveMatch::close() {
   result.id = identity.id;
   unpublish(false);  // the batch above says it is over; nothing may say otherwise after it
   eraseDraftCopies(running->draftKey);
+  announceMilestones(record, historyBefore);
   result.natural = match::naturalEnd(*running);
   if (result.natural) {
     core_.store().remove(ongoingKey());
@@ -113,6 +117,34 @@ LiveMatch::CloseResult LiveMatch::close() {
   history_.clear();
   core_.bus().emit("troka:history-changed");
   return result;
+}
+
+void LiveMatch::announceMilestones(const Json& record, const Json& historyBefore) {
+  // Only with the server at hand: the notifications are its job.
+  if (!core_.cloud() || !core_.cloud()->online() || core_.sync().teamRef().inert()) return;
+  Json season = Json::array();
+  if (historyBefore.is_array())
+    for (const Json& m : historyBefore)
+      if (m.is_object() && m.value("season", Json()) == record.value("season", Json()) &&
+          m.value("id", Json()) != record.value("id", Json()))
+        season.push_back(m);
+  const CloudRef events = core_.sync().teamRef("milestone_triggers").child("events");
+  core_.sync().loadArchivesIntoCache([this, alive = alive_, record, season, events] {
+    if (!*alive) return;
+    Json archived = Json::array();
+    for (const auto& [key, archive] : core_.cachedArchives.items()) {
+      const Json history = archive.is_object() ? archive.value("history", Json::array()) : Json::array();
+      if (history.is_array())
+        for (const Json& m : history) archived.push_back(m);
+    }
+    const std::vector<stats::MilestoneEvent> found = stats::milestonesOf(record, season, archived);
+    const std::string opponent = record.value("opponent", std::string());
+    const std::string createdAt = cloud::formatTimestamp(core_.scheduler().now() * 1000);
+    const std::string id = record.value("id", Json()).dump();
+    for (std::size_t i = 0; i < found.size(); ++i)  // one after the other, a failure ignored
+      events.child(id + "-" + std::to_string(i)).set(stats::milestoneEventToJson(found[i], opponent, createdAt),
+                                                     [](Status) {});
+  });
 }
 
 std::optional<std::string> LiveMatch::endedEarlyOpponent() const {

@@ -3,7 +3,10 @@
 // when the network returns.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "app/subsystems.h"
+#include "core/club/season.h"
 #include "core/club_config.h"
 #include "core/signed_in_page_test_support.h"
 #include "match/live_match.h"
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Close, MatchCloseSyncTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "RestartedInBetween" : "SameRun"; });
 
 // The live summary follows the match at most every 1.5 s, and a summary still planned at the
-// close never puts the match back on line.
+// close never puts the match back on line; the players' milestones reached are announced.
 TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   SignedInPage signed_{installSubsystems};
   ASSERT_TRUE(signed_.signIn("coach"));
@@ -99,6 +102,17 @@ TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   const Json trigger = signed_.cloud.storedFields(signed_.sync().teamRef("push_trigger").path());
   EXPECT_EQ(trigger["tag"]["stringValue"], "score-gap10");
 
+  // Nine matches played before this one: the tenth is a career milestone for player 4.
+  const std::time_t seconds = static_cast<std::time_t>(page.scheduler.now() / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const std::string season = seasonOfYearMonth(local.tm_year + 1900, local.tm_mon + 1);
+  for (int i = 1; i <= 9; ++i)
+    ASSERT_TRUE(signed_.serverWrite("history/matches/" + std::to_string(i),
+                                    {{"id", i}, {"season", season},
+                                     {"stats", Json::array({{{"id", 4}, {"stats", {{"pts", 2}}}}})}}).ok());
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.teamKey("history").size() == 9; }));
+
   // A change just before the close: its summary is planned, never sent.
   page.click("match-opp-score", {{"n", 3}});
   page.click("match-end-open");
@@ -108,6 +122,17 @@ TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   settle();
   EXPECT_EQ(stored("isLive")["booleanValue"], false);
   EXPECT_EQ(stored("scoreOpp")["integerValue"], "12");
+
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.teamKey("history").size() == 10; }));
+  const Json history = signed_.teamKey("history");
+  const Json closed = history[0];
+  const std::string event =
+      signed_.sync().teamRef("milestone_triggers").child("events").child(closed["id"].dump() + "-0").path();
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return !signed_.cloud.storedFields(event).empty(); }));
+  const Json milestone = signed_.cloud.storedFields(event);
+  EXPECT_EQ(milestone["type"]["stringValue"], "career_milestone");
+  EXPECT_EQ(milestone["stat"]["stringValue"], "games");
+  EXPECT_EQ(milestone["playerId"]["stringValue"], "4");
 }
 
 }  // namespace
