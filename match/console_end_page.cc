@@ -51,7 +51,7 @@ void ConsolePage::closeMatch() {
   }
   endView_ = false;
   core_.showToast(core_._tkT("live.saveDone", "Match enregistré"), "success", 2500);
-  core_.nav().switchView("history-view");
+  core_.nav().switchView("summary-view");
 }
 
 void ConsolePage::renderEndView(Html& h) const {

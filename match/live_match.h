@@ -107,6 +107,16 @@ class LiveMatch : public MatchStatus {
     std::int64_t id = 0;
   };
   CloseResult close();
+  // The match this page closed last, where its record stands: "none" (no cloud), "pending",
+  // "waiting" (for the network), "sent" or "failed".
+  struct LastClose {
+    std::int64_t id = 0;
+    Json record;
+    bool savedHere = false;
+    std::string cloud;
+  };
+  const std::optional<LastClose>& lastClose() const { return lastClose_; }
+  std::function<void()> lastCloseChanged;  // the cloud answered for it
   // "Sauvegarder la saisie": the running match is set aside under its draft key (on this device,
   // and to the cloud), then is no longer the running one. False, with nothing touched, when it
   // could not be kept.
@@ -139,6 +149,7 @@ class LiveMatch : public MatchStatus {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for cloud answers
   std::optional<match::MatchState> state_;
   std::vector<match::DraftSummary> cloudDrafts_;
+  std::optional<LastClose> lastClose_;
   std::int64_t cloudDraftsAt_ = 0;
   bool cloudDraftsLoading_ = false;
   match::RecordTextCache savedRecords_;  // the play-by-play as last saved

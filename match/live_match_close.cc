@@ -70,11 +70,17 @@ LiveMatch::CloseResult LiveMatch::close() {
                                     match::withRecord(lsGetJson(core_.store(), historyKey), record).dump());
   // To the cloud: queued on the device until the service has it, across restarts.
   bool queued = false;
+  const bool online = core_.cloud() && core_.cloud()->online();
   if (core_.cloud() && !core_.sync().teamRef().inert()) {
     const std::string path = core_.sync().teamRef("history").child("matches").child(std::to_string(identity.id)).path();
     core_.cloud()->commit(
         {Write::set(path, record), Write::set(core_.sync().teamRef("live_match").path(), {{"isLive", false}}, true)},
-        [this](Status status) {
+        [this, alive = alive_, id = identity.id](Status status) {
+          if (!*alive) return;
+          if (lastClose_ && lastClose_->id == id) {
+            lastClose_->cloud = status.ok() ? "sent" : "failed";
+            if (lastCloseChanged) lastCloseChanged();
+          }
           if (status.ok()) return;
           log::warn("match", "fiche du match refusée par le serveur : " + status.error().message);
           core_.showToast(core_._tkT("alert.savedLocallyOnly",
@@ -94,6 +100,7 @@ LiveMatch::CloseResult LiveMatch::close() {
 
   result.ok = true;
   result.id = identity.id;
+  lastClose_ = LastClose{identity.id, record, savedHere, !queued ? "none" : online ? "pending" : "waiting"};
   unpublish(false);  // the batch above says it is over; nothing may say otherwise after it
   eraseDraftCopies(running->draftKey);
   announceMilestones(record, historyBefore);

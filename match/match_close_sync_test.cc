@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/subsystems.h"
+#include "core/app_shell.h"
 #include "core/club/season.h"
 #include "core/club_config.h"
 #include "core/signed_in_page_test_support.h"
@@ -26,6 +27,7 @@ TEST_P(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkR
   ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
                                                                        {{"id", 7}}, {{"id", 8}}})}}).ok());
   ASSERT_TRUE(signed_.loadAndWait());
+  signed_.core().shell().fmBoot();
   auto& page = signed_.page;
   page.click("nav-go", {{"target", "setup-view"}});
   for (int id : {4, 5, 6, 7, 8}) {
@@ -47,6 +49,8 @@ TEST_P(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkR
   page.click("confirm-yes");
   Json history = signed_.teamKey("history");
   ASSERT_EQ(history.size(), 1u) << "in the history at once";
+  EXPECT_EQ(live.lastClose()->cloud, "waiting");
+  EXPECT_NE(page.html("#troka-root").find("il partira au serveur dès que la connexion reviendra"), std::string::npos);
   const std::string id = history[0]["id"].dump();
   const std::string path = signed_.sync().teamRef("history").child("matches").child(id).path();
   EXPECT_TRUE(signed_.cloud.storedFields(path).empty());
@@ -61,6 +65,7 @@ TEST_P(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkR
   ASSERT_TRUE(signed_.waitOnline(true));
   ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.core().cloud()->pendingWriteCount() == 0; }));
   EXPECT_EQ(signed_.cloud.storedFields(path)["scoreOpp"]["integerValue"], "2");
+  if (!restartBetween) EXPECT_EQ(live.lastClose()->cloud, "sent");
   ASSERT_TRUE(page.scheduler.runUntil([&] { return signed_.teamKey("history").size() == 1; }));
   history = signed_.teamKey("history");
   ASSERT_EQ(history.size(), 1u) << "the server's list keeps it, once";

@@ -281,6 +281,20 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   EXPECT_EQ(history[0]["date"], "15/07/2025 20:30");
   EXPECT_EQ(history[0]["season"], "2024-2025");
   EXPECT_EQ(history[0]["scoreOpp"], 2);
+  // The summary says where the record stands and offers its spreadsheet.
+  EXPECT_EQ(c.t.core->nav().currentView(), "summary-view");
+  const std::string summary = c.page();
+  EXPECT_NE(summary.find("Enregistrement du match"), std::string::npos);
+  EXPECT_NE(summary.find("aria-valuenow=\"100\""), std::string::npos) << "kept on the device, no cloud";
+  EXPECT_NE(summary.find("Championnat  ·  15/07/2025  ·  Domicile"), std::string::npos);
+  EXPECT_NE(summary.find(">-2</span>"), std::string::npos);
+  c.t.click("match-summary-csv");
+  const Json download = c.t.sent("cmd").back();
+  EXPECT_EQ(download["name"], "download");
+  EXPECT_EQ(download["args"]["filename"], "ZOLT_vs_ÉLAN_-BÉARNAIS-_15-07-2025_20-30.csv");
+  const std::string url = download["args"]["url"];
+  EXPECT_EQ(url.rfind("data:text/csv;charset=utf-8;base64,", 0), 0u);
+
   const Json ended = lsGetJson(*c.t.store, "c1_ongoing_match");
   EXPECT_TRUE(ended.contains("endedAt"));
   EXPECT_EQ(ended["finalMatchId"], history[0]["id"]);

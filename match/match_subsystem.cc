@@ -10,6 +10,7 @@
 #include "match/opp_name_book_store.h"
 #include "match/options_page.h"
 #include "match/setup_page.h"
+#include "match/summary_page.h"
 #include "match/tutorial_page.h"
 
 namespace troka {
@@ -23,8 +24,10 @@ struct MatchSubsystem {
         console(core, live),
         options(core, live),
         tutorial(core, live),
-        drafts(core, live) {
+        drafts(core, live),
+        summary(core, live) {
     core.nav().setViewRenderer("drafts-view", [this](Html& h, const ViewEntry&) { drafts.render(h); });
+    core.nav().setViewRenderer("summary-view", [this](Html& h, const ViewEntry&) { summary.render(h); });
     // The options view opens over the setup and over the console; the tour's panel sits under
     // the console.
     core.nav().setViewRenderer("setup-view", [this](Html& h, const ViewEntry&) {
@@ -45,6 +48,7 @@ struct MatchSubsystem {
   OptionsPage options;
   TutorialPage tutorial;
   DraftsPage drafts;
+  SummaryPage summary;
 };
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "match/summary_page.h"
+
+#include "base/base64.h"
+#include "base/html.h"
+#include "core/club_config.h"
+#include "core/core.h"
+#include "core/nav/guards.h"
+#include "core/nav/navigation.h"
+#include "core/page_protocol.h"
+#include "match/end_summary.h"
+#include "match/live_match.h"
+#include "stats/match_csv.h"
+
+namespace troka {
+
+SummaryPage::SummaryPage(Core& core, LiveMatch& live) : core_(core), live_(live) {
+  live_.lastCloseChanged = [this] { core_.invalidate("rg-shell"); };
+  core_.onAction("match-summary-csv", [this](const PageEvent&) {
+    if (trokaIsStaff(core_)) exportCsv();
+  });
+}
+
+void SummaryPage::exportCsv() {
+  const auto& last = live_.lastClose();
+  if (!last) return;
+  core_.command("download", {{"url", "data:text/csv;charset=utf-8;base64," + base64Encode(stats::matchCsv(last->record))},
+                             {"filename", stats::matchCsvFileName(core_.CLUB_CONFIG.shortName, last->record)}});
+}
+
+void SummaryPage::renderProgress(Html& h) const {
+  const LiveMatch::LastClose& last = *live_.lastClose();
+  // Built and kept here at once; the server's answer may come later (or with the network).
+  const std::string& cloud = last.cloud;
+  const bool done = cloud == "sent" || (cloud == "none" && last.savedHere);
+  const int percent = done ? 100 : cloud == "waiting" || cloud == "failed" ? 90 : 45;
+  std::string status;
+  if (done)
+    status = core_._tkT("live.saveDone", "Match enregistré");
+  else if (cloud == "pending")
+    status = core_._tkT("live.saveCloud", "Envoi au serveur");
+  else
+    status = core_._tkT("live.saveWaiting", "Enregistré sur cet appareil ; il partira au serveur dès que la "
+                                            "connexion reviendra.");
+  h.open("div", {{"class", "match-setup-card close-progress"}, {"id", "close-progress"}, {"role", "status"}})
+      .element("h3", {}, core_._tkT("live.saveTitle", "Enregistrement du match"))
+      .open("div", {{"class", "close-progress-bar"}, {"role", "progressbar"}, {"aria-valuemin", "0"},
+                    {"aria-valuemax", "100"}, {"aria-valuenow", std::to_string(percent)}})
+      .element("span", {{"style", "width: " + std::to_string(percent) + "%"}}, "")
+      .close("div")
+      .element("p", {{"class", "close-progress-text"}}, status);
+  const auto step = [&](const std::string& text, const char* state) {
+    h.element("li", {{"class", std::string("close-step is-") + state}}, text);
+  };
+  h.open("ul", {{"class", "close-steps"}});
+  step(core_._tkT("live.saveConsolidate", "Consolidation des compositions"), "done");
+  step(core_._tkT("live.saveBuild", "Construction de la feuille"), "done");
+  if (cloud != "none")
+    step(core_._tkT("live.saveCloud", "Envoi au serveur"),
+         cloud == "sent" ? "done" : cloud == "failed" ? "failed" : "waiting");
+  step(core_._tkT("live.saveLocal", "Sauvegarde sur l'appareil"), last.savedHere ? "done" : "failed");
+  h.close("ul").close("div");
+}
+
+void SummaryPage::render(Html& h) const {
+  h.open("section", {{"id", "summary-view-content"}, {"class", "match-summary"}});
+  const auto& last = live_.lastClose();
+  if (!last) {
+    h.element("p", {{"class", "drafts-empty"}}, core_._tkT("sum.none", "Aucun match clôturé pour l'instant."));
+    h.element("button", {{"class", "btn btn-primary"}, {"data-action", "nav-go"},
+                         {"data-args", Json({{"target", "history-view"}}).dump()}},
+              core_._tkT("nav.history", "Historique"));
+    h.close("section");
+    return;
+  }
+  renderProgress(h);
+  const Json& record = last->record;
+  const match::MatchResult result = match::matchResult(record);
+  const std::string badge = result.draw() ? core_._tkT("sum.draw", "Nul") : result.marginText();
+  const char* tone = result.draw() ? "is-draw" : result.win() ? "is-win" : "is-loss";
+  h.open("div", {{"class", "match-setup-card summary-score"}})
+      .element("p", {{"class", "summary-context"}},
+               match::summaryContextLine(record, core_._tkT("ui.match", "Match")))
+      .open("div", {{"class", "summary-scoreline"}})
+      .element("strong", {{"class", "summary-us"}}, std::to_string(result.us))
+      .element("span", {{"class", std::string("summary-badge ") + tone}}, badge)
+      .element("strong", {{"class", "summary-opp"}}, std::to_string(result.opp))
+      .close("div")
+      .element("p", {{"class", "summary-opponent"}}, record.value("opponent", std::string()))
+      .close("div");
+  h.open("div", {{"class", "match-modal-row summary-actions"}})
+      .element("button", {{"class", "btn btn-primary"}, {"data-action", "nav-go"},
+                          {"data-args", Json({{"target", "history-view"}}).dump()}},
+               core_._tkT("match.seeAnalysis", "Voir l'analyse"));
+  if (trokaIsStaff(core_))
+    h.element("button", {{"class", "btn btn-ghost"}, {"id", "summary-csv"}, {"data-action", "match-summary-csv"}},
+              "CSV");
+  h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "nav-go"},
+                       {"data-args", Json({{"target", "home-view"}}).dump()}},
+            core_._tkT("match.backHome", "Retour à l'accueil"))
+      .close("div");
+  h.close("section");
+}
+
+}  // namespace troka

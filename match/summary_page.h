@@ -1,0 +1,24 @@
+#pragma once
+// The view after the close ("Résumé du match"): where the record stands (this device, the server),
+// the result, and what to do next — the analysis, the spreadsheet, home.
+
+namespace troka {
+
+class Core;
+class Html;
+class LiveMatch;
+
+class SummaryPage {
+ public:
+  SummaryPage(Core& core, LiveMatch& live);
+  void render(Html& h) const;
+
+ private:
+  void renderProgress(Html& h) const;
+  void exportCsv();
+
+  Core& core_;
+  LiveMatch& live_;
+};
+
+}  // namespace troka
