@@ -196,6 +196,8 @@ class LiveMatch : public MatchStatus {
   bool keepOtherTeamsMatch();
   // Players' records and milestones reached in a match just closed, for the notifications.
   void announceMilestones(const Json& record, const Json& historyBefore);
+  // The calendar's match this one was set up from leaves the upcoming matches.
+  void dropPlannedMatch();
   // The team's cloud copy of a draft, unless it is too large.
   void writeCloudDraft(const std::string& key, const std::string& text, const match::DraftSummary& summary);
   std::function<void()> clockDrawnListener_;

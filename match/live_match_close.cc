@@ -104,6 +104,7 @@ LiveMatch::CloseResult LiveMatch::close() {
   unpublish(false);  // the batch above says it is over; nothing may say otherwise after it
   eraseDraftCopies(running->draftKey);
   announceMilestones(record, historyBefore);
+  dropPlannedMatch();
   result.natural = match::naturalEnd(*running);
   if (result.natural) {
     core_.store().remove(ongoingKey());
@@ -152,6 +153,28 @@ void LiveMatch::announceMilestones(const Json& record, const Json& historyBefore
       events.child(id + "-" + std::to_string(i)).set(stats::milestoneEventToJson(found[i], opponent, createdAt),
                                                      [](Status) {});
   });
+}
+
+void LiveMatch::dropPlannedMatch() {
+  // The match came from the calendar: it is played now, no longer to come.
+  const std::string key = core_.CLUB_CONFIG.clubId + "_planned_match_id";
+  const std::optional<std::string> planned = core_.store().get(key);
+  if (!planned) return;
+  Json& upcoming = core_.upcomingMatches;
+  if (upcoming.is_array()) {
+    Json kept = Json::array();
+    for (const Json& m : upcoming) {
+      const Json id = m.is_object() ? m.value("id", Json()) : Json();
+      const std::string text = id.is_string() ? id.get<std::string>() : id.is_null() ? "" : id.dump();
+      if (text != *planned) kept.push_back(m);
+    }
+    if (kept.size() != upcoming.size()) {
+      upcoming = std::move(kept);
+      core_.sync().storeTeamJson("calendar", upcoming);
+      core_.sync().saveToCloud();
+    }
+  }
+  core_.store().remove(key);
 }
 
 std::optional<std::string> LiveMatch::endedEarlyOpponent() const {

@@ -256,6 +256,9 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   c.setUp();
   c.t.click("match-setup-field", {{"field", "datetime"}, {"value", "2025-07-15T20:30"}});
   c.t.click("match-start");
+  // Set up from the calendar's match 77.
+  c.t.core->upcomingMatches = Json::array({{{"id", 77}, {"opponent", "Élan"}}, {{"id", 78}, {"opponent", "Pau"}}});
+  c.t.store->set("c1_planned_match_id", "77");
   c.t.click("match-opp-score", {{"n", 2}});
   c.state().currentQuarter = {3, false};
   c.state().timeInSeconds = 192;  // Q3 3:12: an early close
@@ -281,6 +284,10 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   EXPECT_EQ(history[0]["date"], "15/07/2025 20:30");
   EXPECT_EQ(history[0]["season"], "2024-2025");
   EXPECT_EQ(history[0]["scoreOpp"], 2);
+  ASSERT_EQ(c.t.core->upcomingMatches.size(), 1u) << "the calendar's match is played";
+  EXPECT_EQ(c.t.core->upcomingMatches[0]["id"], 78);
+  EXPECT_FALSE(c.t.store->get("c1_planned_match_id"));
+
   // The summary says where the record stands and offers its spreadsheet.
   EXPECT_EQ(c.t.core->nav().currentView(), "summary-view");
   const std::string summary = c.page();
