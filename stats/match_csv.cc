@@ -1,23 +1,15 @@
 #include "stats/match_csv.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 #include "stats/counters.h"
+#include "stats/display.h"
 #include "stats/evaluation.h"
 
 namespace troka::stats {
 
 namespace {
-
-std::string number(double v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  return std::string(buf, end);
-}
 
 // A field as written: quoted when it holds a quote, the separator or a line end.
 std::string field(const std::string& text) {
@@ -35,12 +27,6 @@ std::string field(const std::string& text) {
 std::string textField(const std::string& text) {
   const bool formula = !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos;
   return field(formula ? "'" + text : text);
-}
-
-std::string minutesSeconds(double seconds) {
-  const long long s = seconds > 0 ? static_cast<long long>(seconds) : 0;
-  const long long rest = s % 60;
-  return std::to_string(s / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
 // Every run of the characters below becomes "-", then every run of white space "_".
@@ -93,10 +79,10 @@ std::string matchCsv(const Json& record) {
   out += "\r\n";
   for (const Row& r : rows) {
     const Counters& c = r.c;
-    out += textField(r.name) + ";" + minutesSeconds(c.timePlayed);
+    out += textField(r.name) + ";" + formatCourtTime(c.timePlayed);
     for (double v : {c.pts, c.pm2, c.pa2, c.pm3, c.pa3, c.ftm, c.fta, c.rebounds(), c.oreb, c.dreb, c.ast, c.stl,
                      c.blk, c.tov, c.pf, c.fd, calcEVAL(c), c.pm})
-      out += ";" + number(v);
+      out += ";" + formatNumber(v);
     out += "\r\n";
   }
   return out;
