@@ -295,6 +295,10 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   EXPECT_NE(summary.find("aria-valuenow=\"100\""), std::string::npos) << "kept on the device, no cloud";
   EXPECT_NE(summary.find("Championnat  ·  15/07/2025  ·  Domicile"), std::string::npos);
   EXPECT_NE(summary.find(">-2</span>"), std::string::npos);
+  // Its box score: the five who started (on court at the close), then the total.
+  EXPECT_NE(summary.find("<th scope=\"row\" class=\"box-name tone-name\">● #4 Joueur</th>"), std::string::npos);
+  EXPECT_NE(summary.find(">TOTAL</th>"), std::string::npos);
+  EXPECT_EQ(summary.find("#10 Joueur"), std::string::npos) << "a substitute who never played";
   c.t.click("match-summary-csv");
   const Json download = c.t.sent("cmd").back();
   EXPECT_EQ(download["name"], "download");

@@ -1,5 +1,8 @@
 #include "match/summary_page.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/base64.h"
 #include "base/html.h"
 #include "core/club_config.h"
@@ -9,9 +12,39 @@
 #include "core/page_protocol.h"
 #include "match/end_summary.h"
 #include "match/live_match.h"
+#include "stats/box_score_view.h"
 #include "stats/match_csv.h"
+#include "stats/match_facts.h"
 
 namespace troka {
+
+namespace {
+
+// The players who took part, most points first.
+std::vector<stats::BoxRow> summaryRows(const Json& record) {
+  std::vector<stats::BoxRow> rows;
+  const Json players = record.value("stats", Json::array());
+  if (!players.is_array()) return rows;
+  for (const Json& p : players) {
+    if (!p.is_object()) continue;
+    stats::BoxRow row;
+    const Json id = p.value("id", Json());
+    row.id = id.is_number() ? id.get<int>() : 0;
+    const Json name = p.value("name", Json());
+    row.name = name.is_string() ? name.get<std::string>() : "";
+    row.stats = stats::readCounters(p.value("stats", Json())).value_or(stats::Counters{});
+    row.onCourt = p.value("status", Json()) == "court";
+    const stats::Counters& c = row.stats;
+    if (c.pts > 0 || c.ast > 0 || c.oreb > 0 || c.dreb > 0 || c.pa2 > 0 || c.pa3 > 0 || c.fta > 0 ||
+        c.timePlayed > 0 || row.onCourt)
+      rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const stats::BoxRow& a, const stats::BoxRow& b) { return a.stats.pts > b.stats.pts; });
+  return rows;
+}
+
+}  // namespace
 
 SummaryPage::SummaryPage(Core& core, LiveMatch& live) : core_(core), live_(live) {
   live_.lastCloseChanged = [this] { core_.invalidate("rg-shell"); };
@@ -87,6 +120,11 @@ void SummaryPage::render(Html& h) const {
       .close("div")
       .element("p", {{"class", "summary-opponent"}}, record.value("opponent", std::string()))
       .close("div");
+  stats::TeamBucket team = stats::readMatch(record).teamUs;
+  stats::renderBoxScore(h, core_,
+                        stats::boxScoreTable(summaryRows(record), "us", {}, team,
+                                             core_._tkT("x.5c6505ae", "TOTAL"),
+                                             core_._tkT("team.teamRow", "ÉQUIPE")));
   h.open("div", {{"class", "match-modal-row summary-actions"}})
       .element("button", {{"class", "btn btn-primary"}, {"data-action", "nav-go"},
                           {"data-args", Json({{"target", "history-view"}}).dump()}},
