@@ -94,7 +94,11 @@ void Core::slot(Html& html, const std::string& id, std::string_view tag,
   regions_.slot(html, id, tag, std::move(render));
 }
 
-void Core::detach() { sink_ = nullptr; }
+void Core::detach() {
+  sink_ = nullptr;
+  // The page is gone (closed, hidden away, or its connection lost): what waits to be sent goes now.
+  if (booted_) runGuarded("detach", [&] { bus_.emit("troka:page-gone"); });
+}
 
 void Core::handleMessage(std::string_view text) {
   const PageMessage m = parsePageMessage(text);

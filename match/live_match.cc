@@ -19,6 +19,7 @@ LiveMatch::LiveMatch(Core& core) : core_(core) {
   static std::atomic<std::uint64_t> cores{0};
   clockOwner_ = std::to_string(core_.scheduler().now()) + "-" + std::to_string(++cores);
   core_.bus().on("troka:page-redrawn", [this](const Json&) { drawClockNow(); });
+  core_.bus().on("troka:page-gone", [this](const Json&) { flushCloudDraft(); });
 }
 
 std::string LiveMatch::ongoingKey() const { return core_.CLUB_CONFIG.clubId + "_ongoing_match"; }

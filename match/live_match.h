@@ -177,6 +177,10 @@ class LiveMatch : public MatchStatus {
   static constexpr std::int64_t kCloudDraftEveryMs = 20'000;
   std::uint64_t publishTimer_ = 0;
   std::int64_t cloudDraftAt_ = 0;
+  std::uint64_t cloudDraftTimer_ = 0;
+  bool cloudDraftOwed_ = false;  // the match changed since its cloud copy
+  // Sends the cloud copy now when one is owed (the page went away, or the 20 s passed).
+  void flushCloudDraft();
   match::NotifiedScore notified_;
   void publishSoon();
   // The device refused to save the running match.

@@ -14,7 +14,9 @@ namespace troka {
 
 void LiveMatch::publishSoon() {
   // A throttle: changes within the window ride on the update already planned.
-  if (publishTimer_ || !core_.cloud() || core_.sync().teamRef().inert()) return;
+  if (!core_.cloud() || core_.sync().teamRef().inert()) return;
+  cloudDraftOwed_ = true;
+  if (publishTimer_) return;
   publishTimer_ = core_.after(kPublishDelay, [this] {
     publishTimer_ = 0;
     publishNow();
@@ -28,7 +30,23 @@ void LiveMatch::publishNow() {
     core_.sync().liveQueue().queueLiveMatchSync(match::liveSummary(*s));
     notifyScore(*s);
   }
-  if (core_.scheduler().now() - cloudDraftAt_ >= kCloudDraftEveryMs) mirrorDraftToCloud(*s);
+  const std::int64_t since = core_.scheduler().now() - cloudDraftAt_;
+  if (since >= kCloudDraftEveryMs) return flushCloudDraft();
+  // Within the window: the copy goes when it ends, so it is never more than 20 s behind.
+  if (!cloudDraftTimer_)
+    cloudDraftTimer_ = core_.after(std::chrono::milliseconds(kCloudDraftEveryMs - since), [this] {
+      cloudDraftTimer_ = 0;
+      flushCloudDraft();
+    });
+}
+
+void LiveMatch::flushCloudDraft() {
+  const match::MatchState* s = state_ ? &*state_ : nullptr;
+  if (!cloudDraftOwed_ || !s || s->extra.contains("endedAt")) return;
+  cloudDraftOwed_ = false;
+  core_.cancel(cloudDraftTimer_);
+  cloudDraftTimer_ = 0;
+  mirrorDraftToCloud(*s);
 }
 
 void LiveMatch::notifyScore(const match::MatchState& s) {
@@ -78,6 +96,9 @@ void LiveMatch::saveFailed() {
 void LiveMatch::unpublish(bool discarded) {
   core_.cancel(publishTimer_);
   publishTimer_ = 0;
+  core_.cancel(cloudDraftTimer_);
+  cloudDraftTimer_ = 0;
+  cloudDraftOwed_ = false;
   // A summary still waiting would put the match back on line after its end.
   core_.sync().liveQueue().dropPending();
   if (discarded) core_.sync().liveQueue().queueLiveMatchDelete();

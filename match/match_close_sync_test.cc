@@ -107,6 +107,18 @@ TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   const Json trigger = signed_.cloud.storedFields(signed_.sync().teamRef("push_trigger").path());
   EXPECT_EQ(trigger["tag"]["stringValue"], "score-gap10");
 
+  // The cloud copy of the draft lags at most 20 s, and catches up at once when the page goes away.
+  const std::string draft =
+      signed_.sync().teamCollection("filmDrafts").child(signed_.core().find<LiveMatch>()->state()->draftKey).path();
+  const auto draftScore = [&] {
+    const Json fields = signed_.cloud.storedFields(draft);
+    return fields.contains("scoreOpp") ? fields["scoreOpp"]["integerValue"].get<std::string>() : "";
+  };
+  EXPECT_EQ(draftScore(), "0") << "written at the start, not since";
+  signed_.core().detach();
+  ASSERT_TRUE(page.scheduler.runUntil([&] { return draftScore() == "12"; }));
+  signed_.core().attach(&page.sink);
+
   // Nine matches played before this one: the tenth is a career milestone for player 4.
   const std::time_t seconds = static_cast<std::time_t>(page.scheduler.now() / 1000);
   std::tm local{};
