@@ -262,6 +262,7 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   c.t.click("match-opp-score", {{"n", 2}});
   c.state().currentQuarter = {3, false};
   c.state().timeInSeconds = 192;  // Q3 3:12: an early close
+  match::findPlayer(c.state(), 5)->stats.stl = 2;
 
   c.t.click("match-end-open");
   c.t.click("match-end-confirm");  // nothing chosen yet
@@ -298,6 +299,9 @@ TEST(MatchConsolePageTest, ClosingWritesTheHistoryOnceAndAnEarlyCloseCanBeReopen
   // Its box score: the five who started (on court at the close), then the total.
   EXPECT_NE(summary.find("<th scope=\"row\" class=\"box-name tone-name\">● #4 Joueur</th>"), std::string::npos);
   EXPECT_NE(summary.find(">TOTAL</th>"), std::string::npos);
+  EXPECT_NE(summary.find("Top interception</span><strong>2 int</strong><span class=\"summary-highlight-who\">#5 Joueur"),
+            std::string::npos);
+  EXPECT_EQ(summary.find("Meilleur +/-"), std::string::npos) << "every +/- is the same";
   EXPECT_EQ(summary.find("#10 Joueur"), std::string::npos) << "a substitute who never played";
   c.t.click("match-summary-csv");
   const Json download = c.t.sent("cmd").back();

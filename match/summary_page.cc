@@ -13,6 +13,8 @@
 #include "match/end_summary.h"
 #include "match/live_match.h"
 #include "stats/box_score_view.h"
+#include "stats/display.h"
+#include "stats/highlights.h"
 #include "stats/match_csv.h"
 #include "stats/match_facts.h"
 
@@ -20,7 +22,7 @@ namespace troka {
 
 namespace {
 
-// The players who took part, most points first.
+// The players who took part, in the roster's order.
 std::vector<stats::BoxRow> summaryRows(const Json& record) {
   std::vector<stats::BoxRow> rows;
   const Json players = record.value("stats", Json::array());
@@ -39,8 +41,6 @@ std::vector<stats::BoxRow> summaryRows(const Json& record) {
         c.timePlayed > 0 || row.onCourt)
       rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const stats::BoxRow& a, const stats::BoxRow& b) { return a.stats.pts > b.stats.pts; });
   return rows;
 }
 
@@ -94,6 +94,38 @@ void SummaryPage::renderProgress(Html& h) const {
   h.close("ul").close("div");
 }
 
+void SummaryPage::renderHighlights(Html& h, const std::vector<stats::BoxRow>& rows) const {
+  const std::vector<stats::Highlight> cards = stats::summaryHighlights(rows);
+  if (cards.empty()) return;
+  h.open("div", {{"class", "summary-highlights"}});
+  for (const stats::Highlight& card : cards) {
+    std::string title, value;
+    if (card.kind == "pts")
+      title = core_._tkT("x.3542dc9a", "Top scorer"), value = stats::formatNumber(card.value) + " pts";
+    else if (card.kind == "reb")
+      title = core_._tkT("x.2c7aa19d", "Top rebondeur"), value = stats::formatNumber(card.value) + " reb";
+    else if (card.kind == "ast")
+      title = core_._tkT("x.95374314", "Top passeur"), value = stats::formatNumber(card.value) + " pd";
+    else if (card.kind == "stl")
+      title = core_._tkT("sum.topSteals", "Top interception"), value = stats::formatNumber(card.value) + " int";
+    else if (card.kind == "eval")
+      title = core_._tkT("sum.topEval", "Top évaluation"), value = stats::formatOneDecimal(card.value);
+    else
+      title = core_._tkT("x.e4755c93", "Meilleur +/-"), value = stats::formatPM(card.value);
+    const stats::BoxRow& row = rows[card.row];
+    stats::BoxRow named = row;
+    named.onCourt = false;
+    std::string who = stats::boxRowLabel(named);
+    if (card.tied) who += " " + core_._tkT("x.f6512ee3", "(ex æquo)");
+    h.open("div", {{"class", "summary-highlight"}, {"data-kind", card.kind}})
+        .element("span", {{"class", "summary-highlight-title"}}, title)
+        .element("strong", {}, value)
+        .element("span", {{"class", "summary-highlight-who"}}, who)
+        .close("div");
+  }
+  h.close("div");
+}
+
 void SummaryPage::render(Html& h) const {
   h.open("section", {{"id", "summary-view-content"}, {"class", "match-summary"}});
   const auto& last = live_.lastClose();
@@ -120,9 +152,13 @@ void SummaryPage::render(Html& h) const {
       .close("div")
       .element("p", {{"class", "summary-opponent"}}, record.value("opponent", std::string()))
       .close("div");
+  std::vector<stats::BoxRow> rows = summaryRows(record);
+  renderHighlights(h, rows);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const stats::BoxRow& a, const stats::BoxRow& b) { return a.stats.pts > b.stats.pts; });
   stats::TeamBucket team = stats::readMatch(record).teamUs;
   stats::renderBoxScore(h, core_,
-                        stats::boxScoreTable(summaryRows(record), "us", {}, team,
+                        stats::boxScoreTable(rows, "us", {}, team,
                                              core_._tkT("x.5c6505ae", "TOTAL"),
                                              core_._tkT("team.teamRow", "ÉQUIPE")));
   h.open("div", {{"class", "match-modal-row summary-actions"}})

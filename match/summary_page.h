@@ -2,6 +2,10 @@
 // The view after the close ("Résumé du match"): where the record stands (this device, the server),
 // the result, and what to do next — the analysis, the spreadsheet, home.
 
+#include <vector>
+
+#include "stats/box_score.h"
+
 namespace troka {
 
 class Core;
@@ -15,6 +19,7 @@ class SummaryPage {
 
  private:
   void renderProgress(Html& h) const;
+  void renderHighlights(Html& h, const std::vector<stats::BoxRow>& rows) const;
   void exportCsv();
 
   Core& core_;
