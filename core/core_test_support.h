@@ -28,8 +28,10 @@ class RecordingSink : public PageSink {
 // A page core with the subsystems `install` puts in (none: the bare runtime; the application's
 // tests pass installSubsystems from app/subsystems.h).
 struct TestCore {
-  explicit TestCore(CoreSettings settings = {}, SubsystemInstaller install = nullptr) {
-    db = *SqliteLocalDatabase::open(":memory:");
+  // `databaseFile`: the device store's file, for a test that restarts the program on it.
+  explicit TestCore(CoreSettings settings = {}, SubsystemInstaller install = nullptr,
+                    const std::string& databaseFile = ":memory:") {
+    db = *SqliteLocalDatabase::open(databaseFile);
     store = db->store("device");
     if (install) settings.install = install;
     core = std::make_unique<Core>(scheduler, *store, std::move(settings));

@@ -122,8 +122,6 @@ std::vector<DraftSummary> draftsOf(const std::vector<DraftSummary>& all, const s
   std::vector<DraftSummary> out;
   for (const DraftSummary& d : all)
     if (d.clubId == clubId && (d.teamId.empty() || teamId.empty() || d.teamId == teamId)) out.push_back(d);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const DraftSummary& a, const DraftSummary& b) { return a.savedAt > b.savedAt; });
   return out;
 }
 

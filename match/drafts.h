@@ -47,7 +47,7 @@ DraftSummary cloudDraftSummary(const std::string& key, const Json& doc);
 // also in the cloud, taking the cloud's times where their own are unknown), most recent first.
 std::vector<DraftSummary> mergedDrafts(std::vector<DraftSummary> local, const std::vector<DraftSummary>& cloud);
 
-// The drafts of a club and team, most recently saved first.
+// The drafts of a club and team, in the index's order.
 std::vector<DraftSummary> draftsOf(const std::vector<DraftSummary>& all, const std::string& clubId,
                                    const std::string& teamId);
 

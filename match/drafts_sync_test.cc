@@ -7,7 +7,7 @@
 #include "core/club_config.h"
 #include "core/nav/navigation.h"
 #include "core/app_shell.h"
-#include "core/signed_in_page_test_support.h"
+#include "match/signed_in_match_test_support.h"
 #include "core/sync/team_sync.h"
 #include "match/drafts.h"
 #include "match/live_match.h"
@@ -21,19 +21,8 @@ using testing_support::SignedInPage;
 
 TEST(MatchDraftsSyncTest, ADraftFromAnotherDeviceIsListedFromTheServerAndResumedHere) {
   SignedInPage signed_{installSubsystems};
-  ASSERT_TRUE(signed_.signIn("coach"));
-  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
-                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
-  ASSERT_TRUE(signed_.loadAndWait());
-  signed_.core().shell().fmBoot();
+  ASSERT_TRUE(testing_support::startSignedInMatch(signed_));
   auto& page = signed_.page;
-  page.click("nav-go", {{"target", "setup-view"}});
-  for (int id : {4, 5, 6, 7, 8}) {
-    page.click("match-setup-toggle", {{"id", id}});
-    page.click("match-setup-toggle", {{"id", id}});
-  }
-  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
-  page.click("match-start");
   page.click("match-opp-score", {{"n", 2}});
   LiveMatch& live = *signed_.core().find<LiveMatch>();
   // What another device set aside: the same running match under another key, with 3 more points.
@@ -84,18 +73,8 @@ TEST(MatchDraftsSyncTest, ADraftFromAnotherDeviceIsListedFromTheServerAndResumed
 // written at once, or none while the network is cut.
 TEST(MatchDraftsSyncTest, AFullDeviceSaysTrulyWhetherTheServersCopyHoldsTheMatch) {
   SignedInPage signed_{installSubsystems};
-  ASSERT_TRUE(signed_.signIn("coach"));
-  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
-                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
-  ASSERT_TRUE(signed_.loadAndWait());
+  ASSERT_TRUE(testing_support::startSignedInMatch(signed_));
   auto& page = signed_.page;
-  page.click("nav-go", {{"target", "setup-view"}});
-  for (int id : {4, 5, 6, 7, 8}) {
-    page.click("match-setup-toggle", {{"id", id}});
-    page.click("match-setup-toggle", {{"id", id}});
-  }
-  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
-  page.click("match-start");
   LiveMatch& live = *signed_.core().find<LiveMatch>();
   const std::string key = live.state()->draftKey;
   // Filled to the brim by what may not be evicted.

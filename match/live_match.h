@@ -192,6 +192,8 @@ class LiveMatch : public MatchStatus {
   // Stops publishing the match that ends here; `discarded` also takes its summary down.
   void unpublish(bool discarded);
   void eraseDraftCopies(const std::string& key);
+  // The running match as a draft keeps it: its record, with the club and team it belongs to.
+  Json draftRecord(const match::MatchState& s) const;
   // The running match is kept per club on the device; the team it belongs to is written in it.
   std::string ownerNow() const;
   bool ourTeams(const Json& stored) const;

@@ -36,6 +36,13 @@ bool LiveMatch::displayable() {
   return named || !s->currentMatchPbP.empty() || s->scoreUs || s->scoreOpp;
 }
 
+Json LiveMatch::draftRecord(const match::MatchState& s) const {
+  Json record = match::matchStateToJson(s);
+  record["_clubId"] = core_.CLUB_CONFIG.clubId;
+  record["_teamId"] = core_.CLUB_CONFIG.teamId;
+  return record;
+}
+
 bool LiveMatch::park() {
   match::MatchState* s = state();
   if (!s) return false;
@@ -43,9 +50,7 @@ bool LiveMatch::park() {
   if (!match::storableDraftKey(s->draftKey))
     s->draftKey = "live-" + match::base36(core_.scheduler().now());
   const std::string key = s->draftKey;
-  Json record = match::matchStateToJson(*s);
-  record["_clubId"] = core_.CLUB_CONFIG.clubId;
-  record["_teamId"] = core_.CLUB_CONFIG.teamId;
+  const Json record = draftRecord(*s);
   const std::string text = record.dump();
   // Kept on this device first: without it nothing is touched.
   if (!core_.store().set(draftStoreKey(key), text)) {
@@ -80,9 +85,7 @@ void LiveMatch::writeCloudDraft(const std::string& key, const std::string& text,
 void LiveMatch::mirrorDraftToCloud(const match::MatchState& s) {
   if (!match::storableDraftKey(s.draftKey)) return;
   cloudDraftAt_ = core_.scheduler().now();
-  Json record = match::matchStateToJson(s);
-  record["_clubId"] = core_.CLUB_CONFIG.clubId;
-  record["_teamId"] = core_.CLUB_CONFIG.teamId;
+  const Json record = draftRecord(s);
   writeCloudDraft(s.draftKey, record.dump(),
                   summaryNow(core_, s.draftKey, record, lsGetJson(core_.store(), match::kDraftIndexKey)));
 }

@@ -9,7 +9,7 @@
 #include "core/app_shell.h"
 #include "core/club/season.h"
 #include "core/club_config.h"
-#include "core/signed_in_page_test_support.h"
+#include "match/signed_in_match_test_support.h"
 #include "match/live_match.h"
 #include "roster/roster.h"
 
@@ -23,19 +23,8 @@ class MatchCloseSyncTest : public ::testing::TestWithParam<bool> {};
 TEST_P(MatchCloseSyncTest, AMatchClosedOfflineReachesTheCloudOnceWhenTheNetworkReturns) {
   const bool restartBetween = GetParam();
   SignedInPage signed_{installSubsystems, "device.sqlite"};
-  ASSERT_TRUE(signed_.signIn("coach"));
-  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
-                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
-  ASSERT_TRUE(signed_.loadAndWait());
-  signed_.core().shell().fmBoot();
+  ASSERT_TRUE(testing_support::startSignedInMatch(signed_));
   auto& page = signed_.page;
-  page.click("nav-go", {{"target", "setup-view"}});
-  for (int id : {4, 5, 6, 7, 8}) {
-    page.click("match-setup-toggle", {{"id", id}});
-    page.click("match-setup-toggle", {{"id", id}});
-  }
-  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
-  page.click("match-start");
   page.click("match-opp-score", {{"n", 2}});
   LiveMatch& live = *signed_.core().find<LiveMatch>();
   live.state()->currentQuarter = {4, false};
@@ -79,18 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Close, MatchCloseSyncTest, ::testing::Bool(),
 // close never puts the match back on line; the players' milestones reached are announced.
 TEST(MatchLiveSummaryTest, TheLiveSummaryFollowsTheMatchAndStopsAtTheClose) {
   SignedInPage signed_{installSubsystems};
-  ASSERT_TRUE(signed_.signIn("coach"));
-  ASSERT_TRUE(signed_.serverWrite("roster", {{"players", Json::array({{{"id", 4}}, {{"id", 5}}, {{"id", 6}},
-                                                                       {{"id", 7}}, {{"id", 8}}})}}).ok());
-  ASSERT_TRUE(signed_.loadAndWait());
+  ASSERT_TRUE(testing_support::startSignedInMatch(signed_));
   auto& page = signed_.page;
-  page.click("nav-go", {{"target", "setup-view"}});
-  for (int id : {4, 5, 6, 7, 8}) {
-    page.click("match-setup-toggle", {{"id", id}});
-    page.click("match-setup-toggle", {{"id", id}});
-  }
-  page.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
-  page.click("match-start");
   const std::string summary = signed_.sync().teamRef("live_match").path();
   const auto stored = [&](const char* field) { return signed_.cloud.storedFields(summary)[field]; };
   const auto settle = [&] {

@@ -19,55 +19,34 @@
 #include "core/core_test_support.h"
 #include "core/sqlite_local_store.h"
 #include "match/live_match.h"
+#include "match/match_test_support.h"
 #include "roster/roster.h"
 
 namespace troka {
 namespace {
 
-using testing_support::RecordingSink;
-
 // One run of the program: a page core on the device store in `file`.
 struct Program {
-  explicit Program(const std::string& file) {
-    db = *SqliteLocalDatabase::open(file);
-    store = db->store("device");
-    CoreSettings settings;
-    settings.install = installSubsystems;
-    core = std::make_unique<Core>(scheduler, *store, std::move(settings));
-    core->attach(&sink);
-    send({{"t", "hello"}, {"page", "p1"}, {"protocol", "http:"}, {"hostname", "localhost"}, {"path", "/"},
-          {"query", Json::object()}, {"languages", {"fr-FR"}}});
-    core->shell().fmBoot();
-    core->CLUB_CONFIG.clubId = "c1";
-    core->currentUserRole = "coach";
+  explicit Program(const std::string& file) : t({}, installSubsystems, file) {
+    t.hello();
+    t.core->shell().fmBoot();
+    t.core->CLUB_CONFIG.clubId = "c1";
+    t.core->currentUserRole = "coach";
     Json roster = Json::array();
     for (int id : {4, 5, 6, 7, 8, 9}) roster.push_back({{"id", id}, {"name", "Joueur " + std::to_string(id)}});
-    core->find<Roster>()->baseRoster = roster;
+    t.core->find<Roster>()->baseRoster = roster;
   }
-  void send(const Json& message) { core->handleMessage(message.dump()); }
-  void click(const std::string& action, Json args = Json::object()) {
-    send({{"t", "ev"}, {"id", ++eventId}, {"kind", "click"}, {"action", action}, {"args", args}});
-  }
-  LiveMatch& live() { return *core->find<LiveMatch>(); }
+  void click(const std::string& action, Json args = Json::object()) { t.click(action, std::move(args)); }
+  LiveMatch& live() { return *t.core->find<LiveMatch>(); }
 
-  FakeScheduler scheduler;
-  std::shared_ptr<SqliteLocalDatabase> db;
-  std::unique_ptr<LocalStore> store;
-  RecordingSink sink;
-  std::unique_ptr<Core> core;
-  std::int64_t eventId = 0;
+  testing_support::TestCore t;
 };
 
 // The child: starts a match and scores an opponent point per action, telling the parent the
 // number of each action once the console has answered it.
 [[noreturn]] void scoreUntilKilled(const std::string& file, int confirmedFd) {
   Program p(file);
-  p.click("nav-go", {{"target", "setup-view"}});
-  for (int id : {4, 5, 6, 7, 8}) {
-    p.click("match-setup-toggle", {{"id", id}});
-    p.click("match-setup-toggle", {{"id", id}});
-  }
-  p.click("match-setup-field", {{"field", "opponent"}, {"value", "Saint-Jean"}});
+  testing_support::setUpMatch(p.t, {4, 5, 6, 7, 8}, {}, "Saint-Jean");
   p.click("match-start");
   for (int n = 1; n <= 100000; ++n) {
     p.click("match-opp-score", {{"n", 1}});
@@ -120,7 +99,7 @@ TEST(MatchKillTest, EveryConfirmedActionSurvivesASigkill) {
     again.click("match-end-choose");
     again.click("match-end-confirm");
     again.click("confirm-yes");
-    const Json history = lsGetJson(*again.store, trokaTeamKey(again.core->CLUB_CONFIG, "history"));
+    const Json history = lsGetJson(*again.t.store, trokaTeamKey(again.t.core->CLUB_CONFIG, "history"));
     ASSERT_EQ(history.size(), 1u) << "run " << run;
     EXPECT_EQ(history[0]["scoreOpp"].get<std::size_t>(), history[0]["pbp"].size() + 1) << "run " << run;
   }

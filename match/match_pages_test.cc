@@ -8,10 +8,10 @@
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
-#include "core/core_test_support.h"
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "match/live_match.h"
+#include "match/match_test_support.h"
 #include "match/opp_systems_store.h"
 #include "roster/roster.h"
 
@@ -32,16 +32,7 @@ struct Console {
     t.core->find<Roster>()->baseRoster = roster;
   }
   // Squad 4..10, starters 4..8.
-  void setUp() {
-    t.click("nav-go", {{"target", "setup-view"}});
-    for (int id : {4, 5, 6, 7, 8}) {
-      t.click("match-setup-toggle", {{"id", id}});
-      t.click("match-setup-toggle", {{"id", id}});
-    }
-    t.click("match-setup-toggle", {{"id", 9}});
-    t.click("match-setup-toggle", {{"id", 10}});
-    t.click("match-setup-field", {{"field", "opponent"}, {"value", "Élan <Béarnais>"}});
-  }
+  void setUp() { testing_support::setUpMatch(t, {4, 5, 6, 7, 8}, {9, 10}, "Élan <Béarnais>"); }
   match::MatchState& state() { return *t.core->find<LiveMatch>()->state(); }
   const match::StatLine& line(int id) { return match::findPlayer(state(), id)->stats; }
   std::string page() { return t.html("#troka-root"); }

@@ -59,13 +59,13 @@ BoxCell cellOf(const std::string& key, const Counters& c, const char* tone) {
   return cell;
 }
 
-const BoxColumn* column(const std::string& key) {
+}  // namespace
+
+const BoxColumn* findBoxColumn(const std::string& key) {
   for (const BoxColumn& c : boxColumns())
     if (key == c.key) return &c;
   return nullptr;
 }
-
-}  // namespace
 
 const std::vector<BoxColumn>& boxColumns() {
   static const std::vector<BoxColumn> columns = {
@@ -104,11 +104,11 @@ BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side,
                        const std::string& teamLabel) {
   BoxTable table;
   for (const std::string& key : columns.empty() ? boxPreset(side) : columns)
-    if (column(key)) table.columns.push_back(key);
+    if (findBoxColumn(key)) table.columns.push_back(key);
   const auto lineRow = [&](const std::string& kind, const std::string& label, const Counters& c, bool onCourt) {
     BoxTableRow out{kind, {}, onCourt};
     for (const std::string& key : table.columns) {
-      const BoxColumn& col = *column(key);
+      const BoxColumn& col = *findBoxColumn(key);
       out.cells.push_back(key == "name" ? BoxCell{label, "name"} : cellOf(key, c, col.tone));
     }
     return out;
@@ -125,7 +125,7 @@ BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side,
   if (teamShown) {
     BoxTableRow out{"team", {}, false};
     for (const std::string& key : table.columns) {
-      const BoxColumn& col = *column(key);
+      const BoxColumn& col = *findBoxColumn(key);
       BoxCell cell{"–", col.tone};
       if (key == "name") cell = {teamLabel, "name"};
       if (key == "reb") cell.text = formatNumber(team->oreb + team->dreb);

@@ -21,6 +21,8 @@ struct BoxColumn {
 
 // Every column in display order.
 const std::vector<BoxColumn>& boxColumns();
+// The column of that key, or nullptr.
+const BoxColumn* findBoxColumn(const std::string& key);
 // The preset of a side: "us" every column, "opp" every one but `min` and `pm`.
 std::vector<std::string> boxPreset(const std::string& side);
 

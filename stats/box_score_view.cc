@@ -5,14 +5,6 @@
 
 namespace troka::stats {
 
-namespace {
-const BoxColumn* column(const std::string& key) {
-  for (const BoxColumn& c : boxColumns())
-    if (key == c.key) return &c;
-  return nullptr;
-}
-}  // namespace
-
 void renderBoxScore(Html& h, const Core& core, const BoxTable& table, bool sticky, const std::string& emptyMessage) {
   const Core& c = core;
   if (table.rows.empty()) {
@@ -25,7 +17,7 @@ void renderBoxScore(Html& h, const Core& core, const BoxTable& table, bool stick
       .open("thead")
       .open("tr");
   for (const std::string& key : table.columns) {
-    const BoxColumn& col = *column(key);
+    const BoxColumn& col = *findBoxColumn(key);
     const std::string header = *col.headerKey ? c._tkT(col.headerKey, col.header) : col.header;
     h.element("th", {{"scope", "col"}, {"class", "box-" + key}}, header);
   }

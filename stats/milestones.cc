@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "stats/counters.h"
 #include "stats/evaluation.h"
@@ -58,18 +59,22 @@ struct Line {
   bool detailed = false;
 };
 
-// The player's lines in a list of match records.
-void linesOf(const Json& matches, const std::string& playerId, std::vector<Line>& out) {
+using LinesByPlayer = std::map<std::string, std::vector<Line>>;
+
+// Every player's lines in a list of match records, each match read once.
+void addLines(const Json& matches, LinesByPlayer& out) {
   if (!matches.is_array()) return;
   for (const Json& match : matches) {
     if (!match.is_object()) continue;
     const Json rows = match.value("stats", Json::array());
     if (!rows.is_array()) continue;
+    const bool detailed = blocks::isDetailed(readMatch(match));
+    std::set<std::string> seen;  // a player's first row in a match is his
     for (const Json& row : rows) {
-      if (!row.is_object() || idText(row.value("id", Json())) != playerId) continue;
-      const std::optional<Counters> c = readCounters(row.value("stats", Json()));
-      if (c) out.push_back({*c, blocks::isDetailed(readMatch(match))});
-      break;
+      if (!row.is_object()) continue;
+      const std::string id = idText(row.value("id", Json()));
+      if (id.empty() || !seen.insert(id).second) continue;
+      if (const std::optional<Counters> c = readCounters(row.value("stats", Json()))) out[id].push_back({*c, detailed});
     }
   }
 }
@@ -103,6 +108,10 @@ std::vector<MilestoneEvent> milestonesOf(const Json& record, const Json& seasonB
   const Json rows = record.value("stats", Json::array());
   if (!rows.is_array()) return out;
   static const char* kRecordStats[] = {"pts", "reb", "ast", "stl", "blk", "pm3", "eff"};
+  LinesByPlayer seasonLines, allLines;
+  addLines(seasonBefore, seasonLines);
+  allLines = seasonLines;
+  addLines(archivedBefore, allLines);
   for (const Json& row : rows) {
     if (!row.is_object()) continue;
     const std::optional<Counters> now = readCounters(row.value("stats", Json()));
@@ -112,10 +121,8 @@ std::vector<MilestoneEvent> milestonesOf(const Json& record, const Json& seasonB
     MilestoneEvent base;
     base.playerId = id;
     base.playerName = row.value("name", std::string());
-    std::vector<Line> season, all;
-    linesOf(seasonBefore, id, season);
-    all = season;
-    linesOf(archivedBefore, id, all);
+    const std::vector<Line>& season = seasonLines[id];
+    const std::vector<Line>& all = allLines[id];
 
     // Match records: the best over every match (the evaluation over detailed ones only).
     for (const std::string stat : kRecordStats) {
