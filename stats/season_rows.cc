@@ -7,6 +7,7 @@
 #include "stats/evaluation.h"
 #include "stats/match_classification.h"
 #include "stats/match_facts.h"
+#include "stats/quarter_lines.h"
 
 namespace troka::stats {
 namespace {
@@ -105,8 +106,7 @@ SeasonRows aggregateSeasonRows(const MatchList& matches, const Json& roster,
     // Detail belongs to the match, whatever the period looked at.
     const bool detailed = blocks::isDetailed(facts);
     if (detailed) ++out.detailedMatches;
-    const Json quarter =
-        byQuarter && scope.quarterLines ? scope.quarterLines(*match, scope.period) : Json::array();
+    const Json quarter = byQuarter ? quarterLines(*match, scope.period) : Json();
     for (const Json& line : byQuarter ? quarter : storedLines(*match)) {
       if (!line.is_object()) continue;
       const MatchRow read = readRow(line);

@@ -5,7 +5,6 @@
 //
 // Pure: the matches (see season_model.h) and the roster come in; nothing is kept.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,14 +33,11 @@ struct SeasonRow {
   bool isDetailed() const { return detailedGames > 0; }
 };
 
-// The lines of one period of a match, rebuilt from its play-by-play: a JSON list of rows shaped
-// like the stored ones (`id`, `name`, `status`, `stats`).
-using QuarterLines = std::function<Json(const Json& match, int period)>;
-
 // What the season table counts.
 struct SeasonTableScope {
-  int period = 0;             // 0 for the whole match, else a quarter 1 to 4
-  QuarterLines quarterLines;  // without it a quarter counts no line
+  // 0 for the whole match, else a quarter 1 to 4: only matches with a play-by-play count, with
+  // the lines rebuilt for that quarter (quarter_lines.h).
+  int period = 0;
   // The player's own scope: only that jersey number's row is kept.
   std::optional<int> selfScopeId;
 };

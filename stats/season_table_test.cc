@@ -235,23 +235,28 @@ TEST(SeasonRowsTest, OnePersonOneRowWhateverTheNumber) {
 
 TEST(SeasonRowsTest, AQuarterCountsOnlyMatchesWithAPlayByPlay) {
   const Json roster = Json::array({{{"id", 4}, {"name", "Léa"}}});
+  const Json stored = line(4, "Léa", {{"pts", 10}, {"min", 20}, {"pm2", 5}, {"pa2", 5}});
   Json matches = Json::array();
-  for (int i = 0; i < 10; ++i) matches.push_back(scoreSheet({line(4, "Léa", {{"pts", 10}, {"min", 20}})}));
-  for (int i = 0; i < 2; ++i) matches.push_back(recorded({line(4, "Léa", {{"pts", 10}, {"min", 20}})}));
-  std::vector<int> periodsAsked;
+  for (int i = 0; i < 10; ++i) matches.push_back(scoreSheet({stored}));
+  Json withPbp = scoreSheet({stored});
+  // Newest first, as stored: a basket in Q1, then a make and a miss in Q3.
+  withPbp["pbp"] = Json::array({
+      {{"time", "[Q3 7:00]"}, {"actionData", {{"type", "2PA"}, {"playerId", 4}}}},
+      {{"time", "[Q3 8:00]"}, {"actionData", {{"type", "2PM"}, {"playerId", 4}}}},
+      {{"time", "[Q1 9:00]"}, {"actionData", {{"type", "3PM"}, {"playerId", 4}}}},
+  });
+  matches.push_back(withPbp);
+  matches.push_back(withPbp);
   SeasonTableScope q3;
   q3.period = 3;
-  q3.quarterLines = [&](const Json&, int period) {
-    periodsAsked.push_back(period);
-    return Json::array({line(4, "Léa", {{"pts", 2}, {"min", 5}, {"pm2", 1}, {"pa2", 2}})});
-  };
 
   const SeasonRows season = aggregateSeasonRows(viewsOf(matches), roster, q3);
 
-  EXPECT_EQ(periodsAsked, (std::vector<int>{3, 3}));
   EXPECT_EQ(season.matchesCounted, 2);
   ASSERT_EQ(season.rows.size(), 1u);
+  EXPECT_EQ(season.rows[0].games, 2);
   EXPECT_EQ(season.rows[0].totals.pts, 4) << "the quarter's lines, not the stored ones";
+  EXPECT_EQ(season.rows[0].totals.min, 20) << "on court the whole quarter";
   const SeasonTable table = seasonTable(season, SeasonMode::Average);
   EXPECT_EQ(cell(table, 1, "games"), "2");
   EXPECT_EQ(cell(table, 0, "pct2"), "50%");
