@@ -1,6 +1,7 @@
 #include "stats/season_rows.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "roster/identity/identity.h"
 #include "stats/appearance.h"
@@ -45,8 +46,7 @@ class PlayerRows {
   // The row of `line`; nullptr for a line that matches nobody and carries no jersey number.
   // Valid until the next call.
   Row* rowOf(const Json& line) {
-    for (std::size_t i = 0; i < roster_.size(); ++i)
-      if (identity_.sameIdentity(line, roster_[i])) return &rows_[i];
+    if (const std::optional<std::size_t> player = rosterPlayerOf(line)) return &rows_[*player];
     const std::optional<int> number = numberOfEntry(line);
     if (!number) return nullptr;
     for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -62,10 +62,27 @@ class PlayerRows {
   std::vector<Row> take() && { return std::move(rows_); }
 
  private:
+  // The first roster player who is the same person as `line`. A season repeats the same players
+  // in every match, and matching names is costly, so the answer is kept per identity: the fields
+  // the identity rules read (identity.h).
+  std::optional<std::size_t> rosterPlayerOf(const Json& line) {
+    std::string key;
+    for (const char* field : {"uid", "licenseNumber", "license", "name", "firstName", "lastName"})
+      key.append(textOf(line, field)).push_back('\x1f');
+    const auto known = known_.find(key);
+    if (known != known_.end()) return known->second;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < roster_.size() && !found; ++i)
+      if (identity_.sameIdentity(line, roster_[i])) found = i;
+    known_.emplace(std::move(key), found);
+    return found;
+  }
+
   Json roster_;
   identity::PlayerIdentity identity_;
   std::vector<std::optional<int>> numbers_;  // beside rows_; nullopt for an unnumbered roster entry
   std::vector<Row> rows_;
+  std::unordered_map<std::string, std::optional<std::size_t>> known_;
 };
 
 const Json& storedLines(const Json& match) {
