@@ -119,8 +119,9 @@ struct Season {
     for (int i = kMatches - 1; i >= 0; --i) history.push_back(matchRecord(i, random));
   }
   Json history = Json::array();
+  Json archives = Json::object();
   Json team = roster();
-  SeasonModel model{history, Json::object(), "2024-2025", team};
+  SeasonModel model{history, archives, "2024-2025", team};
 };
 
 void seasonTableOnce(const Season& season, int period, benchmark::State& state) {

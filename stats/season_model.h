@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/json.h"
@@ -51,6 +52,11 @@ class SeasonModel {
   // Anything of the wrong JSON type reads as empty.
   SeasonModel(const Json& history, const Json& cachedArchives, std::string currentSeason,
               const Json& roster);
+  // The model keeps references: a temporary would be gone before it is read.
+  template <class H, class A, class R>
+    requires(!std::is_lvalue_reference_v<H> || !std::is_lvalue_reference_v<A> ||
+             !std::is_lvalue_reference_v<R>)
+  SeasonModel(H&&, A&&, std::string, R&&) = delete;
 
   const std::string& currentSeason() const { return currentSeason_; }
   bool hasArchives() const;

@@ -104,8 +104,8 @@ TEST_F(SeasonModelTest, FindsAMatchInTheListThatHoldsIt) {
     EXPECT_EQ(matchIdText(*found->match), c.foundId);
     EXPECT_EQ(found->list, &model.browseSeasonHistoryRaw(found->source));
   }
-  const Json empty = Json::array();
-  EXPECT_FALSE(SeasonModel(empty, Json::object(), "2024-2025", roster).findMatchDeep("last"));
+  const Json empty = Json::array(), noArchive = Json::object();
+  EXPECT_FALSE(SeasonModel(empty, noArchive, "2024-2025", roster).findMatchDeep("last"));
 }
 
 TEST_F(SeasonModelTest, SelectorOffersTheCurrentSeasonThenArchivesNewestFirst) {
@@ -120,7 +120,8 @@ TEST_F(SeasonModelTest, SelectorOffersTheCurrentSeasonThenArchivesNewestFirst) {
   EXPECT_TRUE(options[2].selected);
   EXPECT_TRUE(model.browseSeasonOptions("")[0].selected);
 
-  EXPECT_TRUE(SeasonModel(history, Json::object(), "2024-2025", roster).browseSeasonOptions("").empty())
+  const Json noArchive = Json::object();
+  EXPECT_TRUE(SeasonModel(history, noArchive, "2024-2025", roster).browseSeasonOptions("").empty())
       << "no archive, no selector";
 }
 

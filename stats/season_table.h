@@ -38,8 +38,9 @@ struct SeasonTableRow {
 
 struct SeasonTable {
   std::vector<SeasonColumn> columns;
-  // One row per player in the order given, then TOTAL when a match was counted. Empty when no
-  // player has a game: the view shows kNoSeasonStats.
+  // One row per player in the order given, then TOTAL when a match was counted (its name cell
+  // holds kSeasonTotalLabel's French text). Empty when no player has a game: the view shows
+  // kNoSeasonStats.
   std::vector<SeasonTableRow> rows;
   // The small mark beside the points in total and per-30 modes.
   std::optional<LabelText> pointsMark;

@@ -295,8 +295,9 @@ TEST(SeasonTableTest, AnArchivedSeasonReadsAsWhenItWasCurrent) {
   const Json archives = {{"2024-2025", {{"history", matches}, {"roster", roster}}}};
   const Json later = Json::array({{{"id", 9}, {"name", "Zoé"}}});
 
-  const SeasonModel current(matches, Json::object(), "2024-2025", roster);
-  const SeasonModel closed(Json::array(), archives, "2025-2026", later);
+  const Json noArchive = Json::object(), emptyHistory = Json::array();
+  const SeasonModel current(matches, noArchive, "2024-2025", roster);
+  const SeasonModel closed(emptyHistory, archives, "2025-2026", later);
   const auto tableOf = [](const SeasonModel& model, const char* selection) {
     return seasonTable(aggregateSeasonRows(model.browseSeasonHistory(selection),
                                            model.browseSeasonRoster(selection)),
