@@ -59,6 +59,9 @@ TEST(RulesTest, WhoMayDoWhat) {
       {"pla", "clubs/c1/teams/t1/app/roster", G, true},
       {"pla", "clubs/c1/teams/t1/app/roster", U, false},
       {"pla", "clubs/c1/teams/t1/app/history/matches", L, true},
+      // A finished match's box score is corrected by the staff only.
+      {"coa", "clubs/c1/teams/t1/app/history/matches/2002", U, true},
+      {"pla", "clubs/c1/teams/t1/app/history/matches/2002", U, false},
       {"pla", "clubs/c1/teams/t2/app/roster", G, false},
       {"mix", "clubs/c1/teams/t2/app/roster", U, true},   // coach in t2…
       {"mix", "clubs/c1/teams/t1/app/roster", U, false},  // …is not borrowed in t1

@@ -241,11 +241,13 @@ ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId) {
   return reply;
 }
 
-int stintLength(const MatchState& state, const Stint& stint) {
+int stintLength(const MatchState& state, const Stint& stint) { return stintLength(state.opts, stint); }
+
+int stintLength(const MatchOpts& opts, const Stint& stint) {
   if (!stint.startQ || !stint.endQ || !stint.startTime || !stint.endTime)
     return std::max(stint.duration, 0);
   // Periods in playing order: 1..n, then overtime 1, 2… A period numbered past n was an overtime.
-  const int regular = numberOfPeriods(state.opts);
+  const int regular = numberOfPeriods(opts);
   const Period& start = *stint.startQ;
   const Period& end = *stint.endQ;
   // Without the overtime numbers (older records) two overtimes read as the same period.
@@ -255,7 +257,7 @@ int stintLength(const MatchState& state, const Stint& stint) {
     return regular + (otNumbersKnown ? std::max(ot.value_or(1), 1) : 1);
   };
   const auto length = [&](int k) {
-    return k > regular ? overtimeSeconds(state.opts) : periodSeconds(state.opts);
+    return k > regular ? overtimeSeconds(opts) : periodSeconds(opts);
   };
   const int from = ordinal(start, stint.startOt), to = ordinal(end, stint.endOt);
   if (from == to) return std::max(0, *stint.startTime - *stint.endTime);

@@ -92,6 +92,8 @@ ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId);
 // period, every full period between, the part of the end period played), else its ticked
 // duration.
 int stintLength(const MatchState& state, const Stint& stint);
+// The same with the periods of `opts` (a stored match's own format).
+int stintLength(const MatchOpts& opts, const Stint& stint);
 // Time played by each of our players: the sum of the stints he was part of (the open one ending
 // now when `withOpenStint`); a player without any keeps his ticked seconds.
 void consolidateTimePlayed(MatchState& state, bool withOpenStint);

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/nav/navigation.h"
 #include "match/console_page.h"
+#include "match/details_page.h"
 #include "match/drafts_page.h"
 #include "match/live_match.h"
 #include "match/opp_name_book_store.h"
@@ -25,9 +26,12 @@ struct MatchSubsystem {
         options(core, live),
         tutorial(core, live),
         drafts(core, live),
-        summary(core, live) {
+        summary(core, live),
+        details(core) {
     core.nav().setViewRenderer("drafts-view", [this](Html& h, const ViewEntry&) { drafts.render(h); });
     core.nav().setViewRenderer("summary-view", [this](Html& h, const ViewEntry&) { summary.render(h); });
+    core.nav().setViewRenderer("match-details-view", [this](Html& h, const ViewEntry&) { details.render(h); });
+    summary.openMatch = [this](const std::string& id) { return details.open(id); };
     // The options view opens over the setup and over the console; the tour's panel sits under
     // the console.
     core.nav().setViewRenderer("setup-view", [this](Html& h, const ViewEntry&) {
@@ -49,6 +53,7 @@ struct MatchSubsystem {
   TutorialPage tutorial;
   DraftsPage drafts;
   SummaryPage summary;
+  DetailsPage details;
 };
 
 }  // namespace

@@ -48,6 +48,13 @@ std::vector<stats::BoxRow> summaryRows(const Json& record) {
 
 SummaryPage::SummaryPage(Core& core, LiveMatch& live) : core_(core), live_(live) {
   live_.lastCloseChanged = [this] { core_.invalidate("rg-shell"); };
+  // The match just saved on its box score, or the history when it is not on this device.
+  core_.onAction("match-summary-analysis", [this](const PageEvent&) {
+    const auto& last = live_.lastClose();
+    const Json id = last ? last->record.value("id", Json()) : Json();
+    const std::string text = id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : "";
+    core_.nav().switchView(openMatch && openMatch(text) ? "match-details-view" : "history-view");
+  });
   core_.onAction("match-summary-csv", [this](const PageEvent&) {
     if (trokaIsStaff(core_)) exportCsv();
   });
@@ -162,8 +169,7 @@ void SummaryPage::render(Html& h) const {
                                              core_._tkT("x.5c6505ae", "TOTAL"),
                                              core_._tkT("team.teamRow", "ÉQUIPE")));
   h.open("div", {{"class", "match-modal-row summary-actions"}})
-      .element("button", {{"class", "btn btn-primary"}, {"data-action", "nav-go"},
-                          {"data-args", Json({{"target", "history-view"}}).dump()}},
+      .element("button", {{"class", "btn btn-primary"}, {"id", "summary-analysis"}, {"data-action", "match-summary-analysis"}},
                core_._tkT("match.seeAnalysis", "Voir l'analyse"));
   if (trokaIsStaff(core_))
     h.element("button", {{"class", "btn btn-ghost"}, {"id", "summary-csv"}, {"data-action", "match-summary-csv"}},

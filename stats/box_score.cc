@@ -9,11 +9,11 @@ namespace troka::stats {
 
 namespace {
 
-const char* kDash = "—";
-
-std::string pct(double made, double attempts) { return attempts > 0 ? getPct(made, attempts) : kDash; }
-std::string pair(double made, double attempts) {
-  return attempts > 0 ? formatNumber(made) + "/" + formatNumber(attempts) : kDash;
+std::string pct(double made, double attempts, const char* dash) {
+  return attempts > 0 ? getPct(made, attempts) : dash;
+}
+std::string pair(double made, double attempts, const char* dash, bool always = false) {
+  return attempts > 0 || always ? formatNumber(made) + "/" + formatNumber(attempts) : dash;
 }
 
 std::string firstWord(const std::string& text) {
@@ -23,19 +23,20 @@ std::string firstWord(const std::string& text) {
 }
 
 // The cell of one column for a line (players and total alike).
-BoxCell cellOf(const std::string& key, const Counters& c, const char* tone) {
+BoxCell cellOf(const std::string& key, const Counters& c, const char* tone, const BoxStyle& style) {
+  const char* kDash = style.dash;
   BoxCell cell{"", tone};
   if (key == "pts") cell.text = formatNumber(c.pts);
   else if (key == "min") {
     const double seconds = c.timePlayed > 0 ? c.timePlayed : 60 * c.min;
     cell.text = seconds > 0 ? formatCourtTime(seconds) : kDash;
-  } else if (key == "fgpct") cell.text = pct(c.fieldGoalsMade(), c.fieldGoalAttempts());
-  else if (key == "fg2") cell.text = pair(c.pm2, c.pa2);
-  else if (key == "pct2") cell.text = pct(c.pm2, c.pa2);
-  else if (key == "fg3") cell.text = pair(c.pm3, c.pa3);
-  else if (key == "pct3") cell.text = pct(c.pm3, c.pa3);
-  else if (key == "ft") cell.text = pair(c.ftm, c.fta);
-  else if (key == "pctft") cell.text = pct(c.ftm, c.fta);
+  } else if (key == "fgpct") cell.text = pct(c.fieldGoalsMade(), c.fieldGoalAttempts(), kDash);
+  else if (key == "fg2") cell.text = pair(c.pm2, c.pa2, kDash, style.pairsAlways);
+  else if (key == "pct2") cell.text = pct(c.pm2, c.pa2, kDash);
+  else if (key == "fg3") cell.text = pair(c.pm3, c.pa3, kDash, style.pairsAlways);
+  else if (key == "pct3") cell.text = pct(c.pm3, c.pa3, kDash);
+  else if (key == "ft") cell.text = pair(c.ftm, c.fta, kDash, style.pairsAlways);
+  else if (key == "pctft") cell.text = pct(c.ftm, c.fta, kDash);
   else if (key == "reb") cell.text = formatNumber(c.rebounds());
   else if (key == "oreb") cell.text = formatNumber(c.oreb);
   else if (key == "dreb") cell.text = formatNumber(c.dreb);
@@ -45,7 +46,10 @@ BoxCell cellOf(const std::string& key, const Counters& c, const char* tone) {
   else if (key == "tov") cell.text = formatNumber(c.tov);
   else if (key == "pf") cell.text = formatNumber(c.pf);
   else if (key == "fd") cell.text = formatNumber(c.fd);
-  else if (key == "eval") cell.text = formatNumber(roundHalfUp(calcEVAL(c), 1));
+  else if (key == "eval") {
+    const double e = calcEVAL(c);
+    cell.text = !style.evalShown ? kDash : style.evalOneDecimal ? formatOneDecimal(e) : formatNumber(roundHalfUp(e, 1));
+  }
   else if (key == "ts") {
     const auto ts = analytics::tsPct(c);
     cell.text = ts ? formatNumber(*ts) + "%" : kDash;
@@ -101,7 +105,7 @@ std::string boxRowLabel(const BoxRow& row) {
 
 BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side, std::vector<std::string> columns,
                        const std::optional<TeamBucket>& team, const std::optional<std::string>& totalLabel,
-                       const std::string& teamLabel) {
+                       const std::string& teamLabel, const BoxStyle& style) {
   BoxTable table;
   for (const std::string& key : columns.empty() ? boxPreset(side) : columns)
     if (findBoxColumn(key)) table.columns.push_back(key);
@@ -109,17 +113,21 @@ BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side,
     BoxTableRow out{kind, {}, onCourt};
     for (const std::string& key : table.columns) {
       const BoxColumn& col = *findBoxColumn(key);
-      out.cells.push_back(key == "name" ? BoxCell{label, "name"} : cellOf(key, c, col.tone));
+      out.cells.push_back(key == "name" ? BoxCell{label, "name"} : cellOf(key, c, col.tone, style));
     }
     return out;
   };
   Counters total;
+  double evalOfRows = 0;
   for (const BoxRow& r : rows) {
-    table.rows.push_back(lineRow("player", boxRowLabel(r), r.stats, r.onCourt));
+    BoxRow labelled = r;
+    labelled.onCourt = r.onCourt && style.markOnCourt;
+    table.rows.push_back(lineRow("player", boxRowLabel(labelled), r.stats, r.onCourt));
+    evalOfRows += calcEVAL(r.stats);
     addCounters(total, r.stats,
                 {&Counters::pts, &Counters::pm2, &Counters::pa2, &Counters::pm3, &Counters::pa3, &Counters::ftm,
                  &Counters::fta, &Counters::oreb, &Counters::dreb, &Counters::ast, &Counters::stl, &Counters::blk,
-                 &Counters::tov, &Counters::pf, &Counters::fd, &Counters::pm, &Counters::timePlayed});
+                 &Counters::tov, &Counters::pf, &Counters::fd, &Counters::pm, &Counters::timePlayed, &Counters::min});
   }
   const bool teamShown = team && teamRowShown(*team);
   if (teamShown) {
@@ -141,8 +149,11 @@ BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side,
   }
   if (totalLabel && !rows.empty()) {
     BoxTableRow out = lineRow("total", *totalLabel, total, false);
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      if (table.columns[i] == "min" || table.columns[i] == "pm") out.cells[i] = {"–", "muted"};
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+      const std::string& key = table.columns[i];
+      if (key == "pm" || (key == "min" && !style.totalTime)) out.cells[i] = {"–", "muted"};
+      if (key == "eval" && style.totalEvalOfRows && style.evalShown) out.cells[i].text = formatOneDecimal(evalOfRows);
+    }
     table.rows.push_back(out);
   }
   return table;

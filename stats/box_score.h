@@ -54,11 +54,24 @@ struct BoxTable {
   std::vector<BoxTableRow> rows;
 };
 
+// How the cells read where the views differ: the finished match's table writes "-" for no value,
+// its evaluation to one decimal (or "-" for a match kept from a score sheet), and its total row
+// sums the time on court and the rows' evaluations.
+struct BoxStyle {
+  const char* dash = "—";
+  bool evalOneDecimal = false;
+  bool evalShown = true;
+  bool totalTime = false;
+  bool totalEvalOfRows = false;
+  bool markOnCourt = true;  // "● " before the label of a player on court
+  bool pairsAlways = false;  // made/attempted shown as "0/0" too
+};
+
 // The table of `rows` with `columns` (empty: the side's preset); a team row after the players when
 // `team` is shown; a total row unless `totalLabel` is nullopt or there is no player row.
 BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side, std::vector<std::string> columns,
                        const std::optional<TeamBucket>& team, const std::optional<std::string>& totalLabel,
-                       const std::string& teamLabel);
+                       const std::string& teamLabel, const BoxStyle& style = {});
 
 // The label of a player row: its own, else "● " when on court, "#", the number and the first word
 // of the name.
