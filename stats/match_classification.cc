@@ -30,13 +30,16 @@ bool isFfbbPlaceholder(const MatchFacts& m) {
   return m.ffbbImported && m.rows.empty() && m.pbpSize == 0;
 }
 
+bool countsInSeason(const Json& match) {
+  const MatchFacts facts = readMatch(match);
+  return !isForfeit(facts) && !isFfbbPlaceholder(facts);
+}
+
 Json filterForfaits(const Json& matches) {
   Json kept = Json::array();
   if (!matches.is_array()) return kept;
-  for (const Json& match : matches) {
-    const MatchFacts facts = readMatch(match);
-    if (!isForfeit(facts) && !isFfbbPlaceholder(facts)) kept.push_back(match);
-  }
+  for (const Json& match : matches)
+    if (countsInSeason(match)) kept.push_back(match);
   return kept;
 }
 

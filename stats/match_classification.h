@@ -17,8 +17,9 @@ namespace troka::stats {
 bool isForfeit(const MatchFacts& match);
 // A federation fixture imported without any statistics: no rows and no play-by-play.
 bool isFfbbPlaceholder(const MatchFacts& match);
-// The stored matches of `matches` (a JSON list) that are neither forfeits nor placeholders, in
-// their order.
+// Neither a forfeit nor a placeholder: a stored match the season figures count.
+bool countsInSeason(const Json& match);
+// The stored matches of `matches` (a JSON list) that count in the season, in their order.
 Json filterForfaits(const Json& matches);
 
 // Sums over the rows of pa2, pa3, pm2, pm3, fta, ftm, oreb, dreb, tov, ast, stl, blk and pts; the

@@ -40,6 +40,14 @@ CoverageEntry readCoverageEntry(const Json& coverage, std::string_view family) {
 
 }  // namespace
 
+MatchRow readRow(const Json& row) {
+  MatchRow r;
+  const Json& status = field(row, "status");
+  if (status.is_string()) r.status = status.get<std::string>();
+  r.stats = readCounters(field(row, "stats")).value_or(Counters{});
+  return r;
+}
+
 MatchFacts readMatch(const Json& match) {
   MatchFacts m;
   const Json& us = field(match, "scoreUs");
@@ -49,12 +57,7 @@ MatchFacts readMatch(const Json& match) {
   const Json& rows = field(match, "stats");
   if (rows.is_array()) {
     for (const Json& row : rows) {
-      if (!row.is_object()) continue;
-      MatchRow r;
-      const Json& status = field(row, "status");
-      if (status.is_string()) r.status = status.get<std::string>();
-      r.stats = readCounters(field(row, "stats")).value_or(Counters{});
-      m.rows.push_back(std::move(r));
+      if (row.is_object()) m.rows.push_back(readRow(row));
     }
   }
   const Json& pbp = field(match, "pbp");

@@ -48,6 +48,9 @@ struct MatchFacts {
   double possessionsUs = 0, possessionsOpp = 0;  // counted possessions, 0 when not counted
 };
 
+// One stored row (an object with `status` and `stats`), read forgivingly like the rest.
+MatchRow readRow(const Json& row);
+
 // The facts of a stored match record. Our score is `scoreUs`, or `scoreZOLT` in older records; a
 // score stored as a numeric text counts as that number.
 MatchFacts readMatch(const Json& match);

@@ -60,6 +60,14 @@ void countAction(Json& line, const std::string& type, bool turnoverFoul) {
   if (turnoverFoul) line["tov"] = line["tov"].get<int>() + 1;
 }
 
+// A field of an object, or null.
+const Json& fieldOf(const Json& object, const char* name) {
+  static const Json kNull;
+  if (!object.is_object()) return kNull;
+  const auto it = object.find(name);
+  return it == object.end() ? kNull : *it;
+}
+
 bool isFoulType(const std::string& type) {
   return type == "PF" || type == "FAULT" || type == "FLT" || type == "FAUTE";
 }
@@ -103,7 +111,7 @@ TimeTag readTimeTag(std::string_view tag) {
 }
 
 Json quarterLines(const Json& match, int period) {
-  const Json rows = match.is_object() ? match.value("stats", Json::array()) : Json::array();
+  const Json& rows = fieldOf(match, "stats");
   if (!rows.is_array()) return Json::array();
   if (period == 0) return rows;
 
@@ -126,7 +134,7 @@ Json quarterLines(const Json& match, int period) {
     return it == byId.end() ? nullptr : &out[it->second]["stats"];
   };
 
-  const Json opts = match.value("matchOpts", Json());
+  const Json& opts = fieldOf(match, "matchOpts");
   const int regularLength = minutesOption(opts, "minutes", 600);
   const int overtimeLength = minutesOption(opts, "otMinutes", 300);
   const auto lengthOf = [&](int p) { return p > kRegularPeriods ? overtimeLength : regularLength; };
@@ -139,15 +147,17 @@ Json quarterLines(const Json& match, int period) {
     for (int id : court) seconds[id] += elapsed;
   };
 
-  const Json pbp = match.value("pbp", Json::array());
+  // Read in place: a play-by-play holds hundreds of actions.
+  const Json& pbp = fieldOf(match, "pbp");
   if (pbp.is_array()) {
     // Stored newest first.
     for (auto it = pbp.rbegin(); it != pbp.rend(); ++it) {
       const Json& record = *it;
       if (!record.is_object()) continue;
-      const Json data = record.value("actionData", Json::object());
+      const Json& data = fieldOf(record, "actionData");
       if (!data.is_object()) continue;
-      const std::string type = upper(data.value("type", Json()).is_string() ? data["type"].get<std::string>() : "");
+      const Json& typeField = fieldOf(data, "type");
+      const std::string type = upper(typeField.is_string() ? typeField.get<std::string>() : "");
       const std::optional<int> actor = idOf(data.value("playerId", Json()));
       const std::optional<int> passer = idOf(data.value("assistId", Json()));
       // Who started: the first actor of anything but an entry, and the first passer.
@@ -160,7 +170,8 @@ Json quarterLines(const Json& match, int period) {
         court.insert(*passer);
       }
 
-      const TimeTag tag = readTimeTag(record.value("time", Json()).is_string() ? record["time"].get<std::string>() : "");
+      const Json& time = fieldOf(record, "time");
+      const TimeTag tag = readTimeTag(time.is_string() ? time.get_ref<const std::string&>() : std::string_view());
       const int eventPeriod = tag.period ? tag.period : current;
       if (eventPeriod != current) {
         credit(clock);
@@ -173,7 +184,7 @@ Json quarterLines(const Json& match, int period) {
       }
       if (type == "SUB_IN" && actor) court.insert(*actor);
       if (type == "SUB_OUT" && actor) court.erase(*actor);
-      if (const Json ids = data.value("courtIds", Json()); ids.is_array()) {
+      if (const Json& ids = fieldOf(data, "courtIds"); ids.is_array()) {
         court.clear();
         for (const Json& id : ids)
           if (const auto n = idOf(id)) court.insert(*n);
@@ -183,7 +194,7 @@ Json quarterLines(const Json& match, int period) {
       if (Json* line = lineOf(passer)) (*line)["ast"] = (*line)["ast"].get<int>() + 1;
       if (Json* line = lineOf(idOf(data.value("drawnById", Json())))) (*line)["fd"] = (*line)["fd"].get<int>() + 1;
       if (Json* line = lineOf(actor)) {
-        const Json tovType = data.value("tovType", Json());
+        const Json& tovType = fieldOf(data, "tovType");
         const bool turnoverFoul = isFoulType(type) && !tovType.is_null() && !(tovType.is_string() && tovType.get<std::string>().empty());
         countAction(*line, type, turnoverFoul);
       }
