@@ -2,12 +2,14 @@
 
 #include "match/match_subsystem.h"
 #include "roster/roster_subsystem.h"
+#include "stats/stats_subsystem.h"
 
 namespace troka {
 
 void installSubsystems(Core& core) {
   installRoster(core);
   installMatch(core);
+  installStats(core);
 }
 
 }  // namespace troka

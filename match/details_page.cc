@@ -17,16 +17,12 @@
 #include "stats/match_csv.h"
 #include "stats/match_facts.h"
 #include "stats/quarter_lines.h"
+#include "stats/season_model.h"
 
 namespace troka {
 namespace {
 
-std::string idText(const Json& match) {
-  const Json id = match.is_object() ? match.value("id", Json()) : Json();
-  if (id.is_string()) return id.get<std::string>();
-  if (id.is_number()) return id.dump();
-  return "";
-}
+std::string idText(const Json& match) { return stats::matchIdText(match); }
 
 stats::BoxRow boxRow(const Json& p) {
   stats::BoxRow row;
@@ -78,30 +74,21 @@ DetailsPage::DetailsPage(Core& core) : core_(core) {
 }
 
 std::optional<DetailsPage::Located> DetailsPage::locate(const std::string& id) const {
-  const auto search = [&](const Json& list, const std::string& archive) -> std::optional<Located> {
-    if (!list.is_array()) return std::nullopt;
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (idText(list[i]) == id || (id == "last" && archive.empty() && i == 0))
-        return Located{list[i], archive, i, list.size(), list};
-    return std::nullopt;
-  };
   if (id.empty()) return std::nullopt;
   const Json history = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "history"), Json::array());
-  if (auto found = search(history, "")) return found;
-  if (id == "last") return std::nullopt;
-  for (const auto& [key, archive] : core_.cachedArchives.items())
-    if (archive.is_object())
-      if (auto found = search(archive.value("history", Json::array()), key)) return found;
-  return std::nullopt;
+  const Json roster = Json::array();
+  const stats::SeasonModel season(history, core_.cachedArchives, core_.CURRENT_SEASON, roster);
+  const auto found = season.findMatchDeep(id);
+  if (!found) return std::nullopt;
+  std::size_t index = 0;
+  while (index < found->list->size() && &(*found->list)[index] != found->match) ++index;
+  return Located{*found->match, found->source == "current" ? "" : found->source, index, found->list->size(),
+                 *found->list};
 }
 
 Json DetailsPage::rosterEntries() const {
-  Json roster = Json::array();
-  if (const RosterQuery* query = core_.find<RosterQuery>())
-    for (const RosterPlayer& p : query->players())
-      roster.push_back({{"id", p.number}, {"name", p.name}, {"firstName", p.firstName}, {"lastName", p.lastName},
-                        {"uid", p.uid}, {"licenseNumber", p.licenseNumber}});
-  return roster;
+  const RosterQuery* query = core_.find<RosterQuery>();
+  return query ? identityEntries(query->players()) : Json::array();
 }
 
 Json DetailsPage::repaired(const Located& where, bool* healed, bool* retimed) const {

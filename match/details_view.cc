@@ -8,6 +8,7 @@
 #include "match/details_page.h"
 #include "match/end_summary.h"
 #include "stats/box_score.h"
+#include "stats/box_score_view.h"
 #include "stats/display.h"
 #include "stats/evaluation.h"
 #include "stats/match_classification.h"
@@ -176,14 +177,7 @@ void DetailsPage::renderTable(Html& h, const Json& match, const std::vector<stat
   for (const std::string& key : styled.columns) {
     const stats::BoxColumn& col = *stats::findBoxColumn(key);
     const std::string header = *col.headerKey ? core_._tkT(col.headerKey, col.header) : col.header;
-    const std::string& sortKey = key;
-    const bool sorted = sort_.key == sortKey;
-    h.open("th", {{"scope", "col"}, {"class", "box-" + key},
-                  {"aria-sort", sorted ? (sort_.desc ? "descending" : "ascending") : "none"}})
-        .element("button", {{"class", "details-sort"}, {"data-action", "details-sort"},
-                            {"data-args", args({{"key", sortKey}})}},
-                 header + (sorted ? (sort_.desc ? " ▼" : " ▲") : ""))
-        .close("th");
+    stats::renderSortHeader(h, key, header, "", "details-sort", sort_.key, sort_.desc);
   }
   h.close("tr").close("thead").open("tbody");
   for (std::size_t r = 0; r < styled.rows.size(); ++r) {

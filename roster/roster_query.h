@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
+
 namespace troka {
 
 struct RosterPlayer {
@@ -24,5 +26,14 @@ class RosterQuery {
   virtual std::vector<RosterPlayer> players() const = 0;
   virtual std::optional<RosterPlayer> player(int number) const = 0;
 };
+
+// The players as the identity rules read them: {id, name, firstName, lastName, uid, licenseNumber}.
+inline Json identityEntries(const std::vector<RosterPlayer>& players) {
+  Json out = Json::array();
+  for (const RosterPlayer& p : players)
+    out.push_back({{"id", p.number}, {"name", p.name}, {"firstName", p.firstName}, {"lastName", p.lastName},
+                   {"uid", p.uid}, {"licenseNumber", p.licenseNumber}});
+  return out;
+}
 
 }  // namespace troka

@@ -39,4 +39,16 @@ void renderBoxScore(Html& h, const Core& core, const BoxTable& table, bool stick
   h.close("tbody").close("table").close("div");
 }
 
+void renderSortHeader(Html& h, const std::string& key, const std::string& label, const std::string& tooltip,
+                      const std::string& action, const std::string& sortKey, bool desc) {
+  const bool sorted = key == sortKey;
+  h.open("th", {{"scope", "col"},
+                {"class", "box-" + key},
+                {"title", tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip)},
+                {"aria-sort", sorted ? (desc ? "descending" : "ascending") : "none"}})
+      .element("button", {{"class", "details-sort"}, {"data-action", action}, {"data-args", Json({{"key", key}}).dump()}},
+               label + (sorted ? (desc ? " ▼" : " ▲") : ""))
+      .close("th");
+}
+
 }  // namespace troka::stats

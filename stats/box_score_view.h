@@ -17,5 +17,10 @@ namespace stats {
 void renderBoxScore(Html& h, const Core& core, const BoxTable& table, bool sticky = true,
                     const std::string& emptyMessage = "");
 
+// A column header that sorts its table when clicked (`action` with the column's key), with the
+// arrow of the current order.
+void renderSortHeader(Html& h, const std::string& key, const std::string& label, const std::string& tooltip,
+                      const std::string& action, const std::string& sortKey, bool desc);
+
 }  // namespace stats
 }  // namespace troka
