@@ -33,8 +33,8 @@ SeasonPage::SeasonPage(Core& core) : core_(core) {
       sortDesc_ = true;
     }
   });
-  core_.bus().on("troka:archives-ready", [this](const Json&) { core_.invalidate("rg-shell"); });
-  core_.bus().on("troka:history-changed", [this](const Json&) { core_.invalidate("rg-shell"); });
+  // The archives arrive later: the selector then offers them.
+  core_.bus().on("troka:archives-ready", [this](const Json&) { core_.invalidate("stats-view"); });
 }
 
 std::optional<int> SeasonPage::selfScopeId() const {
