@@ -1,10 +1,12 @@
 #include "stats/quarter_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace troka::stats {
 namespace {
@@ -33,31 +35,36 @@ std::string upper(std::string s) {
   return s;
 }
 
-// What an action type adds to its actor's line.
-void countAction(Json& line, const std::string& type, bool turnoverFoul) {
-  static const std::map<std::string, std::vector<std::pair<const char*, int>>> kEffects = [] {
-    std::map<std::string, std::vector<std::pair<const char*, int>>> m;
-    auto put = [&](std::initializer_list<const char*> names, std::vector<std::pair<const char*, int>> effect) {
+// The counters of a rebuilt line, in the order they are written out.
+enum Counter { kPts, kAst, kOreb, kDreb, kStl, kBlk, kTov, kPm2, kPa2, kPm3, kPa3, kFtm, kFta, kMin, kPf, kFd,
+               kTimePlayed, kPm, kCounters };
+constexpr const char* kCounterNames[kCounters] = {"pts", "ast", "oreb", "dreb", "stl", "blk", "tov", "pm2", "pa2",
+                                                  "pm3", "pa3", "ftm", "fta", "min", "pf", "fd", "timePlayed", "pm"};
+using Line = std::array<int, kCounters>;
+
+// What an action type adds to its actor's line; nullptr for a type that adds nothing.
+const std::vector<std::pair<Counter, int>>* effectOf(const std::string& type) {
+  static const std::map<std::string, std::vector<std::pair<Counter, int>>, std::less<>> kEffects = [] {
+    std::map<std::string, std::vector<std::pair<Counter, int>>, std::less<>> m;
+    auto put = [&](std::initializer_list<const char*> names, std::vector<std::pair<Counter, int>> effect) {
       for (const char* n : names) m[n] = effect;
     };
-    put({"2PM", "PM2", "MAKE2"}, {{"pts", 2}, {"pm2", 1}, {"pa2", 1}});
-    put({"2PA", "PA2", "MISS2"}, {{"pa2", 1}});
-    put({"3PM", "PM3", "MAKE3"}, {{"pts", 3}, {"pm3", 1}, {"pa3", 1}});
-    put({"3PA", "PA3", "MISS3"}, {{"pa3", 1}});
-    put({"FTM", "LFR"}, {{"pts", 1}, {"ftm", 1}, {"fta", 1}});
-    put({"FTA", "LFA"}, {{"fta", 1}});
-    put({"OREB", "REBO", "REB"}, {{"oreb", 1}});
-    put({"DREB", "REBD"}, {{"dreb", 1}});
-    put({"STL", "INT", "INTERCEPTION"}, {{"stl", 1}});
-    put({"BLK", "CTR", "CONTRE"}, {{"blk", 1}});
-    put({"TOV", "BP", "TO", "PERTE DE BALLE"}, {{"tov", 1}});
-    put({"PF", "FAULT", "FLT", "FAUTE"}, {{"pf", 1}});
+    put({"2PM", "PM2", "MAKE2"}, {{kPts, 2}, {kPm2, 1}, {kPa2, 1}});
+    put({"2PA", "PA2", "MISS2"}, {{kPa2, 1}});
+    put({"3PM", "PM3", "MAKE3"}, {{kPts, 3}, {kPm3, 1}, {kPa3, 1}});
+    put({"3PA", "PA3", "MISS3"}, {{kPa3, 1}});
+    put({"FTM", "LFR"}, {{kPts, 1}, {kFtm, 1}, {kFta, 1}});
+    put({"FTA", "LFA"}, {{kFta, 1}});
+    put({"OREB", "REBO", "REB"}, {{kOreb, 1}});
+    put({"DREB", "REBD"}, {{kDreb, 1}});
+    put({"STL", "INT", "INTERCEPTION"}, {{kStl, 1}});
+    put({"BLK", "CTR", "CONTRE"}, {{kBlk, 1}});
+    put({"TOV", "BP", "TO", "PERTE DE BALLE"}, {{kTov, 1}});
+    put({"PF", "FAULT", "FLT", "FAUTE"}, {{kPf, 1}});
     return m;
   }();
   const auto it = kEffects.find(type);
-  if (it == kEffects.end()) return;
-  for (const auto& [counter, n] : it->second) line[counter] = line[counter].get<int>() + n;
-  if (turnoverFoul) line["tov"] = line["tov"].get<int>() + 1;
+  return it == kEffects.end() ? nullptr : &it->second;
 }
 
 // A field of an object, or null.
@@ -115,23 +122,19 @@ Json quarterLines(const Json& match, int period) {
   if (!rows.is_array()) return Json::array();
   if (period == 0) return rows;
 
-  static const char* kZero[] = {"pts", "ast", "oreb", "dreb", "stl", "blk", "tov", "pm2", "pa2", "pm3",
-                                "pa3", "ftm", "fta", "min", "pf", "fd", "timePlayed", "pm"};
-  Json out = Json::array();
+  std::vector<Line> lines;
+  std::vector<const Json*> kept;
   std::map<int, std::size_t> byId;
   for (const Json& row : rows) {
     if (!row.is_object()) continue;
-    Json line = Json::object();
-    for (const char* k : kZero) line[k] = 0;
-    Json copy = {{"id", row.value("id", Json())}, {"name", row.value("name", Json())},
-                 {"status", row.value("status", Json())}, {"stats", std::move(line)}};
-    if (const auto id = idOf(row.value("id", Json()))) byId.emplace(*id, out.size());
-    out.push_back(std::move(copy));
+    if (const auto id = idOf(fieldOf(row, "id"))) byId.emplace(*id, lines.size());
+    kept.push_back(&row);
+    lines.push_back(Line{});
   }
-  const auto lineOf = [&](const std::optional<int>& id) -> Json* {
+  const auto lineOf = [&](const std::optional<int>& id) -> Line* {
     if (!id) return nullptr;
     const auto it = byId.find(*id);
-    return it == byId.end() ? nullptr : &out[it->second]["stats"];
+    return it == byId.end() ? nullptr : &lines[it->second];
   };
 
   const Json& opts = fieldOf(match, "matchOpts");
@@ -154,12 +157,29 @@ Json quarterLines(const Json& match, int period) {
     for (auto it = pbp.rbegin(); it != pbp.rend(); ++it) {
       const Json& record = *it;
       if (!record.is_object()) continue;
-      const Json& data = fieldOf(record, "actionData");
+      static const Json kNull;
+      const Json *dataField = &kNull, *timeField = &kNull;
+      for (auto field = record.begin(); field != record.end(); ++field) {
+        if (field.key() == "actionData") dataField = &field.value();
+        else if (field.key() == "time") timeField = &field.value();
+      }
+      const Json& data = *dataField;
       if (!data.is_object()) continue;
-      const Json& typeField = fieldOf(data, "type");
-      const std::string type = upper(typeField.is_string() ? typeField.get<std::string>() : "");
-      const std::optional<int> actor = idOf(data.value("playerId", Json()));
-      const std::optional<int> passer = idOf(data.value("assistId", Json()));
+      // One pass over the action's fields rather than a lookup for each.
+      const Json *typeField = &kNull, *actorField = &kNull, *passerField = &kNull, *drawnField = &kNull,
+                 *tovTypeField = &kNull, *courtField = &kNull;
+      for (auto field = data.begin(); field != data.end(); ++field) {
+        const std::string& key = field.key();
+        if (key == "type") typeField = &field.value();
+        else if (key == "playerId") actorField = &field.value();
+        else if (key == "assistId") passerField = &field.value();
+        else if (key == "drawnById") drawnField = &field.value();
+        else if (key == "tovType") tovTypeField = &field.value();
+        else if (key == "courtIds") courtField = &field.value();
+      }
+      const std::string type = upper(typeField->is_string() ? typeField->get<std::string>() : "");
+      const std::optional<int> actor = idOf(*actorField);
+      const std::optional<int> passer = idOf(*passerField);
       // Who started: the first actor of anything but an entry, and the first passer.
       if (actor && !seen.count(*actor)) {
         seen.insert(*actor);
@@ -170,9 +190,11 @@ Json quarterLines(const Json& match, int period) {
         court.insert(*passer);
       }
 
-      const Json& time = fieldOf(record, "time");
+      const Json& time = *timeField;
       const TimeTag tag = readTimeTag(time.is_string() ? time.get_ref<const std::string&>() : std::string_view());
       const int eventPeriod = tag.period ? tag.period : current;
+      // Past the chosen period nothing more counts.
+      if (eventPeriod > period) break;
       if (eventPeriod != current) {
         credit(clock);
         current = eventPeriod;
@@ -184,29 +206,40 @@ Json quarterLines(const Json& match, int period) {
       }
       if (type == "SUB_IN" && actor) court.insert(*actor);
       if (type == "SUB_OUT" && actor) court.erase(*actor);
-      if (const Json& ids = fieldOf(data, "courtIds"); ids.is_array()) {
+      if (const Json& ids = *courtField; ids.is_array()) {
         court.clear();
         for (const Json& id : ids)
           if (const auto n = idOf(id)) court.insert(*n);
       }
 
       if (eventPeriod != period) continue;
-      if (Json* line = lineOf(passer)) (*line)["ast"] = (*line)["ast"].get<int>() + 1;
-      if (Json* line = lineOf(idOf(data.value("drawnById", Json())))) (*line)["fd"] = (*line)["fd"].get<int>() + 1;
-      if (Json* line = lineOf(actor)) {
-        const Json& tovType = fieldOf(data, "tovType");
-        const bool turnoverFoul = isFoulType(type) && !tovType.is_null() && !(tovType.is_string() && tovType.get<std::string>().empty());
-        countAction(*line, type, turnoverFoul);
+      if (Line* line = lineOf(passer)) ++(*line)[kAst];
+      if (Line* line = lineOf(idOf(*drawnField))) ++(*line)[kFd];
+      if (Line* line = lineOf(actor)) {
+        if (const auto* effect = effectOf(type)) {
+          for (const auto& [counter, n] : *effect) (*line)[counter] += n;
+          // An offensive foul is a turnover as well.
+          const Json& tovType = *tovTypeField;
+          if (isFoulType(type) && !tovType.is_null() && !(tovType.is_string() && tovType.get_ref<const std::string&>().empty()))
+            ++(*line)[kTov];
+        }
       }
     }
   }
   credit(clock);
 
   for (auto& [id, s] : seconds) {
-    if (Json* line = lineOf(id)) {
-      (*line)["timePlayed"] = s;
-      (*line)["min"] = (s + 30) / 60;
+    if (Line* line = lineOf(id)) {
+      (*line)[kTimePlayed] = s;
+      (*line)[kMin] = (s + 30) / 60;
     }
+  }
+  Json out = Json::array();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    Json line = Json::object();
+    for (int c = 0; c < kCounters; ++c) line[kCounterNames[c]] = lines[i][c];
+    out.push_back({{"id", fieldOf(*kept[i], "id")}, {"name", fieldOf(*kept[i], "name")},
+                   {"status", fieldOf(*kept[i], "status")}, {"stats", std::move(line)}});
   }
   return out;
 }
