@@ -7,6 +7,7 @@ import { accountTests } from './accounts.mjs';
 import { rosterTests } from './roster.mjs';
 import { matchTests } from './match.mjs';
 import { matchEditTests } from './match_edit.mjs';
+import { boxScoreTests } from './boxscore.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -214,6 +215,7 @@ const ok = await runTests([
   ...rosterTests({ page, server, troka, shots }),
   ...matchTests({ page, server, troka, shots }),
   ...matchEditTests({ page, server, troka, shots }),
+  ...boxScoreTests({ page, server, troka, shots }),
 ].filter(([name]) => !only || name.includes(only)));
 
 await browser.close();
