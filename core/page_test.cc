@@ -6,6 +6,7 @@
 #include "base/html.h"
 #include "core/app_shell.h"
 #include "core/dialogs.h"
+#include "core/file_save.h"
 #include "core/nav/navigation.h"
 #include "core/ui_helpers.h"
 
@@ -245,6 +246,27 @@ TEST(ShellBridgeTest, AnswersComeBackOnTheCoreAndAreRendered) {
   EXPECT_EQ((*answer)["echo"]["x"], 1);
   EXPECT_EQ(shell.calls, std::vector<std::string>{"troka_ffmpeg_path"});
   EXPECT_NE(t.html("#troka-root").find("Export terminé"), std::string::npos);  // flushed
+}
+
+TEST(ShellBridgeTest, AFileIsSavedThroughTheShellOnTheDesktopAndDownloadedElsewhere) {
+  FakeShell shell;
+  CoreSettings settings;
+  settings.shellBridge = &shell;
+  TestCore desktop(settings);
+  desktop.hello();
+  saveFile(*desktop.core, "BCV_vs_Pau.csv", "text/csv", "Joueur;PTS\r\n");
+  desktop.scheduler.runPending();
+  EXPECT_EQ(shell.calls, std::vector<std::string>{"troka_save_file"});
+  for (const Json& m : desktop.sink.messages) EXPECT_FALSE(m["t"] == "cmd" && m["name"] == "download");
+
+  TestCore browser;
+  browser.hello();
+  saveFile(*browser.core, "BCV_vs_Pau.csv", "text/csv", "Joueur;PTS\r\n");
+  browser.core->flush();
+  const Json download = browser.sent("cmd").back();
+  EXPECT_EQ(download["name"], "download");
+  EXPECT_EQ(download["args"]["filename"], "BCV_vs_Pau.csv");
+  EXPECT_EQ(download["args"]["url"], "data:text/csv;base64,Sm91ZXVyO1BUUw0K");
 }
 
 TEST(ShellBridgeTest, WithoutShellTheCallFailsInFrench) {

@@ -1,10 +1,10 @@
 #include "match/details_page.h"
 
-#include "base/base64.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/cloud/cloud.h"
 #include "core/core.h"
+#include "core/file_save.h"
 #include "core/nav/access.h"
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
@@ -203,8 +203,8 @@ void DetailsPage::exportCsv() const {
   const auto where = locate(viewedId_);
   if (!where) return;
   const Json match = repaired(*where);
-  core_.command("download", {{"url", "data:text/csv;charset=utf-8;base64," + base64Encode(stats::matchCsv(match))},
-                             {"filename", stats::matchCsvFileName(core_.CLUB_CONFIG.shortName, match)}});
+  saveFile(core_, stats::matchCsvFileName(core_.CLUB_CONFIG.shortName, match), "text/csv;charset=utf-8",
+           stats::matchCsv(match));
 }
 
 std::vector<stats::BoxRow> DetailsPage::shownRows(const Json& match) const {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/base64.h"
 #include "base/html.h"
 #include "core/club_config.h"
 #include "core/core.h"
+#include "core/file_save.h"
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/page_protocol.h"
@@ -63,8 +63,8 @@ SummaryPage::SummaryPage(Core& core, LiveMatch& live) : core_(core), live_(live)
 void SummaryPage::exportCsv() {
   const auto& last = live_.lastClose();
   if (!last) return;
-  core_.command("download", {{"url", "data:text/csv;charset=utf-8;base64," + base64Encode(stats::matchCsv(last->record))},
-                             {"filename", stats::matchCsvFileName(core_.CLUB_CONFIG.shortName, last->record)}});
+  saveFile(core_, stats::matchCsvFileName(core_.CLUB_CONFIG.shortName, last->record), "text/csv;charset=utf-8",
+           stats::matchCsv(last->record));
 }
 
 void SummaryPage::renderProgress(Html& h) const {

@@ -10,6 +10,7 @@
 #include "core/cloud/cloud.h"
 #include "core/club/season.h"
 #include "core/core.h"
+#include "core/file_save.h"
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
 #include "core/sync/team_sync.h"
@@ -218,8 +219,7 @@ void TrombinoModule::downloadMatchPdf() {
       core_.showToast(errorText(core_, pdf.error().message), "error");
       return;
     }
-    core_.command("download", {{"url", "data:application/pdf;base64," + base64Encode(*pdf)},
-                               {"filename", "trombinoscope.pdf"}});
+    saveFile(core_, "trombinoscope.pdf", "application/pdf", *pdf);
   };
   Cloud* cloud = core_.cloud();
   for (std::size_t i = 0; i < build->rows.size(); ++i) {

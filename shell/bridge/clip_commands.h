@@ -20,6 +20,8 @@ class FilePickers {
   virtual ~FilePickers() = default;
   virtual Result<std::optional<std::string>> pickVideo() = 0;
   virtual Result<std::optional<std::string>> pickDirectory() = 0;
+  // Where to save a file, the dialog opened on `suggestedName`; nullopt when closed.
+  virtual Result<std::optional<std::string>> pickSavePath(const std::string& suggestedName) = 0;
 };
 
 // Registers troka_ffmpeg_path, troka_can_burn_text, troka_clips_dir, troka_path_exists,

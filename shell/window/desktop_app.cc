@@ -21,6 +21,7 @@
 #include "shell/window/glib_scheduler.h"
 #include "shell/window/main_thread.h"
 #include "shell/window/native_dialogs.h"
+#include "shell/bridge/file_commands.h"
 #include "shell/window/page_host.h"
 #include "shell/window/update_overlay.h"
 #include "app/subsystems.h"
@@ -281,6 +282,7 @@ int runDesktop(int argc, char** argv) {
   createMainWindow(shell);
   shell.pickers = std::make_unique<GtkFilePickers>(shell.window);
   registerClipCommands(shell.commands, bridgeSettingsFromEnvironment(), shell.pickers.get());
+  registerFileCommands(shell.commands, shell.pickers.get());
   log::info("shell",
             "fenêtre main ouverte (" + std::string(kEntryUrl) + "), données dans " + dataDir);
   startUpdateCheck(shell);

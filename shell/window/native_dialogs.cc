@@ -63,11 +63,15 @@ int runMessageDialog(void* parent, const std::string& text, const char* accept,
 }
 
 std::optional<std::string> runChooser(void* parent, const char* title, GtkFileChooserAction action,
-                                      bool videoFilter) {
+                                      bool videoFilter, const std::string& suggestedName = "") {
   std::optional<std::string> chosen;
   runOnMainThread([&] {
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new(title, GTK_WINDOW(parent), action, nullptr, nullptr);
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggestedName.c_str());
+    }
     if (videoFilter) {
       GtkFileFilter* filter = gtk_file_filter_new();
       gtk_file_filter_set_name(filter, "Vidéo");
@@ -109,6 +113,10 @@ Result<std::optional<std::string>> GtkFilePickers::pickVideo() {
 Result<std::optional<std::string>> GtkFilePickers::pickDirectory() {
   return runChooser(parent_, "TROKA — dossier où déposer les vidéos exportées",
                     GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, false);
+}
+
+Result<std::optional<std::string>> GtkFilePickers::pickSavePath(const std::string& suggestedName) {
+  return runChooser(parent_, "TROKA — enregistrer le fichier", GTK_FILE_CHOOSER_ACTION_SAVE, false, suggestedName);
 }
 
 }  // namespace troka::shell

@@ -21,6 +21,7 @@ class GtkFilePickers : public FilePickers {
   explicit GtkFilePickers(void* parent) : parent_(parent) {}
   Result<std::optional<std::string>> pickVideo() override;
   Result<std::optional<std::string>> pickDirectory() override;
+  Result<std::optional<std::string>> pickSavePath(const std::string& suggestedName) override;
 
  private:
   void* parent_;
