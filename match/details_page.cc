@@ -66,6 +66,7 @@ DetailsPage::DetailsPage(Core& core) : core_(core) {
     } catch (const std::exception&) {
     }
   });
+  core_.onAction("details-glossary", [this](const PageEvent&) { glossary_ = !glossary_; });
   core_.onAction("details-export-menu", [this](const PageEvent&) { exportDialog_ = !exportDialog_; });
   core_.onAction("details-csv", [this](const PageEvent&) {
     exportDialog_ = false;

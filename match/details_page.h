@@ -59,6 +59,7 @@ class DetailsPage {
   bool editMode_ = false;
   bool periodDialog_ = false;
   bool exportDialog_ = false;
+  bool glossary_ = false;
   match::Corrections typed_;
 };
 

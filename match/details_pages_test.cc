@@ -118,6 +118,9 @@ TEST(MatchDetailsPageTest, TheBoxScoreOfAStoredMatchByPeriodAndSorted) {
   EXPECT_EQ(d.order(), "5");
   EXPECT_EQ(d.page().find(">ÉQUIPE<"), std::string::npos);
 
+  d.t.click("details-glossary");
+  EXPECT_NE(d.page().find("True Shooting % = PTS / (2 × (FGA + 0,44 × FTA))."), std::string::npos);
+
   d.t.click("details-nav", {{"step", "1"}});
   EXPECT_NE(d.page().find("Pau"), std::string::npos);
   EXPECT_NE(d.page().find("details-newer"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "stats/box_score_view.h"
 #include "stats/display.h"
 #include "stats/evaluation.h"
+#include "stats/glossary.h"
 #include "stats/match_classification.h"
 #include "stats/match_facts.h"
 
@@ -73,6 +74,9 @@ void DetailsPage::renderToolbar(Html& h) const {
   h.element("button", {{"class", "btn btn-ghost"}, {"id", "details-period"}, {"data-action", "details-period-menu"},
                        {"aria-expanded", periodDialog_ ? "true" : "false"}},
             core_._tkT("filter.period", "Période") + " (" + periodLabel + ")");
+  h.element("button", {{"class", "btn btn-ghost"}, {"id", "details-glossary"}, {"data-action", "details-glossary"},
+                       {"aria-expanded", glossary_ ? "true" : "false"}, {"title", core_._tkT("lx.title", "Lexique et formules")}},
+            "📖 " + core_._tkT("lx.open", "Lexique"));
   if (trokaIsStaff(core_)) {
     h.element("button", {{"class", editMode_ ? "btn btn-warning" : "btn btn-ghost"}, {"id", "details-edit"},
                          {"data-action", "details-edit"}},
@@ -93,6 +97,14 @@ void DetailsPage::renderToolbar(Html& h) const {
                            {"data-args", args({{"q", std::to_string(q)}})}},
                 "Q" + std::to_string(q));
     h.close("div");
+  }
+  if (glossary_) {
+    h.open("div", {{"class", "match-setup-card details-dialog"}, {"role", "dialog"}, {"id", "details-glossary-dialog"}})
+        .element("h3", {}, core_._tkT(std::string(stats::kGlossaryTitle.key), std::string(stats::kGlossaryTitle.fr)))
+        .open("dl", {{"class", "details-glossary"}});
+    for (const stats::GlossaryEntry& e : stats::boxScoreGlossary())
+      h.element("dt", {}, e.term).element("dd", {}, core_._tkT(std::string(e.meaning.key), std::string(e.meaning.fr)));
+    h.close("dl").close("div");
   }
   if (exportDialog_) {
     h.open("div", {{"class", "match-setup-card details-dialog"}, {"role", "dialog"}, {"id", "details-export-dialog"}})
