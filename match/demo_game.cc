@@ -180,8 +180,9 @@ class DemoGame {
     }
   }
 
-  // ---- our possessions ----
+  // ---- possessions ----
 
+  // A possession of `side`, from the moment it has the ball until the other side has it.
   void possession(Side side) {
     runClock(dice_.between(13, 23));  // the ball brought up, the play set
     for (int chance = 0; chance < 4; ++chance) {
@@ -208,8 +209,8 @@ class DemoGame {
       return true;
     }
     if (r < 0.17) return foulByThem(handler, "hors_tir");
-    if (r < 0.23) return foulByThem(handler, dice_.chance(0.1) ? "sur_tir_3" : "sur_tir_2");
-    if (r < 0.245) return foulByThem(handler, "and_one_2");
+    if (r < 0.25) return foulByThem(handler, dice_.chance(0.1) ? "sur_tir_3" : "sur_tir_2");
+    if (r < 0.265) return foulByThem(handler, "and_one_2");
     if (ourShot(handler)) return true;
     if (dice_.chance(0.04)) apply(oppLiveStat(state_, ctx_, "blk"));
     if (state_.timeInSeconds == 0 || !dice_.chance(0.28)) {
@@ -278,8 +279,7 @@ class DemoGame {
     return true;
   }
 
-  // ---- their possessions ----
-
+  // One chance of theirs, the same way.
   bool theirChance() {
     const double r = dice_.unit();
     if (r < 0.13) {
@@ -288,7 +288,7 @@ class DemoGame {
       return true;
     }
     if (r < 0.18) return foulOnUs(pick(kFoulShare, false), "personnelle", "hors_tir");
-    if (r < 0.24) {
+    if (r < 0.26) {
       foulOnUs(pick(kFoulShare, false), "personnelle", dice_.chance(0.1) ? "sur_tir_3" : "sur_tir_2");
       return true;
     }

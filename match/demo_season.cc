@@ -111,7 +111,7 @@ std::vector<Json> demoSeasonMatches(const Json& rosterPlayers, const std::string
     fixture.home = home;
     fixture.squad = squadOf(players, dice);
     fixture.tipOffMs = millis(tipOff);
-    fixture.edge = -0.06 + 0.11 * dice.unit() + (home ? 0.02 : -0.02);
+    fixture.edge = -0.045 + 0.09 * dice.unit() + (home ? 0.015 : -0.015);
 
     MatchState finished = playDemoMatch(rosterPlayers, fixture, clubShortName);
     finishPlay(finished);
