@@ -3,6 +3,7 @@
 //   troka web    the web host alone
 //   troka cloud  the cloud service alone (see cloud/cloud_command.h)
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include "cloud/cloud_service.h"
 #include "cloud/club_create.h"
 #include "core/club/builtin_clubs.h"
+#include "core/club/season.h"
 #include "core/sqlite_local_store.h"
+#include "match/demo_season.h"
 #include "net/http_server.h"
 #include "web/web_host.h"
 
@@ -162,6 +165,12 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
         setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail),
         setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword),
         demoClubRecords()};
+    // The demonstration team has played part of the season under way.
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    options.demo->season = defaultSeason(calendarDate(nowMs));
+    options.demo->seasonMatches = match::demoSeasonMatches;
     std::filesystem::create_directories(options.dataDir, ec);
     auto opened = cloud::CloudService::open(options);
     if (!opened) {

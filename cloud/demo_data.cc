@@ -29,11 +29,15 @@ Json player(const Json& seed, std::size_t index, const std::string& uuid) {
 
 }  // namespace
 
+std::string demoTeamPath(const std::string& clubId) {
+  return "clubs/" + clubId + "/teams/" + kDemoTeamId;
+}
+
 std::vector<PlainDocument> demoClubDocuments(const Json& club, std::int64_t nowMs,
                                              const std::function<std::string()>& newUuid) {
   const std::string clubId = club.value("clubId", "");
   const std::string root = "clubs/" + clubId;
-  const std::string team = root + "/teams/" + kDemoTeamId;
+  const std::string team = demoTeamPath(clubId);
   Json clubFields = {{"name", club.value("name", clubId)},
                      {"isDemo", true},
                      {"defaultTeamId", kDemoTeamId},
@@ -53,6 +57,18 @@ std::vector<PlainDocument> demoClubDocuments(const Json& club, std::int64_t nowM
       {team + "/app/app_settings",
        {{"hiddenPlayerTabs", Json::array()}, {"playerStatsSeeTeam", true}}},
   };
+}
+
+std::vector<PlainDocument> demoMatchDocuments(const std::string& clubId,
+                                              const std::vector<Json>& matches) {
+  const std::string history = demoTeamPath(clubId) + "/app/history/matches/";
+  std::vector<PlainDocument> documents;
+  for (const Json& match : matches) {
+    const Json id = match.is_object() ? match.value("id", Json()) : Json();
+    if (!id.is_number_integer()) continue;
+    documents.push_back({history + std::to_string(id.get<std::int64_t>()), match});
+  }
+  return documents;
 }
 
 std::vector<PlainDocument> demoMemberDocuments(const std::string& clubId, const std::string& uid,

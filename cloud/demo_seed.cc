@@ -79,6 +79,7 @@ Result<std::string> ensureAccount(Accounts& accounts, const DemoSettings& settin
 Status writeMissing(Engine& engine, const std::vector<PlainDocument>& documents, bool whole) {
   std::vector<std::string> paths;
   for (const PlainDocument& d : documents) paths.push_back(d.path);
+  if (documents.empty()) return Status::Ok();
   auto committed = engine.commit(
       paths, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
         std::vector<Mutation> writes;
@@ -90,6 +91,39 @@ Status writeMissing(Engine& engine, const std::vector<PlainDocument>& documents,
       });
   if (!committed) return committed.error();
   return Status::Ok();
+}
+
+// Makes `season` the team's current season in its config document, unless it already is: a
+// service started in a new season shows that season's matches.
+Status followSeason(Engine& engine, const std::string& teamPath, const std::string& season) {
+  const std::string path = teamPath + "/app/config";
+  auto committed = engine.commit(
+      {path}, [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        const std::optional<Document>& doc = current.at(path);
+        Json config = doc ? fromWireFields(doc->fields) : Json::object();
+        if (config.value("currentSeason", Json()) == season) return std::vector<Mutation>{};
+        config["currentSeason"] = season;
+        return std::vector<Mutation>{{path, toWireFields(config), doc ? doc->createTime : 0}};
+      });
+  if (!committed) return committed.error();
+  return Status::Ok();
+}
+
+// The season's recorded matches of a demonstration club, those missing, played by the roster
+// stored in the club (so that they name its players' identities), and the season made current.
+Status seedSeason(Engine& engine, const Json& club, const DemoSettings& settings) {
+  if (settings.season.empty() || !settings.seasonMatches) return Status::Ok();
+  const std::string clubId = club.value("clubId", "");
+  const std::string team = demoTeamPath(clubId);
+  auto roster = engine.get(team + "/app/roster");
+  if (!roster) return roster.error();
+  if (!*roster) return Status::Ok();
+  const Json players = fromWireFields((*roster)->fields).value("players", Json::array());
+  const std::string shortName = club.value("shortName", club.value("name", clubId));
+  const std::vector<Json> matches = settings.seasonMatches(players, shortName, settings.season);
+  if (matches.empty()) return Status::Ok();
+  if (Status st = writeMissing(engine, demoMatchDocuments(clubId, matches), false); !st) return st;
+  return followSeason(engine, team, settings.season);
 }
 
 }  // namespace
@@ -117,6 +151,7 @@ Status seedDemonstration(Engine& engine, Accounts& accounts, const DemoSettings&
       return st;
     if (Status st = writeMissing(engine, demoMemberDocuments(clubId, *uid, s.email), false); !st)
       return st;
+    if (Status st = seedSeason(engine, club, s); !st) return st;
   }
   return Status::Ok();
 }
