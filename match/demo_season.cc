@@ -15,8 +15,9 @@ namespace {
 
 namespace chr = std::chrono;
 
-// Weeks after the first Saturday of October: a match most weekends, none over the Christmas break.
-constexpr int kWeeks[kDemoSeasonMatchCount] = {0, 1, 3, 5, 6, 8, 10, 14, 15, 17, 19, 21};
+// Weeks after the second Saturday of September: the autumn's twelve weekends, so that from
+// December on every match of the season already lies in the past.
+constexpr int kWeeks[kDemoSeasonMatchCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr const char* kOpponents[kDemoSeasonMatchCount] = {
     "US Saint-Priest", "BC Villefranche", "AL Échirolles",  "CS Meyzieu",
     "JA Vienne",       "Étoile de Voiron", "SO Givors",     "ES Chaponnay",
@@ -96,7 +97,7 @@ std::vector<Json> demoSeasonMatches(const Json& rosterPlayers, const std::string
   const std::vector<DemoPlayer> players = playersOf(rosterPlayers);
   if (!year || players.size() < std::size_t{kStarterCount}) return {};
   const chr::sys_days firstSaturday{
-      chr::year_month_weekday{chr::year{*year}, chr::October, chr::Saturday[1]}};
+      chr::year_month_weekday{chr::year{*year}, chr::September, chr::Saturday[2]}};
 
   std::vector<Json> records;
   for (int i = 0; i < kDemoSeasonMatchCount; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // The season of recorded matches a demonstration club shows: twelve league matches, one weekend
-// in two or three from October to early March, home on Saturday evening and away on Sunday
+// every weekend of the autumn from mid-September, home on Saturday evening and away on Sunday
 // afternoon, each played through the console (demo_game.h) and closed into its history record as
 // the live close does. Pure and deterministic: the same roster and season give the same records
 // on every start.

@@ -100,7 +100,7 @@ TEST(DemoSeasonTest, LooksLikeASeasonOfAmateurSeniors) {
     ASSERT_EQ(std::sscanf(m["date"].get<std::string>().c_str(), "%2d/%2d/%4d %2d:%2d", &day, &month,
                           &year, &hour, &minute),
               5);
-    EXPECT_TRUE((year == 2025 && month >= 10) || (year == 2026 && month <= 3)) << month << "/" << year;
+    EXPECT_TRUE(year == 2025 && month >= 9 && month <= 12) << month << "/" << year;
     opponents.insert(m["opponent"].get<std::string>());
     EXPECT_EQ(m["type"], "Championnat");
 

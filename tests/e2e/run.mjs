@@ -199,6 +199,16 @@ const ok = await runTests([
     assert(await p.locator('#welcome-screen').isHidden(), 'back on the welcome screen');
     const toasts = await p.locator('.troka-toast').allTextContents();
     assert(!toasts.some((t) => t.includes("n'existe plus")), 'signed out: ' + toasts.join(' | '));
+    // The demonstration has a season: its table, its matches and their box scores.
+    await p.evaluate(() => window.troka.send('nav-go', { target: 'stats-view' }));
+    await p.waitForSelector('#season-table tbody tr.is-player', { timeout: 15000 });
+    assert(await p.locator('#season-table tbody tr.is-player').count() >= 8, 'the season table has the squad');
+    await p.evaluate(() => window.troka.send('nav-go', { target: 'history-view' }));
+    await p.waitForFunction(() => document.querySelectorAll('.season-match').length === 12);
+    await p.locator('.season-match').first().click();
+    await p.waitForSelector('#details-table tbody tr.is-player');
+    assert(await p.locator('#details-edit').count() === 0, 'the demonstration account corrects nothing');
+    assert(p.errors.length === 0, p.errors.join('\n'));
     await p.context().close();
   }],
   ['the welcome screen fits a phone', async () => {
