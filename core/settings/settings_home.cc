@@ -22,8 +22,9 @@ void SettingsHome::openPage(const std::string& page) {
   if (page == "theme" || page == "court" || page == "account" || page == "data" ||
       page == "about") {
     page_ = page;
-  } else if (modulePage(page)) {
+  } else if (const ModulePage* module = modulePage(page); module && module->visible()) {
     page_ = page;
+    if (module->opened) module->opened();
   }
 }
 

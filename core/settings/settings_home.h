@@ -24,6 +24,7 @@ class SettingsHome {
     std::function<bool()> visible;
     std::function<std::string()> title;
     std::function<void(Html&)> render;
+    std::function<void()> opened = nullptr;  // runs each time the page opens
   };
   void addPage(ModulePage page);
 

@@ -1,0 +1,48 @@
+#pragma once
+// The club's members as an administrator manages them (settings page "team": list, invitation,
+// role change, removal through the service's functions) and what players may see, as the staff
+// choose it (settings page "players").
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/scheduler.h"
+#include "core/members/member_list.h"
+
+namespace troka {
+
+class Core;
+class Html;
+
+class MembersPage {
+ public:
+  explicit MembersPage(Core& core);
+
+ private:
+  void load();
+  void renderMembers(Html& h) const;
+  void renderActions(Html& h, const members::MemberCard& card) const;
+  void renderInvite(Html& h) const;
+  void renderVisibility(Html& h) const;
+  void call(const std::string& function, Json body, const std::string& okText);
+  void sendInvite();
+  void toggleHidden(const std::string& tab);
+  void scheduleVisibilityWrite();
+  const members::MemberCard* card(const std::string& uid) const;
+
+  Core& core_;
+  std::vector<members::MemberCard> cards_;
+  bool loading_ = false;
+  std::string error_;
+  std::string openUid_;
+  bool inviting_ = false;
+  bool sending_ = false;
+  members::InviteForm invite_;
+  std::string inviteError_;
+  std::string visibilityState_;  // "" | "saving" | "saved" | "failed"
+  TimerId visibilityTimer_ = 0;
+};
+
+}  // namespace troka

@@ -1,0 +1,45 @@
+// The members and visibility pages on a core signed in to a service on loopback.
+#include <gtest/gtest.h>
+
+#include "core/club/store_helpers.h"
+#include "core/club_config.h"
+#include "core/core.h"
+#include "core/signed_in_page_test_support.h"
+
+namespace troka {
+namespace {
+
+using testing_support::SignedInPage;
+
+TEST(MembersPageTest, TheAdministratorSeesTheMembersAndQuickTogglesEndInOneWrite) {
+  SignedInPage admin;
+  ASSERT_TRUE(admin.signIn("admin"));
+  admin.page.click("settings-open", {{"page", "team"}});
+  ASSERT_TRUE(admin.page.scheduler.runUntil([&] { return admin.page.html("#troka-root").find("member-card") != std::string::npos; }));
+  const std::string html = admin.page.html("#troka-root");
+  EXPECT_NE(html.find(">Vous<"), std::string::npos) << "his own card";
+
+  admin.page.click("settings-open", {{"page", "players"}});
+  for (int i = 0; i < 12; ++i) admin.page.click("visibility-tab", {{"tab", i % 2 ? "awards" : "hof"}});
+  admin.page.click("visibility-tab", {{"tab", "calendar"}});
+  admin.page.click("visibility-tab", {{"tab", "not-a-tab"}});
+  EXPECT_NE(admin.page.html("#troka-root").find("Enregistrement…"), std::string::npos);
+  admin.page.scheduler.advance(std::chrono::milliseconds(450));
+  ASSERT_TRUE(admin.page.scheduler.runUntil([&] {
+    return admin.page.html("#troka-root").find("synchronisées côté joueurs") != std::string::npos;
+  }));
+  const Json stored = admin.cloud.storedFields("clubs/c1/teams/t1/app/app_settings");
+  ASSERT_TRUE(stored.contains("hiddenPlayerTabs")) << stored.dump();
+  const std::string tabs = stored["hiddenPlayerTabs"].dump();
+  EXPECT_NE(tabs.find("calendar"), std::string::npos);
+  EXPECT_EQ(tabs.find("not-a-tab"), std::string::npos);
+  EXPECT_EQ(tabs.find("awards"), std::string::npos) << "six times each: shown again";
+
+  SignedInPage coach;
+  ASSERT_TRUE(coach.signIn("coach"));
+  coach.page.click("settings-open", {{"page", "team"}});
+  EXPECT_EQ(coach.page.html("#troka-root").find("member-invite-open"), std::string::npos) << "administrators only";
+}
+
+}  // namespace
+}  // namespace troka
