@@ -1,4 +1,5 @@
 #include "core/core.h"
+#include "core/members/account_page.h"
 #include "core/members/members_page.h"
 
 #include <cmath>
@@ -52,6 +53,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   palette_ = std::make_unique<CommandPalette>(*this);
   settingsHome_ = std::make_unique<SettingsHome>(*this);
   adopt(std::make_unique<MembersPage>(*this));
+  adopt(std::make_unique<AccountPage>(*this));
   onAction("painted", [this](const PageEvent& e) {
     auto it = paintWaiters_.find(e.arg("token"));
     if (it == paintWaiters_.end()) return;

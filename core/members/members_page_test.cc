@@ -43,3 +43,39 @@ TEST(MembersPageTest, TheAdministratorSeesTheMembersAndQuickTogglesEndInOneWrite
 
 }  // namespace
 }  // namespace troka
+
+namespace troka {
+namespace {
+
+TEST(AccountPageTest, PasswordRulesAndTheDeletionWord) {
+  testing_support::SignedInPage player;
+  ASSERT_TRUE(player.signIn("player"));
+  player.page.click("settings-open", {{"page", "account"}});
+  const auto shown = [&](const std::string& text) { return player.page.html("#troka-root").find(text) != std::string::npos; };
+  ASSERT_TRUE(shown("id=\"account-profile\""));
+  player.page.click("account-password");
+  EXPECT_TRUE(shown("Veuillez entrer un nouveau mot de passe."));
+  player.page.click("account-field", {{"field", "password"}, {"value", "abc"}});
+  player.page.click("account-password");
+  EXPECT_TRUE(shown("au moins 6 caractères"));
+  player.page.click("account-field", {{"field", "password"}, {"value", "nouveau-secret"}});
+  player.page.click("account-field", {{"field", "confirm"}, {"value", "nouveau-secreT"}});
+  player.page.click("account-password");
+  EXPECT_TRUE(shown("Les mots de passe ne correspondent pas."));
+  player.page.click("account-field", {{"field", "confirm"}, {"value", "nouveau-secret"}});
+  player.page.click("account-password");
+  ASSERT_TRUE(player.page.scheduler.runUntil([&] { return shown("Mot de passe modifié avec succès !"); }))
+;
+
+  player.page.click("account-delete");
+  player.page.click("confirm-yes");
+  player.page.send({{"t", "ev"}, {"id", ++player.page.eventId}, {"kind", "click"}, {"action", "prompt-yes"},
+                    {"args", {{"value", "supprime"}}}});
+  const auto toasts = player.page.sent("toast");
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts.back()["text"], "Mot de confirmation incorrect. Suppression annulée.");
+  EXPECT_TRUE(player.core().cloud()->currentUser().has_value()) << "nothing deleted";
+}
+
+}  // namespace
+}  // namespace troka

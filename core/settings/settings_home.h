@@ -27,6 +27,8 @@ class SettingsHome {
     std::function<void()> opened = nullptr;  // runs each time the page opens
   };
   void addPage(ModulePage page);
+  // The account page's own section (profile, password, deletion), drawn above the sign-out.
+  void setAccountSection(std::function<void(Html&)> render) { accountSection_ = std::move(render); }
 
   // Opens page `page` ("theme", "court", "account", "data", "about", "language", or a module's
   // visible page); unknown names change nothing.
@@ -52,6 +54,7 @@ class SettingsHome {
   Core& core_;
   std::string page_;
   std::vector<ModulePage> modulePages_;
+  std::function<void(Html&)> accountSection_;
 };
 
 // The display name of a theme id ("theme-ocean" → "Océan") and of a court appearance.

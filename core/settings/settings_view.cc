@@ -197,6 +197,7 @@ void SettingsHome::renderAccountPage(Html& h) const {
                                  : core_._tkT("common.none", "Aucun"));
   factRow(h, core_._tkT("x.40140198", "Club"), core_.CLUB_CONFIG.name);
   factRow(h, core_._tkT("x.1a7daffc", "Équipe"), trokaGetActiveTeamId(core_.CLUB_CONFIG));
+  if (accountSection_) accountSection_(h);
   if (!core_.currentUserRole.empty()) {
     h.element("button", {{"id", "settings-logout"}, {"class", "btn btn-danger"}, {"type", "button"},
                          {"data-action", "logoutUser"}},
