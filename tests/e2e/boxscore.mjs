@@ -16,7 +16,7 @@ async function cell(p, id, column) {
 export function boxScoreTests({ page, server, troka }) {
   return [
     ['a finished match: its box score, one period, a coach corrects a value, a player cannot', async () => {
-      const club = { id: 'aigles', name: 'Les Aigles', email: 'coach@aigles.fr', opponent: 'Les Faucons' };
+      const club = { id: 'gazelles', name: 'Les Gazelles', email: 'coach@gazelles.fr', opponent: 'Les Faucons' };
       const p = await startTabletMatch({ page, server, troka }, club);
       // #4 scores a two assisted by #5, #6 takes a defensive rebound, the opponent scores a two.
       await p.locator('.court-card[data-player="4"] .court-card-main').tap();
@@ -84,14 +84,14 @@ export function boxScoreTests({ page, server, troka }) {
       const adminToken = await signIn(server.url, club.email, PASSWORD);
       const invited = await fetch(server.url + 'functions/inviteMember', {
         method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + adminToken },
-        body: JSON.stringify({ clubId: club.id, email: 'joueur@aigles.fr', role: 'player', firstName: 'Noé',
+        body: JSON.stringify({ clubId: club.id, email: 'joueur@gazelles.fr', role: 'player', firstName: 'Noé',
           lastName: 'Petit', birthDate: '2001-02-03', playerId: '6', teamId: 'seniors' }),
       }).then((r) => r.json());
       assert(invited.token, 'invitation refused: ' + JSON.stringify(invited));
       const phone = await page(server.url, `/?invite=${invited.token}&club=${club.id}`,
         { width: 390, height: 844 }, { hasTouch: true, isMobile: true });
       await acceptInvitation(phone, 'motdepasse-noe');
-      await signInThroughForm(phone, server.url, 'joueur@aigles.fr', 'motdepasse-noe', 'player');
+      await signInThroughForm(phone, server.url, 'joueur@gazelles.fr', 'motdepasse-noe', 'player');
       await phone.evaluate(() => window.troka.send('nav-go', { target: 'history-view' }));
       await phone.locator('.season-match', { hasText: 'Les Faucons' }).first().tap();
       await phone.waitForSelector('#details-table');
