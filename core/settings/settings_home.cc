@@ -22,7 +22,7 @@ void SettingsHome::openPage(const std::string& page) {
   if (page == "theme" || page == "court" || page == "account" || page == "data" ||
       page == "about") {
     page_ = page;
-  } else if (modulePage(page)) {
+  } else if (const ModulePage* module = modulePage(page); module && module->render) {
     page_ = page;
   }
 }
