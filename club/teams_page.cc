@@ -258,7 +258,8 @@ void TeamsPage::submitCreate(const PageEvent& e) {
 
 void TeamsPage::openCoaches(const std::string& teamId) {
   if (!team(teamId)) return;
-  CoachDialog dialog{teamId};
+  CoachDialog dialog;
+  dialog.teamId = teamId;
   for (const club::Member& member : members_) {
     if (club::isStaffMember(member.doc)) {
       dialog.switches[member.uid] = club::coachSwitchOn(member.doc, teamId);
@@ -305,7 +306,7 @@ void TeamsPage::askDelete(const std::string& teamId) {
         core_._tkT("x.7e52581f", "Impossible de supprimer la dernière équipe du club."));
     return;
   }
-  delete_ = DeleteDialog{teamId};
+  delete_.emplace().teamId = teamId;
 }
 
 void TeamsPage::confirmDelete() {

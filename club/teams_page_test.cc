@@ -21,7 +21,7 @@ using testing_support::SignedInPage;
 
 constexpr std::int64_t kHour = 3'600'000;
 
-class TeamsPageTest : public testing::Test {
+class TeamsPageTest : public ::testing::Test {
  protected:
   // Signs in with `role` and opens the application.
   void start(const std::string& role) {
