@@ -100,16 +100,24 @@ std::optional<std::string> selfScopeId(const std::string& role, std::optional<in
   return playerId ? std::to_string(*playerId) : std::string();
 }
 
+bool isClubAdmin(const Json& clubDoc, const Json& memberDoc, const std::string& uid) {
+  if (isAdmin(memberDoc)) return true;
+  if (uid.empty()) return false;
+  if (text(clubDoc, "adminUid") == uid) return true;
+  if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {
+    for (const Json& id : clubDoc["adminUids"]) {
+      if (id.is_string() && id == uid) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& clubDoc,
                                     const Json& memberDoc, const std::string& uid) {
   std::stable_sort(teams.begin(), teams.end(), [](const TeamEntry& a, const TeamEntry& b) {
     return asciiLower(a.name.empty() ? a.id : a.name) < asciiLower(b.name.empty() ? b.id : b.name);
   });
-  bool admin = isAdmin(memberDoc) || (!uid.empty() && text(clubDoc, "adminUid") == uid);
-  if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {
-    for (const Json& id : clubDoc["adminUids"]) admin = admin || (id.is_string() && id == uid);
-  }
-  if (admin) return teams;
+  if (isClubAdmin(clubDoc, memberDoc, uid)) return teams;
   if (!memberDoc.is_object()) return {};  // no member of this club
   std::vector<std::string> allowed;
   for (const Json& m : memberships(memberDoc)) {

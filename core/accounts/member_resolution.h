@@ -43,14 +43,17 @@ bool cachedRoleFresh(const std::optional<std::string>& storedMillis, std::int64_
 std::optional<std::string> selfScopeId(const std::string& role, std::optional<int> playerId,
                                        const std::optional<std::string>& playerStatsSeeTeam);
 
+// Whether the account administers the club: its uid is in the club document's adminUids or equals
+// adminUid, or its member document gives it the role "admin" at the top level or in a membership.
+bool isClubAdmin(const Json& clubDoc, const Json& memberDoc, const std::string& uid);
+
 struct TeamEntry {
   std::string id;
   std::string name;
 };
 
 // The teams the account may switch to, sorted by name (else id) without regard to case.
-// Administrators (uid in the club's adminUids, equal to adminUid, or role "admin" at the top level
-// or in a membership, as activeRole has it) see every team; others the teams of their
+// Administrators (isClubAdmin) see every team; others the teams of their
 // memberships, else of their legacy teamIds; a member document naming none sees every team, and
 // no member document (null) none.
 std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& clubDoc,

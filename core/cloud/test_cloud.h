@@ -48,6 +48,8 @@ class TestCloud {
   }
 
   const std::filesystem::path& folder() const { return folder_; }
+  // The service's server functions, for a test to put a stand-in in place of one.
+  cloud::FunctionRegistry& functions() { return service_->functions(); }
   net::TcpProxy& network() { return *proxy_; }
   // The address clients use: through the relay.
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(proxyPort_); }

@@ -21,12 +21,21 @@ std::string bounded(const std::string& s, std::size_t n) { return s.substr(0, n)
 }  // namespace
 
 MembersPage::MembersPage(Core& core) : core_(core) {
-  core_.settingsHome().addPage({"team", [this] { return nav::isAdminRole(core_.currentUserRole); },
-                                [this] { return core_._tkT("m.membersTitle", "Membres de l'équipe"); },
-                                [this](Html& h) { renderMembers(h); }, [this] { load(); }});
-  core_.settingsHome().addPage({"players", [this] { return nav::isStaffRole(core_.currentUserRole); },
-                                [this] { return core_._tkT("m.visibilityTitle", "Visibilité joueurs"); },
-                                [this](Html& h) { renderVisibility(h); }});
+  SettingsHome::ModulePage team;
+  team.id = "team";
+  team.visible = [this] { return nav::isAdminRole(core_.currentUserRole); };
+  team.title = [this] { return core_._tkT("m.membersTitle", "Membres de l'équipe"); };
+  team.render = [this](Html& h) { renderMembers(h); };
+  team.opened = [this] { load(); };
+  team.group = [this] { return core_._tkT("x.40140198", "Club"); };
+  core_.settingsHome().addPage(std::move(team));
+  SettingsHome::ModulePage players;
+  players.id = "players";
+  players.visible = [this] { return nav::isStaffRole(core_.currentUserRole); };
+  players.title = [this] { return core_._tkT("m.visibilityTitle", "Visibilité joueurs"); };
+  players.render = [this](Html& h) { renderVisibility(h); };
+  players.group = [this] { return core_._tkT("x.40140198", "Club"); };
+  core_.settingsHome().addPage(std::move(players));
   const auto admin = [this] { return nav::isAdminRole(core_.currentUserRole); };
   core_.onAction("members-load", [this, admin](const PageEvent&) {
     if (admin()) load();

@@ -33,6 +33,7 @@ const std::vector<ViewInfo>& mainViews() {
       {"trombino-view", "nav.trombino", "Trombinoscope"},
       {"drafts-view", "nav.drafts", "Saisies en cours"},
       {"video-library-view", "nav.videoLibrary", "Bibliothèque vidéo"},
+      {"teams-view", "x.bfc87503", "Gestion des équipes"},
   };
   return kViews;
 }

@@ -95,7 +95,9 @@ const std::vector<std::string_view>& bottomButtons() {
 
 std::string_view bottomButtonFor(const Route& route) {
   if (route.view == "home-view") return "home";
-  if (route.view == "more-view" || route.view == "database-view") return "plus";
+  if (route.view == "more-view" || route.view == "database-view" || route.view == "teams-view") {
+    return "plus";
+  }
   if (route.view == "dashboard-view") return "profile";
   const Placement place = placeRoute(route, false);
   return place.section ? place.section->bottomButton : std::string_view();

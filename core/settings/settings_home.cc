@@ -22,7 +22,7 @@ void SettingsHome::openPage(const std::string& page) {
   if (page == "theme" || page == "court" || page == "account" || page == "data" ||
       page == "about") {
     page_ = page;
-  } else if (const ModulePage* module = modulePage(page); module && module->visible()) {
+  } else if (const ModulePage* module = modulePage(page); module && module->render && module->visible()) {
     page_ = page;
     if (module->opened) module->opened();
   }

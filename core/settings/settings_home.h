@@ -18,12 +18,16 @@ class SettingsHome {
   explicit SettingsHome(Core& core);
 
   // A page a domain module adds: a row of the settings home while `visible` answers true, and its
-  // content inside the settings card.
+  // content inside the settings card. Optional: the row's current value, the title of the group
+  // it sits in ("Effectif" when unset) and a navigation target the row opens instead of a card.
   struct ModulePage {
     std::string id;
     std::function<bool()> visible;
     std::function<std::string()> title;
     std::function<void(Html&)> render;
+    std::function<std::string()> value;
+    std::function<std::string()> group;
+    std::string view;
     std::function<void()> opened = nullptr;  // runs each time the page opens
   };
   void addPage(ModulePage page);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "base/html.h"
@@ -31,9 +32,12 @@ constexpr HomeItem kAccount[] = {
     {"about", "x.5345add5", "À propos"},
 };
 
-void row(Html& h, const char* page, const std::string& title, const std::string& value) {
+void row(Html& h, const char* page, const std::string& title, const std::string& value,
+         const std::string& view = "") {
+  // A row that stands for a view opens it; the others open their settings page.
   h.open("button", {{"id", std::string("settings-item-") + page}, {"class", "settings-item"},
-                    {"data-action", "settings-open"}, {"data-args", pageArgs(page)}})
+                    {"data-action", view.empty() ? "settings-open" : "nav-go"},
+                    {"data-args", view.empty() ? pageArgs(page) : Json{{"target", view}}.dump()}})
       .element("span", {{"class", "settings-item-title"}}, title)
       .element("span", {{"class", "settings-item-value"}}, value)
       .element("span", {{"class", "settings-item-chevron"}, {"aria-hidden", "true"}}, "›")
@@ -75,17 +79,25 @@ void SettingsHome::renderHome(Html& h, const ViewEntry&) const {
         accountValues[i]);
   }
   h.close("section");
-  bool grouped = false;
+  // The modules' rows, one group per title in the order the titles first appear.
+  const auto groupOf = [this](const ModulePage& page) {
+    return page.group ? page.group() : core_._tkT("x.bbfbd275", "Effectif");
+  };
+  std::vector<std::string> groups;
   for (const ModulePage& page : modulePages_) {
     if (page.visible && !page.visible()) continue;
-    if (!grouped) {
-      h.open("section", {{"class", "settings-group"}})
-          .element("h2", {{"class", "settings-group-title"}}, core_._tkT("x.bbfbd275", "Effectif"));
-      grouped = true;
-    }
-    row(h, page.id.c_str(), page.title(), "");
+    const std::string group = groupOf(page);
+    if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
   }
-  if (grouped) h.close("section");
+  for (const std::string& group : groups) {
+    h.open("section", {{"class", "settings-group"}})
+        .element("h2", {{"class", "settings-group-title"}}, group);
+    for (const ModulePage& page : modulePages_) {
+      if ((page.visible && !page.visible()) || groupOf(page) != group) continue;
+      row(h, page.id.c_str(), page.title(), page.value ? page.value() : "", page.view);
+    }
+    h.close("section");
+  }
   h.close("div");
 }
 
@@ -108,7 +120,7 @@ void SettingsHome::render(Html& h) const {
   if (page_ == "account") renderAccountPage(h);
   if (page_ == "data") renderDataPage(h);
   if (page_ == "about") renderAboutPage(h);
-  if (const ModulePage* page = modulePage(page_)) {
+  if (const ModulePage* page = modulePage(page_); page && page->render) {
     openCard(h, "settings-page-" + page->id, page->title());
     page->render(h);
     closeCard(h);
