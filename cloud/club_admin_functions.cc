@@ -70,13 +70,15 @@ Result<Json> createTeam(Engine& engine, const MemberLookup& lookup, std::int64_t
             if (current.at(d.path)) return makeError(ErrorCode::kAlreadyExists, "taken");
           }
           std::vector<Mutation> writes;
-          for (const PlainDocument& d : documents) writes.push_back({d.path, toWireFields(d.fields), 0});
+          for (const PlainDocument& d : documents)
+            writes.push_back({d.path, toWireFields(d.fields), 0});
           return writes;
         });
     if (committed) return Json{{"ok", true}, {"teamId", teamId}};
     if (committed.error().code != ErrorCode::kAlreadyExists) return committed.error();
   }
-  return makeError(ErrorCode::kAborted, "Création de l'équipe impossible pour l'instant : réessayez.");
+  return makeError(ErrorCode::kAborted,
+                   "Création de l'équipe impossible pour l'instant : réessayez.");
 }
 
 // Deletes every document under `teamPath`, in batches; answers how many.
@@ -131,42 +133,43 @@ Result<Json> deleteTeam(Engine& engine, const MemberLookup& lookup, const Caller
   paths.push_back(club);
   paths.insert(paths.end(), memberPaths.begin(), memberPaths.end());
 
-  auto committed = engine.commit(paths, [&](const CurrentDocuments& current, std::int64_t now)
-                                            -> Result<std::vector<Mutation>> {
-    if (!current.at(team)) return makeError(ErrorCode::kNotFound, kTeamMissing);
-    std::vector<std::string> remaining;
-    for (const std::string& p : teamPaths) {
-      if (p != team && current.at(p)) remaining.push_back(lastSegment(p));
-    }
-    if (remaining.empty()) {
-      return makeError(ErrorCode::kFailedPrecondition,
-                       "Impossible de supprimer la dernière équipe du club.");
-    }
-    std::vector<Mutation> writes = {{team, std::nullopt, 0}};
-    for (const std::string& p : memberPaths) {
-      const auto& doc = current.at(p);
-      if (!doc) continue;
-      const Json plain = fromWireFields(doc->fields);
-      const auto without = memberWithoutTeam(plain, *teamId);
-      if (!without) continue;
-      FieldChanges changes;
-      for (const char* key : {"memberships", "teamIds", "playerId"}) {
-        if (without->contains(key)) {
-          changes.set[key] = (*without)[key];
-        } else if (plain.contains(key)) {
-          changes.erase.push_back(key);
+  auto committed = engine.commit(
+      paths,
+      [&](const CurrentDocuments& current, std::int64_t now) -> Result<std::vector<Mutation>> {
+        if (!current.at(team)) return makeError(ErrorCode::kNotFound, kTeamMissing);
+        std::vector<std::string> remaining;
+        for (const std::string& p : teamPaths) {
+          if (p != team && current.at(p)) remaining.push_back(lastSegment(p));
         }
-      }
-      writes.push_back({p, withChanges(doc->fields, changes, now), doc->createTime});
-    }
-    if (const auto& clubDoc = current.at(club);
-        clubDoc && plainOf(clubDoc).value("defaultTeamId", Json()) == *teamId) {
-      Json fields = clubDoc->fields;
-      fields["defaultTeamId"] = toWire(remaining.front());
-      writes.push_back({club, std::move(fields), clubDoc->createTime});
-    }
-    return writes;
-  });
+        if (remaining.empty()) {
+          return makeError(ErrorCode::kFailedPrecondition,
+                           "Impossible de supprimer la dernière équipe du club.");
+        }
+        std::vector<Mutation> writes = {{team, std::nullopt, 0}};
+        for (const std::string& p : memberPaths) {
+          const auto& doc = current.at(p);
+          if (!doc) continue;
+          const Json plain = fromWireFields(doc->fields);
+          const auto without = memberWithoutTeam(plain, *teamId);
+          if (!without) continue;
+          FieldChanges changes;
+          for (const char* key : {"memberships", "teamIds", "playerId"}) {
+            if (without->contains(key)) {
+              changes.set[key] = (*without)[key];
+            } else if (plain.contains(key)) {
+              changes.erase.push_back(key);
+            }
+          }
+          writes.push_back({p, withChanges(doc->fields, changes, now), doc->createTime});
+        }
+        if (const auto& clubDoc = current.at(club);
+            clubDoc && plainOf(clubDoc).value("defaultTeamId", Json()) == *teamId) {
+          Json fields = clubDoc->fields;
+          fields["defaultTeamId"] = toWire(remaining.front());
+          writes.push_back({club, std::move(fields), clubDoc->createTime});
+        }
+        return writes;
+      });
   if (!committed) return committed.error();
   auto swept = sweepTeamData(engine, team);
   if (!swept) {
@@ -218,9 +221,9 @@ Result<Json> updateMember(Engine& engine, const MemberLookup& lookup, const Call
   if (!committed) return committed.error();
   if (Status mirrored = changeLinkedEntries(engine, *clubId, *uid, written, edit->roster);
       !mirrored) {
-    return makeError(mirrored.error().code,
-                     "Membre mis à jour, mais sa fiche joueur n'a pas pu l'être : " +
-                         mirrored.error().message);
+    return makeError(
+        mirrored.error().code,
+        "Membre mis à jour, mais sa fiche joueur n'a pas pu l'être : " + mirrored.error().message);
   }
   return Json{{"ok", true}};
 }
@@ -245,8 +248,8 @@ Result<Json> updateMemberRole(Engine& engine, const MemberLookup& lookup, const 
         const auto& doc = current.at(member);
         if (!doc) return makeError(ErrorCode::kNotFound, kMemberMissing);
         const FieldChanges changes = roleChange(plainOf(doc), *newRole);
-        std::vector<Mutation> writes = {{member, withChanges(doc->fields, changes, now),
-                                         doc->createTime}};
+        std::vector<Mutation> writes = {
+            {member, withChanges(doc->fields, changes, now), doc->createTime}};
         if (const auto& entry = current.at(index)) {
           Json fields = entry->fields;
           fields["role"] = toWire(*newRole);
@@ -286,13 +289,14 @@ Result<Json> removeMember(Engine& engine, const MemberLookup& lookup, const Call
 
 void registerClubAdminFunctions(FunctionRegistry& registry, Engine& engine, MemberLookup lookup,
                                 std::function<std::int64_t()> nowMicros) {
-  registry.registerFunction("createTeam", [&engine, lookup, nowMicros](const Caller& caller,
-                                                                        const Json& body) {
-    return createTeam(engine, lookup, nowMicros(), caller, body);
-  });
-  registry.registerFunction("deleteTeam", [&engine, lookup](const Caller& caller, const Json& body) {
-    return deleteTeam(engine, lookup, caller, body);
-  });
+  registry.registerFunction("createTeam",
+                            [&engine, lookup, nowMicros](const Caller& caller, const Json& body) {
+                              return createTeam(engine, lookup, nowMicros(), caller, body);
+                            });
+  registry.registerFunction("deleteTeam",
+                            [&engine, lookup](const Caller& caller, const Json& body) {
+                              return deleteTeam(engine, lookup, caller, body);
+                            });
   registry.registerFunction("updateMember",
                             [&engine, lookup](const Caller& caller, const Json& body) {
                               return updateMember(engine, lookup, caller, body);

@@ -20,7 +20,8 @@ TEST(TeamAdminTest, IdsComeFromTheNameAndStayUnique) {
                 {"  Vétérans — Loisir  ", "veterans-loisir"},
                 {"Équipe 2 (réserve)", "equipe-2-reserve"},
                 {"日本", "equipe"},
-                {"a-very-long-team-name-that-goes-past-forty-characters", "a-very-long-team-name-that-goes-past-for"}};
+                {"a-very-long-team-name-that-goes-past-forty-characters",
+                 "a-very-long-team-name-that-goes-past-for"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(teamSlug(c.name), c.slug);
@@ -111,13 +112,12 @@ Json editBody(Json extra) {
 }
 
 TEST(MemberEditTest, MembershipsAndTheOlderFieldsSayTheSame) {
-  const Json body = editBody(
-      {{"playerId", 7},
-       {"height", "181"},
-       {"position", "pg"},
-       {"ffbbLicense", " VT123 "},
-       {"subRole", "assistant"},
-       {"memberships", Json::parse(R"([{"teamId":"seniors","role":"player"},
+  const Json body = editBody({{"playerId", 7},
+                              {"height", "181"},
+                              {"position", "pg"},
+                              {"ffbbLicense", " VT123 "},
+                              {"subRole", "assistant"},
+                              {"memberships", Json::parse(R"([{"teamId":"seniors","role":"player"},
                                        {"teamId":"seniors","role":"player"},
                                        {"teamId":"u17","role":"coach"},
                                        {"teamId":"","role":"coach"}])")}});
@@ -136,9 +136,9 @@ TEST(MemberEditTest, MembershipsAndTheOlderFieldsSayTheSame) {
       "lastName":"Martin","licenseNumber":"VT123","height":"181","position":"Meneur (1)"})j"));
 
   // The single-role forms.
-  auto coach = memberEditFromRequest(
-      editBody({{"role", "coach"}, {"teamIds", {"u17", "u15", "u17"}}}),
-      Json::parse(R"({"playerId":"4"})"));
+  auto coach =
+      memberEditFromRequest(editBody({{"role", "coach"}, {"teamIds", {"u17", "u15", "u17"}}}),
+                            Json::parse(R"({"playerId":"4"})"));
   ASSERT_TRUE(coach.ok());
   EXPECT_EQ(coach->member.set["teamIds"], Json::parse(R"(["u17","u15"])"));
   EXPECT_FALSE(coach->member.set.contains("playerId"));
@@ -209,10 +209,14 @@ TEST(ProfileEditTest, OnlyProfileFieldsPass) {
     ASSERT_FALSE(edit.ok());
     EXPECT_EQ(edit.error().code, ErrorCode::kPermissionDenied);
   }
-  auto edit = profileEditFromRequest(
-      {{"clubId", "c1"}, {"displayName", " Léa "}, {"age", "17"}, {"height", 181},
-       {"weight", nullptr}, {"position", "Pivot"}, {"photo", nullptr}},
-      "c1", "b");
+  auto edit = profileEditFromRequest({{"clubId", "c1"},
+                                      {"displayName", " Léa "},
+                                      {"age", "17"},
+                                      {"height", 181},
+                                      {"weight", nullptr},
+                                      {"position", "Pivot"},
+                                      {"photo", nullptr}},
+                                     "c1", "b");
   ASSERT_TRUE(edit.ok()) << edit.error().message;
   EXPECT_EQ(edit->member.set, Json({{"displayName", "Léa"}}));
   EXPECT_EQ(edit->member.erase, std::vector<std::string>{"photoURL"});
@@ -248,7 +252,8 @@ TEST(ProfileEditTest, PhotosAreThisClubsStoredOnesOrSmallImages) {
     SCOPED_TRACE(c.photo.substr(0, 100));
     EXPECT_EQ(acceptablePhoto(c.photo, "c1", "troka.appspot.com"), c.accepted);
   }
-  EXPECT_EQ(storageObjectOfAddress(stored, "troka.appspot.com"), "roster_photos/c1/player_7_1.webp");
+  EXPECT_EQ(storageObjectOfAddress(stored, "troka.appspot.com"),
+            "roster_photos/c1/player_7_1.webp");
 }
 
 MemberFacts facts(const char* memberJson) {
@@ -280,8 +285,8 @@ TEST(RosterEntryTest, OneEntryChangesAndTheOthersKeepTheirStoredForm) {
   const Json roster = toWireFields(Json::parse(R"({"updatedAt":1,"players":[
       {"id":7,"name":"Léa Martin","uid":"p_a","height":"170"},
       {"id":8,"name":"Zoé Roy","uid":"p_b","stats":{"pts":2.5}}]})"));
-  auto changed = rosterWithEntryChanged(roster, "", "7",
-                                        [](Json& e) { e["height"] = "181"; }, 99);
+  auto changed = rosterWithEntryChanged(
+      roster, "", "7", [](Json& e) { e["height"] = "181"; }, 99);
   ASSERT_TRUE(changed);
   const Json& values = changed->fields["players"]["arrayValue"]["values"];
   EXPECT_EQ(values[1], roster["players"]["arrayValue"]["values"][1]);
@@ -290,10 +295,12 @@ TEST(RosterEntryTest, OneEntryChangesAndTheOthersKeepTheirStoredForm) {
   EXPECT_EQ(changed->before["height"], "170");
   EXPECT_EQ(fromWire(changed->fields["updatedAt"]), 99);
   // Found by identity before the number (he wears 8 now); no such player: nothing.
-  auto byUid = rosterWithEntryChanged(roster, "p_b", "7", [](Json& e) { e["x"] = 1; }, 99);
+  auto byUid = rosterWithEntryChanged(
+      roster, "p_b", "7", [](Json& e) { e["x"] = 1; }, 99);
   ASSERT_TRUE(byUid);
   EXPECT_EQ(byUid->before["name"], "Zoé Roy");
-  EXPECT_FALSE(rosterWithEntryChanged(roster, "", "23", [](Json&) {}, 99));
+  EXPECT_FALSE(rosterWithEntryChanged(
+      roster, "", "23", [](Json&) {}, 99));
 }
 
 TEST(RosterEntryTest, ErasureKeepsNumbersAndStatisticsOnly) {

@@ -32,7 +32,8 @@ class ClubAdminServiceTest : public testing::Test {
  protected:
   void SetUp() override {
     log::setQuiet(true);
-    folder_ = fs::temp_directory_path() / ("troka-club-admin-" + std::to_string(std::random_device()()));
+    folder_ =
+        fs::temp_directory_path() / ("troka-club-admin-" + std::to_string(std::random_device()()));
     CloudOptions options;
     options.dataDir = folder_.string();
     options.adminToken = kOperator;
@@ -52,15 +53,20 @@ class ClubAdminServiceTest : public testing::Test {
       tokens_[who] = signUp(std::string(who) + "@club.fr");
       uids_[who] = uidOf(tokens_[who]);
     }
-    const Json seniorsPlayer = Json::parse(R"([{"teamId":"seniors","role":"player","playerId":"7"}])");
-    const Json seniorsPlayer8 = Json::parse(R"([{"teamId":"seniors","role":"player","playerId":"8"}])");
+    const Json seniorsPlayer =
+        Json::parse(R"([{"teamId":"seniors","role":"player","playerId":"7"}])");
+    const Json seniorsPlayer8 =
+        Json::parse(R"([{"teamId":"seniors","role":"player","playerId":"8"}])");
     commitAsOperator({
         write("clubs/c1", {{"name", "BC Test"}, {"defaultTeamId", "seniors"}}),
         write("clubs/c1/teams/seniors", {{"name", "Seniors"}}),
         write("clubs/c1/teams/u17", {{"name", "U17"}}),
         write(kRoster, {{"updatedAt", 1},
                         {"players",
-                         {{{"id", 7}, {"name", "Léa Martin"}, {"uid", "p_lea"}, {"age", "17"},
+                         {{{"id", 7},
+                           {"name", "Léa Martin"},
+                           {"uid", "p_lea"},
+                           {"age", "17"},
                            {"licenseNumber", "VT7"}},
                           {{"id", 8}, {"name", "Zoé Roy"}, {"uid", "p_zoe"}}}}}),
         write("clubs/c2", {{"name", "Autre club"}}),
@@ -71,10 +77,16 @@ class ClubAdminServiceTest : public testing::Test {
                 {"teamIds", {"seniors"}},
                 {"memberships", Json::parse(R"([{"teamId":"seniors","role":"coach"}])")}}),
         member("c1", "pla",
-               {{"role", "player"}, {"teamIds", {"seniors"}}, {"playerId", "7"},
-                {"memberships", seniorsPlayer}, {"firstName", "Léa"}, {"lastName", "Martin"}}),
+               {{"role", "player"},
+                {"teamIds", {"seniors"}},
+                {"playerId", "7"},
+                {"memberships", seniorsPlayer},
+                {"firstName", "Léa"},
+                {"lastName", "Martin"}}),
         member("c1", "pl8",
-               {{"role", "player"}, {"teamIds", {"seniors"}}, {"playerId", "8"},
+               {{"role", "player"},
+                {"teamIds", {"seniors"}},
+                {"playerId", "8"},
                 {"memberships", seniorsPlayer8}}),
         member("c2", "ad2", {{"role", "admin"}}),
     });
@@ -105,10 +117,10 @@ class ClubAdminServiceTest : public testing::Test {
     return send("POST", "/functions/" + name, body.dump(), who.empty() ? "" : tokens_.at(who));
   }
   std::string signUp(const std::string& email) {
-    const Reply r = send("POST", "/identitytoolkit.googleapis.com/v1/accounts:signUp",
-                         Json{{"email", email}, {"password", "secret-pass"},
-                              {"returnSecureToken", true}}.dump(),
-                         "");
+    const Reply r = send(
+        "POST", "/identitytoolkit.googleapis.com/v1/accounts:signUp",
+        Json{{"email", email}, {"password", "secret-pass"}, {"returnSecureToken", true}}.dump(),
+        "");
     EXPECT_EQ(r.status, 200) << r.body.dump();
     return r.body.value("idToken", "");
   }
@@ -163,9 +175,9 @@ class ClubAdminServiceTest : public testing::Test {
 };
 
 Json editOf(const std::string& uid, Json extra) {
-  Json body = {{"clubId", "c1"},      {"userId", uid},        {"role", "player"},
-               {"firstName", "Zoé"},  {"lastName", "Roy"},    {"birthDate", "2007-01-02"},
-               {"playerId", "8"},     {"teamId", "seniors"}};
+  Json body = {{"clubId", "c1"},     {"userId", uid},      {"role", "player"},
+               {"firstName", "Zoé"}, {"lastName", "Roy"},  {"birthDate", "2007-01-02"},
+               {"playerId", "8"},    {"teamId", "seniors"}};
   for (const auto& [k, v] : extra.items()) body[k] = v;
   return body;
 }
@@ -179,19 +191,26 @@ TEST_F(ClubAdminServiceTest, EachFunctionChecksTheCallersRoleInTheClub) {
     Json body;
     std::vector<std::pair<const char*, int>> callers;  // "" is signed out
   } kCases[] = {
-      {"createTeam", {{"clubId", "c1"}, {"name", "U15"}, {"category", "u15"}},
+      {"createTeam",
+       {{"clubId", "c1"}, {"name", "U15"}, {"category", "u15"}},
        {{"", 401}, {"pla", 403}, {"coa", 403}, {"ad2", 403}, {"adm", 200}}},
-      {"deleteTeam", {{"clubId", "c1"}, {"teamId", "u15"}},
+      {"deleteTeam",
+       {{"clubId", "c1"}, {"teamId", "u15"}},
        {{"", 401}, {"pla", 403}, {"coa", 403}, {"ad2", 403}, {"adm", 200}}},
-      {"updateMember", editOf(pl8, {{"height", 181}}),
+      {"updateMember",
+       editOf(pl8, {{"height", 181}}),
        {{"", 401}, {"pla", 403}, {"coa", 403}, {"ad2", 403}, {"adm", 200}}},
-      {"updateMemberRole", {{"clubId", "c1"}, {"userId", pl8}, {"newRole", "coach"}},
+      {"updateMemberRole",
+       {{"clubId", "c1"}, {"userId", pl8}, {"newRole", "coach"}},
        {{"", 401}, {"pla", 403}, {"coa", 403}, {"ad2", 403}, {"adm", 200}}},
-      {"updateMyProfile", {{"clubId", "c1"}, {"displayName", "Moi"}},
+      {"updateMyProfile",
+       {{"clubId", "c1"}, {"displayName", "Moi"}},
        {{"", 401}, {"ad2", 403}, {"pla", 200}, {"coa", 200}, {"adm", 200}}},
-      {"deleteMyAccount", {{"clubId", "c1"}, {"teamId", "seniors"}, {"playerId", "7"}},
+      {"deleteMyAccount",
+       {{"clubId", "c1"}, {"teamId", "seniors"}, {"playerId", "7"}},
        {{"", 401}}},
-      {"removeMember", {{"clubId", "c1"}, {"userId", pl8}},
+      {"removeMember",
+       {{"clubId", "c1"}, {"userId", pl8}},
        {{"", 401}, {"pla", 403}, {"coa", 403}, {"ad2", 403}, {"adm", 200}}},
   };
   for (const auto& c : kCases) {
@@ -221,22 +240,23 @@ TEST_F(ClubAdminServiceTest, TeamsAreCreatedWithTheirDocumentsAndDeletedWithAllT
   EXPECT_FALSE(read("clubs/c1/teams/u17-2/app/app_settings").is_null());
 
   // u17 with data at every depth, coached by coa, and the club's default team.
-  commitAsOperator({write("clubs/c1/teams/u17/app/roster", {{"players", Json::array()}}),
-                    write("clubs/c1/teams/u17/app/history/matches/m1", {{"scoreUs", 70}}),
-                    write("clubs/c1/teams/u17/archives/2024", {{"seasonName", "2024"}}),
-                    write("clubs/c1/teams/u17/opponents/o1/players/p1", {{"name", "X"}}),
-                    write("clubs/c1", {{"name", "BC Test"}, {"defaultTeamId", "u17"}}),
-                    member("c1", "coa",
-                           {{"role", "coach"},
-                            {"teamIds", {"u17"}},
-                            {"memberships", Json::parse(R"([{"teamId":"u17","role":"coach"}])")}})});
+  commitAsOperator(
+      {write("clubs/c1/teams/u17/app/roster", {{"players", Json::array()}}),
+       write("clubs/c1/teams/u17/app/history/matches/m1", {{"scoreUs", 70}}),
+       write("clubs/c1/teams/u17/archives/2024", {{"seasonName", "2024"}}),
+       write("clubs/c1/teams/u17/opponents/o1/players/p1", {{"name", "X"}}),
+       write("clubs/c1", {{"name", "BC Test"}, {"defaultTeamId", "u17"}}),
+       member("c1", "coa",
+              {{"role", "coach"},
+               {"teamIds", {"u17"}},
+               {"memberships", Json::parse(R"([{"teamId":"u17","role":"coach"}])")}})});
   EXPECT_EQ(readStatus("clubs/c1/teams/u17/app/roster", "coa"), 200);
   const Reply deleted = function("deleteTeam", {{"clubId", "c1"}, {"teamId", "u17"}}, "adm");
   ASSERT_EQ(deleted.status, 200) << deleted.body.dump();
   EXPECT_EQ(deleted.body["deleted"], 4);
-  for (const char* path : {"clubs/c1/teams/u17", "clubs/c1/teams/u17/app/history/matches/m1",
-                           "clubs/c1/teams/u17/archives/2024",
-                           "clubs/c1/teams/u17/opponents/o1/players/p1"}) {
+  for (const char* path :
+       {"clubs/c1/teams/u17", "clubs/c1/teams/u17/app/history/matches/m1",
+        "clubs/c1/teams/u17/archives/2024", "clubs/c1/teams/u17/opponents/o1/players/p1"}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(read(path).is_null());
   }
@@ -260,14 +280,15 @@ TEST_F(ClubAdminServiceTest, TeamsAreCreatedWithTheirDocumentsAndDeletedWithAllT
 
 TEST_F(ClubAdminServiceTest, TheClubKeepsAnAdministrator) {
   const std::string adm = uids_.at("adm"), coa = uids_.at("coa");
-  const Reply demote =
-      function("updateMemberRole", {{"clubId", "c1"}, {"userId", adm}, {"newRole", "coach"}}, "adm");
+  const Reply demote = function("updateMemberRole",
+                                {{"clubId", "c1"}, {"userId", adm}, {"newRole", "coach"}}, "adm");
   EXPECT_EQ(demote.status, 400);
   EXPECT_EQ(demote.body["error"], kKeepOneAdmin);
   EXPECT_EQ(function("removeMember", {{"clubId", "c1"}, {"userId", adm}}, "adm").status, 400);
-  EXPECT_EQ(function("updateMember", editOf(adm, {{"role", "coach"}, {"teamIds", {"seniors"}}}), "adm")
-                .status,
-            400);
+  EXPECT_EQ(
+      function("updateMember", editOf(adm, {{"role", "coach"}, {"teamIds", {"seniors"}}}), "adm")
+          .status,
+      400);
   EXPECT_EQ(function("deleteMyAccount", {{"clubId", "c1"}}, "adm").status, 400);
   EXPECT_EQ(memberDoc("c1", "adm")["role"], "admin");
 
@@ -278,14 +299,15 @@ TEST_F(ClubAdminServiceTest, TheClubKeepsAnAdministrator) {
       200);
   EXPECT_EQ(read("user_clubs/" + coa + "/clubs/c1")["role"], "admin");
   EXPECT_EQ(function("removeMember", {{"clubId", "c1"}, {"userId", adm}}, "adm").status, 200);
-  EXPECT_EQ(
-      function("updateMemberRole", {{"clubId", "c1"}, {"userId", coa}, {"newRole", "player"}}, "coa")
-          .status,
-      400);
+  EXPECT_EQ(function("updateMemberRole", {{"clubId", "c1"}, {"userId", coa}, {"newRole", "player"}},
+                     "coa")
+                .status,
+            400);
 
   // A club listing its creator in adminUids: demoting him takes him off the list too, or the
   // rules would still let him administer.
-  commitAsOperator({write("clubs/c1", {{"name", "BC Test"}, {"adminUids", {coa, uids_.at("pla")}}})});
+  commitAsOperator(
+      {write("clubs/c1", {{"name", "BC Test"}, {"adminUids", {coa, uids_.at("pla")}}})});
   ASSERT_EQ(
       function("updateMemberRole", {{"clubId", "c1"}, {"userId", coa}, {"newRole", "coach"}}, "pla")
           .status,
@@ -298,8 +320,9 @@ TEST_F(ClubAdminServiceTest, TwoAdministratorsDemotingEachOtherAtOnceLeaveOne) {
   const std::string adm = uids_.at("adm"), coa = uids_.at("coa");
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(function("updateMemberRole", {{"clubId", "c1"}, {"userId", coa}, {"newRole", "admin"}},
-                       "adm").status == 200 ||
+    ASSERT_EQ(function("updateMemberRole",
+                       {{"clubId", "c1"}, {"userId", coa}, {"newRole", "admin"}}, "adm")
+                          .status == 200 ||
                   function("updateMemberRole",
                            {{"clubId", "c1"}, {"userId", adm}, {"newRole", "admin"}}, "coa")
                           .status == 200,
@@ -314,8 +337,8 @@ TEST_F(ClubAdminServiceTest, TwoAdministratorsDemotingEachOtherAtOnceLeaveOne) {
     });
     const int ok = (a.get().status == 200) + (b.get().status == 200);
     EXPECT_EQ(ok, 1);
-    const int admins = (memberDoc("c1", "adm")["role"] == "admin") +
-                       (memberDoc("c1", "coa")["role"] == "admin");
+    const int admins =
+        (memberDoc("c1", "adm")["role"] == "admin") + (memberDoc("c1", "coa")["role"] == "admin");
     EXPECT_EQ(admins, 1);
   }
 }
@@ -329,7 +352,8 @@ TEST_F(ClubAdminServiceTest, ARemovedMemberLosesAccessAtOnce) {
   EXPECT_EQ(readStatus("clubs/c1", "pla"), 403);
   EXPECT_TRUE(memberDoc("c1", "pla").is_null());
   EXPECT_TRUE(read("user_clubs/" + uids_.at("pla") + "/clubs/c1").is_null());
-  EXPECT_EQ(function("updateMyProfile", {{"clubId", "c1"}, {"displayName", "X"}}, "pla").status, 403);
+  EXPECT_EQ(function("updateMyProfile", {{"clubId", "c1"}, {"displayName", "X"}}, "pla").status,
+            403);
   // The roster entry stays: removing an account is not deleting a player.
   EXPECT_EQ(rosterEntry(7)["name"], "Léa Martin");
 }
@@ -337,17 +361,20 @@ TEST_F(ClubAdminServiceTest, ARemovedMemberLosesAccessAtOnce) {
 TEST_F(ClubAdminServiceTest, UpdateMemberWritesBothFormsAndMirrorsOneRosterEntry) {
   // A coach's direct edit of #8 lands after the function's caller read the roster: the
   // function's change to #7 must not bring back the old #8.
-  commitAsOperator({write(kRoster, {{"updatedAt", 2},
-                                    {"players",
-                                     {{{"id", 7}, {"name", "Léa Martin"}, {"uid", "p_lea"}},
-                                      {{"id", 8}, {"name", "Zoé Roy"}, {"uid", "p_zoe"},
-                                       {"height", "190"}}}}})});
+  commitAsOperator({write(
+      kRoster, {{"updatedAt", 2},
+                {"players",
+                 {{{"id", 7}, {"name", "Léa Martin"}, {"uid", "p_lea"}},
+                  {{"id", 8}, {"name", "Zoé Roy"}, {"uid", "p_zoe"}, {"height", "190"}}}}})});
   const Reply r = function(
       "updateMember",
-      editOf(uids_.at("pla"),
-             {{"firstName", "Léa"}, {"lastName", "Martin-Roux"}, {"playerId", "7"},
-              {"height", 178}, {"position", "meneur"}, {"ffbbLicense", "VT77"},
-              {"memberships", Json::parse(R"([{"teamId":"seniors","role":"player"},
+      editOf(uids_.at("pla"), {{"firstName", "Léa"},
+                               {"lastName", "Martin-Roux"},
+                               {"playerId", "7"},
+                               {"height", 178},
+                               {"position", "meneur"},
+                               {"ffbbLicense", "VT77"},
+                               {"memberships", Json::parse(R"([{"teamId":"seniors","role":"player"},
                                               {"teamId":"u17","role":"coach"}])")}}),
       "adm");
   ASSERT_EQ(r.status, 200) << r.body.dump();
@@ -366,8 +393,8 @@ TEST_F(ClubAdminServiceTest, UpdateMemberWritesBothFormsAndMirrorsOneRosterEntry
   EXPECT_EQ(lea["uid"], "p_lea");
   EXPECT_EQ(rosterEntry(8)["height"], "190");
 
-  const Reply unknownTeam = function(
-      "updateMember", editOf(uids_.at("pl8"), {{"teamId", "u99"}}), "adm");
+  const Reply unknownTeam =
+      function("updateMember", editOf(uids_.at("pl8"), {{"teamId", "u99"}}), "adm");
   EXPECT_EQ(unknownTeam.status, 400);
   EXPECT_EQ(unknownTeam.body["error"], "Équipe introuvable : u99.");
   EXPECT_EQ(function("updateMember", editOf("nobody", {}), "adm").status, 404);
@@ -380,9 +407,10 @@ TEST_F(ClubAdminServiceTest, ConcurrentRosterChangesToTwoPlayersAreBothKept) {
     const int height = 170 + round, weight = 60 + round;
     auto admin = std::async(std::launch::async, [&] {
       return function("updateMember",
-                      editOf(uids_.at("pla"),
-                             {{"firstName", "Léa"}, {"lastName", "Martin"}, {"playerId", "7"},
-                              {"height", height}}),
+                      editOf(uids_.at("pla"), {{"firstName", "Léa"},
+                                               {"lastName", "Martin"},
+                                               {"playerId", "7"},
+                                               {"height", height}}),
                       "adm");
     });
     auto own = std::async(std::launch::async, [&] {
@@ -400,8 +428,7 @@ TEST_F(ClubAdminServiceTest, UpdateMyProfileWritesProfileFieldsOnly) {
   for (const Json& body :
        {Json{{"clubId", "c1"}, {"role", "admin"}},
         Json{{"clubId", "c1"}, {"displayName", "Léa"}, {"memberships", Json::array()}},
-        Json{{"clubId", "c1"}, {"teamIds", {"u17"}}},
-        Json{{"clubId", "c1"}, {"playerId", "8"}}}) {
+        Json{{"clubId", "c1"}, {"teamIds", {"u17"}}}, Json{{"clubId", "c1"}, {"playerId", "8"}}}) {
     SCOPED_TRACE(body.dump());
     const Reply r = function("updateMyProfile", body, "pla");
     EXPECT_EQ(r.status, 403);
@@ -454,18 +481,22 @@ TEST_F(ClubAdminServiceTest, DeletingMyAccountErasesMeAndAnonymisesMyStatistics)
                               std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'),
                               tokens_.at("pla"), "image/png");
   ASSERT_EQ(uploaded.status, 200) << uploaded.body.dump();
-  const std::string photo = base_ + "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png?alt=media&token=" +
-                            uploaded.body.value("downloadTokens", "");
-  const Json lea = {{"id", 7},          {"name", "Léa Martin"}, {"uid", "p_lea"},
-                    {"age", "17"},      {"photo", photo},       {"licenseNumber", "VT7"},
-                    {"stats", {{"pts", 9}}}};
+  const std::string photo =
+      base_ + "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png?alt=media&token=" +
+      uploaded.body.value("downloadTokens", "");
+  const Json lea = {
+      {"id", 7},        {"name", "Léa Martin"},   {"uid", "p_lea"},       {"age", "17"},
+      {"photo", photo}, {"licenseNumber", "VT7"}, {"stats", {{"pts", 9}}}};
   const Json zoe = {{"id", 8}, {"name", "Zoé Roy"}, {"uid", "p_zoe"}, {"age", "19"}};
   commitAsOperator(
       {write(kRoster, {{"updatedAt", 3}, {"players", {lea, zoe}}}),
        write("clubs/c1/teams/seniors/app/history/matches/2025001",
              {{"season", "2025-2026"},
               {"stats",
-               {{{"id", 7}, {"uid", "p_lea"}, {"name", "Léa Martin"}, {"photo", photo},
+               {{{"id", 7},
+                 {"uid", "p_lea"},
+                 {"name", "Léa Martin"},
+                 {"photo", photo},
                  {"stats", {{"pts", 12}}}},
                 {{"id", 8}, {"uid", "p_zoe"}, {"name", "Zoé Roy"}, {"stats", {{"pts", 4}}}}}}}),
        write("clubs/c1/teams/seniors/app/history/matches/2024001",
@@ -478,29 +509,30 @@ TEST_F(ClubAdminServiceTest, DeletingMyAccountErasesMeAndAnonymisesMyStatistics)
   ASSERT_EQ(r.status, 200) << r.body.dump();
   EXPECT_EQ(r.body, Json({{"success", true}}));
 
-  EXPECT_EQ(rosterEntry(7), Json({{"id", 7}, {"name", "Joueur #7"}, {"uid", "p_lea"},
-                                  {"stats", {{"pts", 9}}}}));
+  EXPECT_EQ(rosterEntry(7),
+            Json({{"id", 7}, {"name", "Joueur #7"}, {"uid", "p_lea"}, {"stats", {{"pts", 9}}}}));
   EXPECT_EQ(rosterEntry(8), zoe);
   const Json recent = read("clubs/c1/teams/seniors/app/history/matches/2025001")["stats"];
-  EXPECT_EQ(recent[0], Json({{"id", 7}, {"uid", "p_lea"}, {"name", "Joueur #7"},
-                             {"stats", {{"pts", 12}}}}));
+  EXPECT_EQ(recent[0],
+            Json({{"id", 7}, {"uid", "p_lea"}, {"name", "Joueur #7"}, {"stats", {{"pts", 12}}}}));
   EXPECT_EQ(recent[1]["name"], "Zoé Roy");
   EXPECT_EQ(read("clubs/c1/teams/seniors/app/history/matches/2024001")["stats"][0]["name"],
             "Anna Blanc");
 
   EXPECT_TRUE(memberDoc("c1", "pla").is_null());
   EXPECT_TRUE(read("user_clubs/" + uids_.at("pla") + "/clubs/c1").is_null());
-  EXPECT_EQ(send("GET", "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png", "", kOperator)
-                .status,
-            404);
+  EXPECT_EQ(
+      send("GET", "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png", "", kOperator).status,
+      404);
   // The account is gone: its token no longer works and its password signs nobody in.
   EXPECT_EQ(send("POST", "/functions/whoami", "{}", tokens_.at("pla")).status, 401);
-  EXPECT_EQ(send("POST", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
-                 Json{{"email", "pla@club.fr"}, {"password", "secret-pass"},
-                      {"returnSecureToken", true}}.dump(),
-                 "")
-                .status,
-            400);
+  EXPECT_EQ(
+      send("POST", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+           Json{{"email", "pla@club.fr"}, {"password", "secret-pass"}, {"returnSecureToken", true}}
+               .dump(),
+           "")
+          .status,
+      400);
 }
 
 }  // namespace

@@ -165,9 +165,8 @@ std::string foldAccents(const std::string& text) {
 std::optional<std::string> canonicalPosition(const std::string& value) {
   std::string word = foldAccents(value);
   if (const std::size_t open = word.find('('); open != std::string::npos)
-    word.erase(open, word.find(')', open) == std::string::npos
-                         ? std::string::npos
-                         : word.find(')', open) - open + 1);
+    word.erase(open, word.find(')', open) == std::string::npos ? std::string::npos
+                                                               : word.find(')', open) - open + 1);
   std::string collapsed;
   for (char c : word) {
     if (std::isspace(static_cast<unsigned char>(c))) {

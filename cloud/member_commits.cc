@@ -140,41 +140,44 @@ Result<CommitOutcome> commitKeepingAnAdmin(Engine& engine, const std::string& cl
   paths.push_back(club);
   for (std::string& p : extraPaths) paths.push_back(std::move(p));
 
-  return engine.commit(paths, [&](const CurrentDocuments& current,
-                                  std::int64_t commitTime) -> Result<std::vector<Mutation>> {
-    auto writes = decideSafely(decide, current, commitTime);
-    if (!writes) return writes;
-    // The documents as the writes leave them.
-    auto after = [&](const std::string& path) -> std::optional<Json> {
-      for (const Mutation& m : *writes) {
-        if (m.path == path) return m.fields;
-      }
-      const auto& doc = current.at(path);
-      return doc ? std::optional<Json>(doc->fields) : std::nullopt;
-    };
-    const std::optional<Json> clubAfter = after(club);
-    const Json* clubFields = clubAfter ? &*clubAfter : nullptr;
-    std::set<std::string> admins;
-    for (const std::string& path : memberPaths) {
-      const std::string member = lastSegment(path);
-      const std::optional<Json> fields = after(path);
-      if (fields && MemberFacts::fromDocuments(member, &*fields, clubFields).clubAdmin())
-        admins.insert(member);
-    }
-    if (clubFields) {
-      auto single = clubFields->find("adminUid");
-      if (single != clubFields->end() && !single->value("stringValue", "").empty())
-        admins.insert((*single)["stringValue"].get<std::string>());
-      auto list = clubFields->find("adminUids");
-      if (list != clubFields->end()) {
-        for (const Json& v : fromWire(*list)) {
-          if (v.is_string() && !v.get<std::string>().empty()) admins.insert(v.get<std::string>());
+  return engine.commit(
+      paths,
+      [&](const CurrentDocuments& current,
+          std::int64_t commitTime) -> Result<std::vector<Mutation>> {
+        auto writes = decideSafely(decide, current, commitTime);
+        if (!writes) return writes;
+        // The documents as the writes leave them.
+        auto after = [&](const std::string& path) -> std::optional<Json> {
+          for (const Mutation& m : *writes) {
+            if (m.path == path) return m.fields;
+          }
+          const auto& doc = current.at(path);
+          return doc ? std::optional<Json>(doc->fields) : std::nullopt;
+        };
+        const std::optional<Json> clubAfter = after(club);
+        const Json* clubFields = clubAfter ? &*clubAfter : nullptr;
+        std::set<std::string> admins;
+        for (const std::string& path : memberPaths) {
+          const std::string member = lastSegment(path);
+          const std::optional<Json> fields = after(path);
+          if (fields && MemberFacts::fromDocuments(member, &*fields, clubFields).clubAdmin())
+            admins.insert(member);
         }
-      }
-    }
-    if (admins.empty()) return makeError(ErrorCode::kFailedPrecondition, kKeepOneAdmin);
-    return writes;
-  });
+        if (clubFields) {
+          auto single = clubFields->find("adminUid");
+          if (single != clubFields->end() && !single->value("stringValue", "").empty())
+            admins.insert((*single)["stringValue"].get<std::string>());
+          auto list = clubFields->find("adminUids");
+          if (list != clubFields->end()) {
+            for (const Json& v : fromWire(*list)) {
+              if (v.is_string() && !v.get<std::string>().empty())
+                admins.insert(v.get<std::string>());
+            }
+          }
+        }
+        if (admins.empty()) return makeError(ErrorCode::kFailedPrecondition, kKeepOneAdmin);
+        return writes;
+      });
 }
 
 Result<std::optional<Json>> changeRosterEntry(Engine& engine, const std::string& clubId,
@@ -184,8 +187,9 @@ Result<std::optional<Json>> changeRosterEntry(Engine& engine, const std::string&
   const std::string roster = "clubs/" + clubId + "/teams/" + link.teamId + "/app/roster";
   std::optional<Json> before;
   auto committed = engine.commit(
-      {roster}, [&](const CurrentDocuments& current,
-                    std::int64_t commitTime) -> Result<std::vector<Mutation>> {
+      {roster},
+      [&](const CurrentDocuments& current,
+          std::int64_t commitTime) -> Result<std::vector<Mutation>> {
         before.reset();
         const auto& doc = current.at(roster);
         if (!doc) return std::vector<Mutation>{};

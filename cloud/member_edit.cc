@@ -16,10 +16,9 @@ constexpr std::size_t kMaxMemberships = 50;
 const std::set<std::string> kSubRoles = {"head", "assistant", "manager"};
 const std::set<std::string> kClubRoles = {"president", "referee", "committee", "treasurer"};
 // Fields a member's own profile request may not carry: they are his administrators'.
-const char* const kAdministeredFields[] = {"role",     "memberships", "teamIds", "playerId",
-                                           "identityUid", "subRole",  "clubRole", "email",
-                                           "clubKey",  "userId",      "ffbbLicense",
-                                           "licenseNumber"};
+const char* const kAdministeredFields[] = {
+    "role",     "memberships", "teamIds", "playerId", "identityUid", "subRole",
+    "clubRole", "email",       "clubKey", "userId",   "ffbbLicense", "licenseNumber"};
 
 std::string textOf(const Json& object, const char* key) {
   auto it = object.is_object() ? object.find(key) : object.end();
@@ -88,8 +87,7 @@ Json membership(const std::string& teamId, const std::string& role, const std::s
 
 // The memberships of the editor's rows: blank rows skipped, repeats dropped.
 Result<Json> membershipRows(const Json& rows, const std::string& playerId) {
-  if (!rows.is_array() || rows.size() > kMaxMemberships)
-    return refused("Appartenances invalides.");
+  if (!rows.is_array() || rows.size() > kMaxMemberships) return refused("Appartenances invalides.");
   Json out = Json::array();
   std::set<std::pair<std::string, std::string>> seen;
   for (const Json& row : rows) {
@@ -192,7 +190,8 @@ Result<MemberEdit> memberEditFromRequest(const Json& body, const Json& current) 
       auto team = teamIdOf(item);
       if (!team) return team.error();
       const Json m = membership(*team, "coach", "");
-      if (!team->empty() && std::find(memberships.begin(), memberships.end(), m) == memberships.end())
+      if (!team->empty() &&
+          std::find(memberships.begin(), memberships.end(), m) == memberships.end())
         memberships.push_back(m);
     }
     if (memberships.empty()) return refused("Sélectionnez au moins une équipe.");
@@ -216,12 +215,8 @@ Result<MemberEdit> memberEditFromRequest(const Json& body, const Json& current) 
   const std::string topRole = *role == "admin"                ? "admin"
                               : anyRole(memberships, "coach") ? "coach"
                                                               : "player";
-  m.set = {{"role", topRole},
-           {"firstName", *first},
-           {"lastName", *last},
-           {"birthDate", *birth},
-           {"displayName", name},
-           {"name", name}};
+  m.set = {{"role", topRole},     {"firstName", *first}, {"lastName", *last},
+           {"birthDate", *birth}, {"displayName", name}, {"name", name}};
   if (!keepsStoredLists) {
     m.set["memberships"] = memberships;
     m.set["teamIds"] = teamsOf(memberships);
@@ -299,7 +294,8 @@ std::string storageObjectOfAddress(const std::string& address, const std::string
   if (path.empty() || path.size() > 1024 || !isValidUtf8(path)) return "";
   for (std::size_t begin = 0;;) {
     const std::size_t slash = path.find('/', begin);
-    const std::string segment = path.substr(begin, slash == std::string::npos ? slash : slash - begin);
+    const std::string segment =
+        path.substr(begin, slash == std::string::npos ? slash : slash - begin);
     if (segment.empty() || segment == "." || segment == "..") return "";
     if (slash == std::string::npos) break;
     begin = slash + 1;
@@ -313,8 +309,8 @@ std::string storageObjectOfAddress(const std::string& address, const std::string
 bool acceptablePhoto(const std::string& photo, const std::string& clubId,
                      const std::string& bucket) {
   if (photo.size() > kMaxPhotoDataChars) return false;
-  for (const char* type : {"data:image/png;base64,", "data:image/jpeg;base64,",
-                           "data:image/webp;base64,"}) {
+  for (const char* type :
+       {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/webp;base64,"}) {
     const std::string prefix = type;
     if (photo.rfind(prefix, 0) != 0) continue;
     const auto data = std::string_view(photo).substr(prefix.size());

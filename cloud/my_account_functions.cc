@@ -219,11 +219,10 @@ void registerMyAccountFunctions(FunctionRegistry& registry, Engine& engine, Memb
                             [&engine, lookup, bucket](const Caller& caller, const Json& body) {
                               return updateMyProfile(engine, lookup, bucket, caller, body);
                             });
-  registry.registerFunction(
-      "deleteMyAccount",
-      [&engine, &accounts, storage, bucket](const Caller& caller, const Json& body) {
-        return deleteMyAccount(engine, accounts, storage, bucket, caller, body);
-      });
+  registry.registerFunction("deleteMyAccount", [&engine, &accounts, storage, bucket](
+                                                   const Caller& caller, const Json& body) {
+    return deleteMyAccount(engine, accounts, storage, bucket, caller, body);
+  });
 }
 
 }  // namespace troka::cloud

@@ -8,11 +8,11 @@
 namespace troka::cloud {
 namespace {
 
-const char* const kPersonalFields[] = {
-    "firstName", "lastName",   "photo",       "photoURL",      "age",
-    "height",    "weight",     "birthdate",   "birthDate",     "licenseNumber",
-    "license",   "ffbbLicense", "licenseDate", "licenseType",  "gender",
-    "nationality", "category", "assurance",   "email",         "phone"};
+const char* const kPersonalFields[] = {"firstName",   "lastName",      "photo",   "photoURL",
+                                       "age",         "height",        "weight",  "birthdate",
+                                       "birthDate",   "licenseNumber", "license", "ffbbLicense",
+                                       "licenseDate", "licenseType",   "gender",  "nationality",
+                                       "category",    "assurance",     "email",   "phone"};
 
 std::string text(const Json& object, const char* key) {
   if (!object.is_object()) return "";

@@ -23,7 +23,7 @@ std::string categoryKey(const std::string& text) {
 
 const std::vector<std::string>& teamCategories() {
   static const std::vector<std::string> kCategories = {
-      "seniors", "u21", "u20", "u18",    "u17",    "u15",       "u13",
+      "seniors", "u21", "u20",      "u18",    "u17",       "u15",  "u13",
       "u11",     "u9",  "veterans", "loisir", "feminines", "autre"};
   return kCategories;
 }
