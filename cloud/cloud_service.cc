@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "cloud/accounts.h"
 #include "cloud/accounts_http.h"
+#include "cloud/club_admin_functions.h"
 #include "cloud/demo_seed.h"
 #include "cloud/documents.h"
 #include "cloud/documents_http.h"
@@ -13,6 +14,7 @@
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
+#include "cloud/my_account_functions.h"
 #include "cloud/player_card_functions.h"
 #include "cloud/storage.h"
 #include "cloud/storage_http.h"
@@ -58,6 +60,7 @@ class Service : public CloudService {
         !cards) {
       log::error("cloud", "shared player cards unavailable: " + cards.error().message);
     }
+    registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
     } else {
@@ -77,6 +80,8 @@ class Service : public CloudService {
           },
           options_.projectId + ".appspot.com");
     }
+    registerMyAccountFunctions(functions_, *engine_, memberLookup(), accounts_, storage_.get(),
+                               options_.projectId + ".appspot.com");
     hub_.start();
   }
 
@@ -145,6 +150,12 @@ class Service : public CloudService {
     if (header.rfind("Bearer ", 0) != 0)
       return makeError(ErrorCode::kUnauthenticated, "Malformed Authorization header.");
     return verifyToken(header.substr(7));
+  }
+
+  MemberLookup memberLookup() {
+    return [this](const std::string& club, const std::string& uid) {
+      return documents_.memberFacts(club, uid);
+    };
   }
 
   Result<Caller> verifyToken(const std::string& token) {

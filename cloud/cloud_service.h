@@ -15,8 +15,9 @@
 // Embedding (troka serve): open() with a data folder, registerRoutes() on the host's server
 // before it listens, run the server, and call shutdown() before stopping it (ends the listen
 // sockets and the hub thread). The server functions "whoami", those of invitations
-// (invite_functions.h) and of shared player cards (player_card_functions.h) are registered from
-// the start.
+// (invite_functions.h), of shared player cards (player_card_functions.h), of club administration
+// (club_admin_functions.h) and of a member's own account (my_account_functions.h) are registered
+// from the start.
 // Thread-safe: requests are served concurrently on the server's threads.
 
 #include <memory>

@@ -68,6 +68,9 @@ class Engine {
   virtual Result<std::vector<Document>> listCollection(const std::string& collectionPath) = 0;
   // Every document in a collection named `collectionId`, at any depth (callers filter by parent).
   virtual Result<std::vector<Document>> listCollectionGroup(const std::string& collectionId) = 0;
+  // Every document below the document path `documentPath`, in any sub-collection at any depth
+  // (not the document itself), ordered by path.
+  virtual Result<std::vector<Document>> listDescendants(const std::string& documentPath) = 0;
   // Reads `paths`, asks `decide` for the writes and applies them with one commit time and
   // consecutive sequence numbers, all or nothing. Writes to one path are serialised with every
   // other commit touching it. Returns decide's error unchanged, or kUnavailable/kInternal for a

@@ -353,6 +353,26 @@ TEST_P(EngineSuite, QueriesSeeTheirCollectionOnly) {
   EXPECT_EQ((*count)[0]["result"]["aggregateFields"]["n"], integer(2));
 }
 
+// A team's whole subtree is found to delete it; a neighbour whose id extends it ("a/x2",
+// "a/x-b") is not part of it.
+TEST_P(EngineSuite, DescendantsAreEveryDocumentBelowAPath) {
+  ASSERT_TRUE(write(Json::array({update("a/x", {{"k", integer(0)}}),
+                                 update("a/x/c/1", {{"k", integer(1)}}),
+                                 update("a/x/c/1/d/2/e/3", {{"k", integer(3)}}),
+                                 update("a/x/f/4", {{"k", integer(4)}}),
+                                 update("a/x2/c/5", {{"k", integer(5)}}),
+                                 update("a/x-b/c/6", {{"k", integer(6)}})}))
+                  .ok());
+  auto below = engine_->listDescendants("a/x");
+  ASSERT_TRUE(below.ok()) << below.error().message;
+  std::vector<std::string> paths;
+  for (const Document& d : *below) paths.push_back(d.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"a/x/c/1", "a/x/c/1/d/2/e/3", "a/x/f/4"}));
+  auto none = engine_->listDescendants("a/y");
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
 TEST_P(EngineSuite, LargeDocumentsFitAndOversizedOnesAreRefused) {
   const std::string archive(5u << 20, 'x');  // a season archive runs to several MB
   ASSERT_TRUE(

@@ -165,6 +165,10 @@ MemberFacts MemberFacts::fromDocuments(const std::string& uid, const Json* membe
       if (item.contains("stringValue"))
         facts.teamIds.push_back(item["stringValue"].get<std::string>());
     }
+    for (const char* list : {"memberships", "teamIds"}) {
+      auto it = memberFields->find(list);
+      if (it != memberFields->end() && it->contains("arrayValue")) facts.scoped = true;
+    }
     if (memberFields->contains("playerId")) facts.playerId = idText((*memberFields)["playerId"]);
   }
   if (clubFields && !uid.empty()) {
@@ -190,7 +194,7 @@ std::string MemberFacts::teamRole(const std::string& teamId) const {
     if (m.teamId == teamId) return m.role.empty() ? "player" : m.role;
   }
   const bool listed = std::find(teamIds.begin(), teamIds.end(), teamId) != teamIds.end();
-  if (listed || (memberships.empty() && teamIds.empty())) return role.empty() ? "player" : role;
+  if (listed || !scoped) return role.empty() ? "player" : role;
   return "";
 }
 

@@ -49,6 +49,11 @@ struct MemberFacts {
   };
   std::vector<Membership> memberships;
   std::vector<std::string> teamIds;
+  // Whether the document scopes the member to teams (a memberships or teamIds list, even an
+  // empty one). An unscoped member, as older documents are, belongs to every team of the club;
+  // a scoped one only to the teams listed, so a member whose last team was taken off belongs to
+  // none.
+  bool scoped = false;
   std::string playerId;
   bool listedAdmin = false;  // uid in the club document's adminUids / adminUid
 

@@ -23,6 +23,8 @@ const std::map<std::string, Json> kMembers = {
      {{"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}}),
                             map({{"teamId", str("t2")}, {"role", str("coach")}})})}}},
     {"c1/old", {{"role", str("coach")}}},  // neither memberships nor teamIds: every team
+    // Empty lists (his last team was deleted): no team at all.
+    {"c1/non", {{"role", str("coach")}, {"teamIds", list({})}, {"memberships", list({})}}},
     {"c1/dem", {{"role", str("demo")}}},
     {"c2/ad2", {{"role", str("admin")}}},
 };
@@ -66,6 +68,9 @@ TEST(RulesTest, WhoMayDoWhat) {
       {"mix", "clubs/c1/teams/t2/app/roster", U, true},   // coach in t2…
       {"mix", "clubs/c1/teams/t1/app/roster", U, false},  // …is not borrowed in t1
       {"old", "clubs/c1/teams/t2/app/calendar", C, true},
+      {"non", "clubs/c1/teams/t1/app/roster", G, false},
+      {"non", "clubs/c1/teams/t2/app/calendar", C, false},
+      {"non", "clubs/c1", G, true},
       {"adm", "clubs/c1/teams/t2/app/roster", D, true},
       {"lst", "clubs/c1/teams/t2/app/roster", U, true},
       {"out", "clubs/c1/teams/t1/app/roster", G, false},
@@ -128,23 +133,33 @@ TEST(RulesTest, WhoMayDoWhat) {
 }
 
 TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {
-  const Json before = kMembers.at("c1/pla");
-  Json profile = before;
-  profile["phone"] = str("0600000000");
-  Json promoted = before;
-  promoted["role"] = str("admin");
-  Json relinked = before;
-  relinked["playerId"] = str("9");
+  auto with = [](const char* who, const char* field, Json value) {
+    Json after = kMembers.at(std::string("c1/") + who);
+    after[field] = std::move(value);
+    return after;
+  };
+  const Json adminMembership =
+      list({map({{"teamId", str("t1")}, {"role", str("admin")}, {"playerId", str("7")}})});
   const struct {
     const char* name;
-    const Json* after;
+    const char* uid;
+    Json after;
     bool allowed;
-  } kCases[] = {{"profile field", &profile, true},
-                {"role", &promoted, false},
-                {"player link", &relinked, false}};
+  } kCases[] = {{"profile field", "pla", with("pla", "phone", str("0600000000")), true},
+                {"role", "pla", with("pla", "role", str("admin")), false},
+                {"player link", "pla", with("pla", "playerId", str("9")), false},
+                {"memberships", "pla", with("pla", "memberships", adminMembership), false},
+                {"teams", "pla", with("pla", "teamIds", list({str("t1"), str("t2")})), false},
+                {"coach's own teams", "coa", with("coa", "teamIds", list({str("t2")})), false},
+                {"coach's own memberships", "coa",
+                 with("coa", "memberships", list({map({{"teamId", str("t2")},
+                                                       {"role", str("coach")}})})),
+                 false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    AccessRequest request{user("pla"), "clubs/c1/users/pla", U, &before, c.after};
+    const Json& before = kMembers.at(std::string("c1/") + c.uid);
+    AccessRequest request{user(c.uid), std::string("clubs/c1/users/") + c.uid, U, &before,
+                          &c.after};
     EXPECT_EQ(checkAccess(request, lookup), c.allowed);
   }
 }

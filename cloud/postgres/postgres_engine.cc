@@ -117,6 +117,10 @@ constexpr char kList[] =
     "SELECT path, data, create_time, update_time FROM troka_documents WHERE coll = $1";
 constexpr char kListGroup[] =
     "SELECT path, data, create_time, update_time FROM troka_documents WHERE coll_id = $1";
+// Compared by prefix rather than by range, so the column's collation does not matter.
+constexpr char kListDescendants[] =
+    "SELECT path, data, create_time, update_time FROM troka_documents "
+    "WHERE left(path, length($1) + 1) = $1 || '/' ORDER BY path COLLATE \"C\"";
 constexpr char kUpsert[] =
     "INSERT INTO troka_documents (path, coll, coll_id, data, create_time, update_time) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data, "
@@ -173,6 +177,10 @@ class PostgresEngine : public Engine {
 
   Result<std::vector<Document>> listCollectionGroup(const std::string& collectionId) override {
     return list(kListGroup, collectionId);
+  }
+
+  Result<std::vector<Document>> listDescendants(const std::string& documentPath) override {
+    return list(kListDescendants, documentPath);
   }
 
   Result<CommitOutcome> commit(const std::vector<std::string>& paths,

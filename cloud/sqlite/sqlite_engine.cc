@@ -135,6 +135,10 @@ constexpr char kList[] =
     "WHERE path > ?1 || '/' AND path < ?1 || '0' AND coll = ?1";
 constexpr char kListGroup[] =
     "SELECT path, data, create_time, update_time FROM documents WHERE coll_id = ?1";
+// '0' follows '/' in byte order: the range is every path starting with "{path}/".
+constexpr char kListDescendants[] =
+    "SELECT path, data, create_time, update_time FROM documents "
+    "WHERE path > ?1 || '/' AND path < ?1 || '0' ORDER BY path";
 constexpr char kUpsert[] =
     "INSERT INTO documents (path, coll, coll_id, data, create_time, update_time) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(path) DO UPDATE SET data = excluded.data, "
@@ -184,6 +188,10 @@ class SqliteEngine : public Engine {
 
   Result<std::vector<Document>> listCollectionGroup(const std::string& collectionId) override {
     return withReader([&](Connection& c) { return listOn(c, kListGroup, collectionId); });
+  }
+
+  Result<std::vector<Document>> listDescendants(const std::string& documentPath) override {
+    return withReader([&](Connection& c) { return listOn(c, kListDescendants, documentPath); });
   }
 
   // Group commit: concurrent commits queue up; the first one in becomes the leader and applies
