@@ -1,5 +1,6 @@
 #include "app/subsystems.h"
 
+#include "club/setup/setup_subsystem.h"
 #include "match/match_subsystem.h"
 #include "roster/roster_subsystem.h"
 #include "stats/stats_subsystem.h"
@@ -10,6 +11,7 @@ void installSubsystems(Core& core) {
   installRoster(core);
   installMatch(core);
   installStats(core);
+  installClubSetup(core);
 }
 
 }  // namespace troka

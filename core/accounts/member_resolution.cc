@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/strings.h"
+#include "core/club/club_refresh.h"
 
 namespace troka::accounts {
 namespace {
@@ -105,11 +106,7 @@ std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& cl
   std::stable_sort(teams.begin(), teams.end(), [](const TeamEntry& a, const TeamEntry& b) {
     return asciiLower(a.name.empty() ? a.id : a.name) < asciiLower(b.name.empty() ? b.id : b.name);
   });
-  bool admin = isAdmin(memberDoc) || (!uid.empty() && text(clubDoc, "adminUid") == uid);
-  if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {
-    for (const Json& id : clubDoc["adminUids"]) admin = admin || (id.is_string() && id == uid);
-  }
-  if (admin) return teams;
+  if (isAdmin(memberDoc) || listedClubAdmin(clubDoc, uid)) return teams;
   if (!memberDoc.is_object()) return {};  // no member of this club
   std::vector<std::string> allowed;
   for (const Json& m : memberships(memberDoc)) {
