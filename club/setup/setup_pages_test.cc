@@ -21,6 +21,8 @@ class SetupPageTest : public ::testing::Test {
     ASSERT_TRUE(signedIn.signIn(role, "/setup.html"));
     core().bus().emit("troka-auth-resolved");
     signedIn.page.scheduler.runUntil([&] { return wizard().stage() != SetupWizard::Stage::kChecking; });
+    signedIn.page.scheduler.runUntil(
+        [&] { return html().find("Vérification des accès") == std::string::npos; });
   }
   Core& core() { return signedIn.core(); }
   SetupWizard& wizard() { return *core().find<SetupWizard>(); }
@@ -158,3 +160,4 @@ TEST_F(SetupPageTest, LinkTestNeedsAnAddressOnTheFederationSites) {
 
 }  // namespace
 }  // namespace troka
+

@@ -77,6 +77,7 @@ void SetupWizard::checkAccess() {
   accessAsked_ = true;
   cloud->getDoc("clubs/" + clubId, Source::kDefault, [this, uid = user->uid](Result<DocSnapshot> doc) {
     if (stage_ != Stage::kChecking) return;
+    redraw();
     if (!doc || !doc->exists) return leaveToApplication();
     const Json& club = doc->data;
     if (club.value("onboardingComplete", false) == true) return leaveToApplication();
@@ -207,6 +208,7 @@ void SetupWizard::testLink(const PageEvent& e) {
 void SetupWizard::linkAnswered(int index, int attempt, const Result<long>& status) {
   LinkStatus& link = links_[index];
   if (link.attempt != attempt || link.state != LinkState::kChecking) return;
+  redraw();
   link.state = status && setup::reachableStatus(*status) ? LinkState::kReachable
                                                          : LinkState::kUnreachable;
 }
@@ -233,6 +235,7 @@ void SetupWizard::onLogoFile(const PageFile& file) {
   logoUploading_ = true;
   logoProgress_ = core_._tkT("x.a6e2189f", "Envoi en cours...");
   auto failed = [this](const std::string& reason) {
+    redraw();
     logoUploading_ = false;
     logoProgress_.clear();
     core_.showToast(core_._tkT("x.d732d89e", "Erreur upload logo: ") + reason, "error", kToastMillis);
@@ -241,11 +244,13 @@ void SetupWizard::onLogoFile(const PageFile& file) {
   cloud->upload(
       *path, file.bytes, type->contentType,
       [this](double fraction) {
+        redraw();
         const int percent = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100));
         logoProgress_ = core_._tkT("x.f0f6de5b", "Envoi... {percent}%", {{"percent", percent}});
       },
       [this, failed, path = *path](Result<std::string> address) {
         if (!address) return failed(address.error().message);
+        redraw();
         logoUploading_ = false;
         logoProgress_.clear();
         logoPath_ = path;
@@ -295,6 +300,7 @@ void SetupWizard::launch() {
     if (!token || !cloud) return launchFailed();
     cloud->commit(std::move(writes), [this](Status s) {
       if (stage_ != Stage::kLaunching) return;
+      redraw();
       if (!s) {
         log::warn("setup", "configuration non enregistrée : " + s.error().message);
         return launchFailed();
@@ -305,6 +311,7 @@ void SetupWizard::launch() {
 }
 
 void SetupWizard::launchFailed() {
+  redraw();
   stage_ = Stage::kEditing;
   core_.showToast(core_._tkT("x.e69af221", "Erreur lors de la sauvegarde. Réessayez."), "error",
                   kToastMillis);
@@ -314,6 +321,13 @@ void SetupWizard::openApplication() {
   if (stage_ != Stage::kConfigured) return;
   core_.store().set("troka_onboarding_done_" + core_.CLUB_CONFIG.clubId, "1");
   core_.command("navigate", {{"url", kApplicationPage}});
+}
+
+void SetupWizard::redraw() {
+  core_.invalidate("rg-page");
+  // Some cloud answers run straight on the executor, outside any entry point of the core: a
+  // posted task ends with the flush that sends the redrawn page.
+  core_.post([] {});
 }
 
 std::string SetupWizard::text(const setup::Message& message) const {

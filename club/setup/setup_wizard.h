@@ -75,6 +75,8 @@ class SetupWizard {
   void launchFailed();
   void openApplication();
 
+  // Redraws the page after an answer that came without a page event (cloud, link check).
+  void redraw();
   std::string* linkField(int index);
   std::string text(const setup::Message& message) const;
 
