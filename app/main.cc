@@ -186,6 +186,7 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   options.core.install = installSubsystems;
   options.core.testHooks = flags->has("test-hooks");
   options.core.clubCreationUrl = flags->get("club-creation-url");
+  options.core.setupPageAvailable = true;
   options.core.demoEmail = setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail);
   options.core.demoPassword =
       setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword);

@@ -1,6 +1,7 @@
 #include "app/subsystems.h"
 
 #include "club/club_subsystem.h"
+#include "club/setup/setup_subsystem.h"
 #include "match/match_subsystem.h"
 #include "roster/roster_subsystem.h"
 #include "stats/stats_subsystem.h"
@@ -12,6 +13,7 @@ void installSubsystems(Core& core) {
   installMatch(core);
   installStats(core);
   installClub(core);
+  installClubSetup(core);
 }
 
 }  // namespace troka

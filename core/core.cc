@@ -98,6 +98,10 @@ void Core::slot(Html& html, const std::string& id, std::string_view tag,
   regions_.slot(html, id, tag, std::move(render));
 }
 
+void Core::addStandalonePage(const std::string& path, std::function<void(Html&)> render) {
+  standalonePages_[path] = std::move(render);
+}
+
 void Core::detach() {
   sink_ = nullptr;
   // The page is gone (closed, hidden away, or its connection lost): what waits to be sent goes now.
@@ -367,6 +371,12 @@ void Core::renderRoot(Html& h) {
       h.close("div");
     });
   };
+  if (const auto page = standalonePages_.find(host.path); page != standalonePages_.end()) {
+    piece("rg-page", page->second);
+    piece("rg-dialogs", [this](Html& h) { dialogs_->render(h); });
+    h.close("div");
+    return;
+  }
   piece("rg-welcome", [this](Html& h) { welcome_->render(h); });
   piece("rg-accounts", [this](Html& h) { accounts_->render(h); });
   piece("rg-shell", [this](Html& h) { shell_->render(h); });

@@ -141,6 +141,14 @@ class Core {
   // The markup the page holds now for region `id` ("troka-root", a view…), children inlined.
   std::string pageHtml(const std::string& id) const { return regions_.composed(id); }
 
+  // --- pages of their own ---
+  // Gives the page loaded at `path` ("/setup.html") to `render`: that page shows what `render`
+  // draws and the dialogs, never the sign-in screens or the application's frame (the sign-in
+  // still runs underneath). One renderer per path; register at install.
+  void addStandalonePage(const std::string& path, std::function<void(Html&)> render);
+  // Whether this page load is one of those pages.
+  bool onStandalonePage() const { return standalonePages_.count(host.path) > 0; }
+
   // --- subsystems (see core/subsystem.h) ---
   // Keeps a subsystem's state alive as long as the core; destroyed before the runtime, last
   // adopted first.
@@ -239,6 +247,7 @@ class Core {
   bool booted_ = false;
   bool spinner_ = false;
   std::map<std::string, ActionHandler> actions_;
+  std::map<std::string, std::function<void(Html&)>> standalonePages_;  // path → renderer
   RegionTree regions_;
   std::vector<Json> queued_;                     // toasts and commands waiting for the flush
   std::int64_t lastEventId_ = 0;                 // the page's newest event applied

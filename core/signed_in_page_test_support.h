@@ -31,9 +31,10 @@ class SignedInPage {
     setCloudKeys(core().CLUB_CONFIG);
   }
 
-  // Boots the page and signs in as a member with `role`; false (with a test failure) otherwise.
-  bool signIn(const std::string& role = "coach") {
-    page.hello();
+  // Boots the page (at `path`) and signs in as a member with `role`; false (with a test failure)
+  // otherwise.
+  bool signIn(const std::string& role = "coach", const std::string& path = "/") {
+    page.hello("localhost", path);
     Core& c = core();
     c.CLUB_CONFIG.clubId = "c1";
     c.CLUB_CONFIG.teamId = "t1";

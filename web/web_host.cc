@@ -10,6 +10,7 @@
 #include "core/boot_overlay.h"
 #include "core/club/builtin_clubs.h"
 #include "core/club/club_branding.h"
+#include "core/club/club_refresh.h"
 #include "pageAssets.h"
 #include "web/static_files.h"
 
@@ -78,7 +79,8 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
     }
     std::string path = req.path.substr(1);
     if (path == "manifest.json") return respond(manifest(req));
-    if (!path.empty() && path != "index.html") {
+    // The club's set-up page is a page of the application, answered by the entry page too.
+    if (!path.empty() && path != "index.html" && "/" + path != kSetupPage) {
       if (auto res = serveEmbedded(req, path)) return respond(std::move(*res));
       // A path with an extension that we do not have is a missing file; any other path is an
       // address of the application, answered by the entry page (which may redirect).

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/strings.h"
+#include "core/club/club_refresh.h"
 
 namespace troka::accounts {
 namespace {
@@ -101,15 +102,7 @@ std::optional<std::string> selfScopeId(const std::string& role, std::optional<in
 }
 
 bool isClubAdmin(const Json& clubDoc, const Json& memberDoc, const std::string& uid) {
-  if (isAdmin(memberDoc)) return true;
-  if (uid.empty()) return false;
-  if (text(clubDoc, "adminUid") == uid) return true;
-  if (clubDoc.is_object() && clubDoc.contains("adminUids") && clubDoc["adminUids"].is_array()) {
-    for (const Json& id : clubDoc["adminUids"]) {
-      if (id.is_string() && id == uid) return true;
-    }
-  }
-  return false;
+  return isAdmin(memberDoc) || listedClubAdmin(clubDoc, uid);
 }
 
 std::vector<TeamEntry> visibleTeams(std::vector<TeamEntry> teams, const Json& clubDoc,

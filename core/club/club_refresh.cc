@@ -91,7 +91,21 @@ ClubRefreshOutcome applyClubRefresh(ClubConfig& config, const std::optional<Json
   return out;
 }
 
+bool listedClubAdmin(const Json& clubDocument, const std::string& uid) {
+  if (uid.empty() || !clubDocument.is_object()) return false;
+  if (const auto one = clubDocument.find("adminUid"); one != clubDocument.end() && *one == uid) {
+    return true;
+  }
+  const auto list = clubDocument.find("adminUids");
+  if (list == clubDocument.end() || !list->is_array()) return false;
+  for (const Json& id : *list) {
+    if (id.is_string() && id == uid) return true;
+  }
+  return false;
+}
+
 bool needsFirstRunRedirect(const FirstRunInput& input) {
+  if (!input.isAdmin) return false;
   if (input.onboardingComplete || input.sessionOnboardingDone) return false;
   if (input.isDemo || input.invitePending) return false;
   const std::string& path = input.path;

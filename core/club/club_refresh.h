@@ -58,6 +58,10 @@ using ClubCloudReader = std::function<void(
     const std::string& clubId,
     std::function<void(std::optional<Json> clubDocument, Result<Json> teams)> done)>;
 
+// Whether the club document names `uid` among its administrators (`adminUids`, or `adminUid`),
+// whatever the member document says.
+bool listedClubAdmin(const Json& clubDocument, const std::string& uid);
+
 // The inputs of the first-run redirect.
 struct FirstRunInput {
   bool onboardingComplete = false;     // the club document says so
@@ -65,11 +69,15 @@ struct FirstRunInput {
   std::string path;                    // the page's path ("/app", "/setup.html")
   bool isDemo = false;
   bool invitePending = false;  // address parameter "invite" or session key "troka_pending_invite"
+  // The signed-in account administers the club (role "admin", or listed in the club document).
+  bool isAdmin = false;
 };
 
 // Whether the page must go to the club's first-run set-up (kSetupPage): the set-up is not done
 // (neither by the club document nor in this session), the page is neither the set-up page nor
-// the team page, the club is not a demonstration club and no invitation is pending.
+// the team page, the club is not a demonstration club, no invitation is pending, and the account
+// is an administrator (only an administrator may set the club up; the others open the
+// application as it is).
 bool needsFirstRunRedirect(const FirstRunInput& input);
 
 }  // namespace troka

@@ -120,18 +120,28 @@ TEST(FirstRunTest, RedirectsOnlyAnUnfinishedRealClubOutsideItsSetUpPages) {
     FirstRunInput input;
     bool expected;
   } kCases[] = {
-      {"new club", {.path = "/app"}, true},
-      {"set-up done", {.onboardingComplete = true, .path = "/app"}, false},
-      {"done in this session", {.sessionOnboardingDone = true, .path = "/app"}, false},
-      {"on the set-up page", {.path = "/setup.html"}, false},
-      {"on the teams page", {.path = "/teams.html"}, false},
-      {"demonstration club", {.path = "/app", .isDemo = true}, false},
-      {"invitation pending", {.path = "/app", .invitePending = true}, false},
+      {"new club", {.path = "/app", .isAdmin = true}, true},
+      {"new club, a coach signed in", {.path = "/app"}, false},
+      {"set-up done", {.onboardingComplete = true, .path = "/app", .isAdmin = true}, false},
+      {"done in this session", {.sessionOnboardingDone = true, .path = "/app", .isAdmin = true}, false},
+      {"on the set-up page", {.path = "/setup.html", .isAdmin = true}, false},
+      {"on the teams page", {.path = "/teams.html", .isAdmin = true}, false},
+      {"demonstration club", {.path = "/app", .isDemo = true, .isAdmin = true}, false},
+      {"invitation pending", {.path = "/app", .invitePending = true, .isAdmin = true}, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(needsFirstRunRedirect(c.input), c.expected);
   }
+}
+
+TEST(FirstRunTest, ClubDocumentListsItsAdministrators) {
+  const Json club = {{"adminUid", "u1"}, {"adminUids", {"u2", 7}}};
+  EXPECT_TRUE(listedClubAdmin(club, "u1"));
+  EXPECT_TRUE(listedClubAdmin(club, "u2"));
+  EXPECT_FALSE(listedClubAdmin(club, "u3"));
+  EXPECT_FALSE(listedClubAdmin(club, ""));
+  EXPECT_FALSE(listedClubAdmin({{"adminUids", "u1"}}, "u1"));
 }
 
 TEST(BrandingTest, ClubLogoReplacesOnlyOurDefaultPictures) {

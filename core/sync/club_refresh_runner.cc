@@ -59,8 +59,10 @@ void refreshClubFromCloud(Core& core) {
                       input.isDemo = core.CLUB_CONFIG.isDemo;
                       input.invitePending = core.host.query.count("invite") > 0 ||
                                             core.store().get("troka_pending_invite").has_value();
-                      // The set-up page is a later part of the application: until a host
-                      // serves it, a club without its set-up still opens normally.
+                      const std::optional<AuthUser> user = core.cloud()->currentUser();
+                      input.isAdmin = core.currentUserRole == "admin" ||
+                                      (user && listedClubAdmin(clubDocument, user->uid));
+                      // A host that does not serve the set-up page opens such a club normally.
                       if (needsFirstRunRedirect(input) && core.settings().setupPageAvailable) {
                         core.command("navigate", {{"url", kSetupPage}});
                       }
@@ -79,6 +81,11 @@ void startClubRefresh(Core& core) {
       return;
     }
     if (user) refreshClubFromCloud(core);
+  });
+  // The account's role is often known only after the club document came back: look again once
+  // the sign-in has decided, so a first administrator still reaches the set-up.
+  core.bus().on("troka-auth-resolved", [&core](const Json&) {
+    if (core.cloud()->currentUser()) refreshClubFromCloud(core);
   });
   refreshClubFromCloud(core);
 }

@@ -25,6 +25,7 @@
 #include "shell/window/page_host.h"
 #include "shell/window/update_overlay.h"
 #include "app/subsystems.h"
+#include "core/club/club_refresh.h"
 #include "web/static_files.h"
 #include "web/web_host.h"
 
@@ -56,7 +57,7 @@ void serveFile(WebKitURISchemeRequest* request, gpointer data) {
   while (!path.empty() && path[0] == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
   std::string body;
-  if (path == "index.html") {
+  if (path == "index.html" || "/" + path == kSetupPage) {
     body = web::renderEntryPage(shell->coreSettings);
   } else if (const EmbeddedFile* file = findEmbedded(pageAssets(), path)) {
     body = embeddedContent(*file);
@@ -268,6 +269,7 @@ int runDesktop(int argc, char** argv) {
   shell.localDb = *localDb;
   shell.store = shell.localDb->store("desktop");
   shell.coreSettings.install = installSubsystems;
+  shell.coreSettings.setupPageAvailable = true;
   shell.coreSettings.version = build::kVersion;
   // The club's cloud service (TROKA_CLOUD_URL); its offline cache lives beside the local store.
   if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL")) shell.coreSettings.cloudUrl = cloudUrl;
