@@ -110,11 +110,15 @@ TEST_F(TeamsPageTest, CardsShowEachTeamsFiguresCoachesAndTheActiveTeam) {
                       {{"opponent", "Nice"}, {"timestamp", now - kHour / 2}, {"date", "02/01/2026"}}}}}),
         Write::set("clubs/c1/users/coach-u17", {{"role", "coach"}, {"email", "u17@club.fr"}, {"teamIds", {"u17"}}}),
         Write::set("clubs/c1/users/player", {{"role", "player"}, {"email", "joueur@club.fr"}})});
+  // The sign-in's own club refresh settles first: it would choose the active team itself.
+  s.page.scheduler.runUntil([] { return false; }, std::chrono::milliseconds(300));
   s.page.store->set(activeTeamKey("c1"), "u17");
 
   click("nav-go", {{"target", "teams-view"}});
   ASSERT_TRUE(waitFor("Nice"));
   ASSERT_TRUE(waitFor("u17@club.fr"));
+  ASSERT_TRUE(waitFor(tile("wins", 2)));
+  ASSERT_TRUE(waitFor(tile("players", 3)));
 
   EXPECT_NE(page().find("3 équipes"), std::string::npos);
   const std::string cardU17 = card("u17");

@@ -100,13 +100,16 @@ void CloudClient::http(net::ClientRequest request,
                        std::function<void(Result<net::ClientResponse>)> done) {
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<CloudMailbox> box = mailbox_;
-  net::sendRequest(std::move(request), [alive, box, done = std::move(done)](
+  net::sendRequest(std::move(request), [this, alive, box, done = std::move(done)](
                                            Result<net::ClientResponse> response) mutable {
     auto mailbox = box.lock();
     if (!mailbox) return;
-    mailbox->post([alive, done = std::move(done), response = std::move(response)]() mutable {
+    // Back on the scheduler, the answer is handed on through `deliver_` (later()), so the page
+    // that asked is drawn again once it has taken the answer in.
+    mailbox->post([this, alive, done = std::move(done), response = std::move(response)]() mutable {
       if (alive.expired() || !*alive.lock()) return;
-      done(std::move(response));
+      auto answer = std::make_shared<Result<net::ClientResponse>>(std::move(response));
+      later([done = std::move(done), answer]() mutable { done(std::move(*answer)); });
     });
   });
 }
