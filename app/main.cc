@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "      le service cloud seul.\n"
     "  troka club create --id CLUB --name NOM --admin-email ADRESSE\n"
     "              [--team seniors] [--team-name Seniors] [--data DOSSIER | --db postgresql://…]\n"
-    "              [--base-url http://127.0.0.1:8080/]\n"
+    "              [--base-url http://127.0.0.1:8080/] [--set-up-done]\n"
     "      crée un club, sa première équipe et une invitation à usage unique pour son\n"
     "      administrateur ; affiche le lien d'invitation et son jeton. Écrit directement dans\n"
     "      le dossier de données de troka serve (même pendant qu'il tourne), ou dans la base\n"
@@ -76,7 +76,7 @@ int runClub(const std::vector<std::string>& args) {
   auto flags =
       Flags::parse({args.begin() + 1, args.end()},
                    {"id", "name", "admin-email", "team", "team-name", "data", "db", "base-url"},
-                   {"help"}, &error);
+                   {"help", "set-up-done"}, &error);
   if (!flags || flags->has("help")) {
     if (flags) {
       std::cout << kUsage;
@@ -91,6 +91,7 @@ int runClub(const std::vector<std::string>& args) {
   options.club.adminEmail = flags->get("admin-email");
   options.club.teamId = flags->get("team", options.club.teamId);
   options.club.teamName = flags->get("team-name", options.club.teamName);
+  options.club.setUpDone = flags->has("set-up-done");
   options.dataDir = flags->get("data", defaultDataDir());
   options.databaseUrl =
       flags->has("data") ? flags->get("db") : setting(*flags, "db", "TROKA_DATABASE_URL", "");

@@ -56,7 +56,7 @@ Result<NewClub> checkNewClub(NewClub club, const std::set<std::string>& reserved
 std::vector<PlainDocument> newClubDocuments(const NewClub& club) {
   const std::string root = "clubs/" + club.clubId;
   return {
-      {root, {{"name", club.name}, {"defaultTeamId", club.teamId}, {"onboardingComplete", false}}},
+      {root, {{"name", club.name}, {"defaultTeamId", club.teamId}, {"onboardingComplete", club.setUpDone}}},
       {root + "/teams/" + club.teamId, {{"name", club.teamName}, {"category", ""}}},
   };
 }

@@ -18,6 +18,8 @@ struct NewClub {
   std::string adminEmail;
   std::string teamId = "seniors";  // same form as club ids
   std::string teamName = "Seniors";
+  // The club skips the first-run set-up (its administrator goes straight to the application).
+  bool setUpDone = false;
 };
 
 // Trims and lower-cases what needs it, then checks every field; kInvalidArgument with a French

@@ -43,7 +43,7 @@ export async function signInThroughForm(p, base, email, password, tab) {
 export function accountTests({ page, server, troka }) {
   return [
     ['a club made on the command line: administrator and player join and sign in', async () => {
-      const out = execFileSync(troka, ['club', 'create', '--id', 'tigres', '--name', 'Les Tigres',
+      const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', 'tigres', '--name', 'Les Tigres',
         '--admin-email', 'admin@tigres.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
       const link = out.match(/Lien\s*:\s*(\S+)/)[1];
 

@@ -37,7 +37,7 @@ export async function tapButton(p, name, within = 'body') {
 // bench) and starts it, declining the tutorial. Answers the tablet's page on the console.
 export async function startTabletMatch({ page, server, troka }, club) {
   const clubId = club.id;
-  const out = execFileSync(troka, ['club', 'create', '--id', clubId, '--name', club.name,
+  const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', clubId, '--name', club.name,
     '--admin-email', club.email, '--data', server.dataDir, '--base-url', server.url]).toString();
   const link = out.match(/Lien\s*:\s*(\S+)/)[1];
   const desk = await page(server.url, link.replace(server.url, '/'));

@@ -99,7 +99,7 @@ export function rosterTests({ page, server, troka, shots }) {
   return [
     ['a coach adds, photographs, renumbers and deletes players; the cloud follows, also after a cut', async () => {
       const clubId = 'aigles';
-      const out = execFileSync(troka, ['club', 'create', '--id', clubId, '--name', 'Les Aigles',
+      const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', clubId, '--name', 'Les Aigles',
         '--admin-email', 'coach@aigles.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
       const link = out.match(/Lien\s*:\s*(\S+)/)[1];
       const p = await page(server.url, link.replace(server.url, '/'));
