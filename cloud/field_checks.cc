@@ -114,6 +114,19 @@ bool validId(const std::string& id) {
   });
 }
 
+std::optional<std::int64_t> utcMidnight(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  const std::time_t seconds = timegm(&tm);
+  std::tm back{};
+  gmtime_r(&seconds, &back);
+  if (back.tm_mday != day || back.tm_mon != month - 1) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
+}
+
 Result<std::string> dateField(const Json& body, const char* key, const std::string& label) {
   auto text = boundedText(body, key, 10, label);
   if (!text || text->empty()) return text;
@@ -124,14 +137,7 @@ Result<std::string> dateField(const Json& body, const char* key, const std::stri
       day > 31) {
     return refused(label + " invalide (AAAA-MM-JJ).");
   }
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  const std::time_t seconds = timegm(&tm);
-  std::tm back{};
-  gmtime_r(&seconds, &back);
-  if (back.tm_mday != day) return refused(label + " invalide (AAAA-MM-JJ).");  // 31/02
+  if (!utcMidnight(year, month, day)) return refused(label + " invalide (AAAA-MM-JJ).");  // 31/02
   return text;
 }
 

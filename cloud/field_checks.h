@@ -3,6 +3,7 @@
 // is bounded and validated here before it reaches a document. Errors are kInvalidArgument with a
 // French message naming the field. Pure functions.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,10 @@ Result<std::string> playerIdField(const Json& body, const char* key);
 bool validId(const std::string& id);
 
 // A calendar date "YYYY-MM-DD" that exists, between 1900 and 2100; "" when absent or empty.
+// Midnight UTC of a calendar day in seconds since the epoch, or nullopt for a day that does not
+// exist (31/02, month 13).
+std::optional<std::int64_t> utcMidnight(int year, int month, int day);
+
 Result<std::string> dateField(const Json& body, const char* key, const std::string& label);
 
 // `text` in lower case without the accents of French letters ("Vétérans" → "veterans"); other

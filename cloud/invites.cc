@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "cloud/email_address.h"
+#include "cloud/field_checks.h"
 #include "wire/value.h"
 
 namespace troka::cloud {
@@ -13,17 +14,9 @@ constexpr std::int64_t kMicrosPerDay = 24LL * 3600 * 1000000;
 
 // Midnight UTC at the end of the given day, or nullopt for a day that does not exist.
 std::optional<std::int64_t> endOfDay(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
-    return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  const std::time_t seconds = timegm(&tm);
-  std::tm back{};
-  gmtime_r(&seconds, &back);
-  if (back.tm_mday != day || back.tm_mon != month - 1) return std::nullopt;  // 31/02
-  return static_cast<std::int64_t>(seconds) * 1000000 + kMicrosPerDay;
+  const std::optional<std::int64_t> midnight = utcMidnight(year, month, day);
+  if (!midnight) return std::nullopt;
+  return *midnight * 1000000 + kMicrosPerDay;
 }
 
 // Reads `format` (three numbers) over the whole of `text`.
