@@ -103,16 +103,13 @@ void AccountPage::changePassword() {
     error_ = core_._tkT("acc.passwordMismatch", "Les mots de passe ne correspondent pas.");
     return;
   }
-  // The account service answers outside the page's event loop: the answer is drawn from a task.
   cloud->updatePassword(password_, [this](Status s) {
-    core_.post([this, ok = s.ok()] {
-      password_.clear();
-      confirm_.clear();
-      if (ok)
-        message_ = core_._tkT("acc.passwordChanged", "Mot de passe modifié avec succès !");
-      else
-        error_ = core_._tkT("acc.passwordError", "Erreur technique. Impossible de modifier le mot de passe.");
-    });
+    password_.clear();
+    confirm_.clear();
+    if (s)
+      message_ = core_._tkT("acc.passwordChanged", "Mot de passe modifié avec succès !");
+    else
+      error_ = core_._tkT("acc.passwordError", "Erreur technique. Impossible de modifier le mot de passe.");
   });
 }
 
