@@ -361,6 +361,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     std::set<std::string> paths;
     for (const Change& c : changes) paths.insert(c.path);
     lastSequence = changes.back().sequence;
+    recheckMembers(paths);
 
     std::map<TargetKey, std::string> pending;  // target → comma-separated change entries
     std::set<TargetKey> rerun;
@@ -496,6 +497,33 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (connection == connections.end()) continue;
       connection->second.socket->send(header(key.second, false) + ",\"changes\":[" + entries +
                                       "]}");
+    }
+  }
+
+  // A member whose document changed (removed from the club, moved to another team) may have lost
+  // access to what he listens to: his targets are checked again before any change goes out, and
+  // those he may no longer read end with an error.
+  void recheckMembers(const std::set<std::string>& paths) {
+    std::set<std::string> uids;
+    for (const std::string& path : paths) {
+      const auto s = splitPath(path);
+      if (s && s->size() == 4 && (*s)[0] == "clubs" && (*s)[2] == "users") uids.insert((*s)[3]);
+    }
+    if (uids.empty()) return;
+    for (auto& [connectionId, connection] : connections) {
+      if (connection.caller.admin || !uids.count(connection.caller.uid)) continue;
+      for (auto it = connection.targets.begin(); it != connection.targets.end();) {
+        Target& target = it->second;
+        const bool group = target.query && target.query->allDescendants;
+        if (group || documents.mayRead(connection.caller, target.path, target.query.has_value())) {
+          ++it;
+          continue;
+        }
+        unindex(connectionId, target);
+        connection.socket->send(
+            errorMessage(it->first, makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions.")));
+        it = connection.targets.erase(it);
+      }
     }
   }
 

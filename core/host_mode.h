@@ -15,11 +15,15 @@ namespace troka {
 struct HostInfo {
   std::string protocol;  // "http:", "https:", "troka:"
   std::string hostname;  // "localhost", "demo.troka.app"
+  std::string port;      // "" for the scheme's own
   std::string path;      // "/", "/live/abc"
   std::map<std::string, std::string> query;
   std::vector<std::string> languages;  // preferred languages, most preferred first
   bool desktopBridge = false;  // the desktop shell's command bridge is present
   bool nativePlatform = false;  // a phone shell reports a native platform
+
+  // The address of this page without its query: the base of the links people are sent.
+  std::string pageAddress() const { return protocol + "//" + hostname + (port.empty() ? "" : ":" + port) + path; }
 };
 
 // Host names and schemes that are settings of the build.

@@ -64,6 +64,8 @@ PageMessage parsePageMessage(std::string_view text) {
     HostInfo& h = m.hello.host;
     h.protocol = str(j, "protocol");
     h.hostname = str(j, "hostname");
+    h.port = str(j, "port");
+    if (h.port.size() > 5 || h.port.find_first_not_of("0123456789") != std::string::npos) h.port.clear();
     h.path = str(j, "path");
     if (h.path.empty()) h.path = "/";
     if (j.contains("query") && j["query"].is_object()) {

@@ -7,23 +7,17 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/picture_type.h"
 
 namespace troka::roster {
 
-// The type of a picture from its first bytes: "image/jpeg", "image/png", "image/webp", or "" for
-// anything else (whatever its name or declared type says).
-std::string sniffPictureType(std::string_view bytes);
-
-// The file extension stored for a content type: jpg, png or webp; nullopt for any other type.
-std::optional<std::string> photoExtension(std::string_view contentType);
+using ::troka::isStorageAddress;
+using ::troka::photoExtension;
+using ::troka::sniffPictureType;
 
 // "roster_photos/<clubId>/player_<number>_<ms>.<extension>".
 std::string photoStoragePath(const std::string& clubId, int number, std::int64_t ms,
                              const std::string& extension);
-
-// Whether a stored `photo` is a download address of the file storage (a file to delete when it
-// is replaced), rather than an inline picture or nothing.
-bool isStorageAddress(std::string_view photo);
 
 // `address` with the cache-breaking parameter "_cb=<ms>" added.
 std::string withCacheBreaker(const std::string& address, std::int64_t ms);

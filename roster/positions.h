@@ -8,19 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/positions.h"
+
 namespace troka::positions {
-
-struct Position {
-  const char* value;  // canonical stored value
-  const char* key;    // locale key of its label
-};
-
-// The canonical list, in order.
-inline constexpr std::array<Position, 5> list = {{{"Meneur (1)", "pos.pg1"},
-                                                  {"Arrière (2)", "pos.sg2"},
-                                                  {"Ailier (3)", "pos.sf3"},
-                                                  {"Ailier Fort (4)", "pos.pf4"},
-                                                  {"Pivot (5)", "pos.c5"}}};
 
 // Labels of each canonical position in the loaded locales (index as in `list`), also accepted by
 // normalize().

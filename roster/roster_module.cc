@@ -4,6 +4,7 @@
 #include "core/club/season.h"
 #include "core/club/store_helpers.h"
 #include "core/core.h"
+#include "core/members/staff_band.h"
 #include "core/i18n/locale_tables.h"
 #include "core/nav/guards.h"
 #include "core/nav/navigation.h"
@@ -39,7 +40,18 @@ RosterModule::RosterModule(Core& core, Roster& roster, const LicenceLinkAction& 
   core_.bus().on("troka:roster-changed", [this](const Json&) { identity_.setRoster(roster_.baseRoster); });
 
   core_.nav().setViewRenderer("players-view", [this](Html& h, const ViewEntry&) { render(h); });
+  if (StaffBand* band = core_.find<StaffBand>()) band->showOn("players-view");
 
+  // A player invited as a new member joins the roster at once.
+  core_.bus().on("troka:roster-add-player", [this](const Json& p) {
+    if (!p.is_object() || !trokaIsStaff(core_)) return;
+    const auto text = [&](const char* key) { return p.value(key, Json()).is_string() ? p[key].get<std::string>() : ""; };
+    const roster::AddForm form{text("number"), text("firstName"), text("lastName")};
+    if (roster::addPlayer(roster_.baseRoster, form, identity::newUid()) != roster::Outcome::kOk) return;
+    if (const auto number = identity::numberOf(Json(form.number)); number && !text("name").empty())
+      if (Json* added = roster::findPlayer(roster_.baseRoster, *number)) (*added)["name"] = text("name").substr(0, 80);
+    persist("", true);
+  });
   core_.onAction("roster-add-open", [this](const PageEvent&) {
     if (!staffOrRefuse()) return;
     adding_ = true;

@@ -2,6 +2,7 @@
 
 #include "base/html.h"
 #include "core/core.h"
+#include "core/members/staff_band.h"
 #include "core/nav/guards.h"
 #include "roster/licence_link_action.h"
 #include "roster/roster_card_view.h"
@@ -47,6 +48,7 @@ void RosterModule::render(Html& h) const {
               core_._tkT("x.0584b433", "Ajouter un joueur"));
   }
   h.close("div");
+  if (const StaffBand* band = core_.find<StaffBand>()) band->render(h);
 
   if (staff && adding_) {
     h.open("form", {{"id", "roster-add-form"}, {"class", "roster-form"}, {"data-action", "roster-add"}})

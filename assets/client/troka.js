@@ -31,7 +31,7 @@
     new URLSearchParams(location.search).forEach((v, k) => { query[k] = v; });
     return {
       t: 'hello', v: PROTOCOL_VERSION, page: pageId, lastSeq,
-      href: location.href, protocol: location.protocol, hostname: location.hostname,
+      href: location.href, protocol: location.protocol, hostname: location.hostname, port: location.port,
       path: location.pathname, query,
       languages: Array.from(navigator.languages || [navigator.language || 'fr']),
       desktop: !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.troka),
@@ -380,13 +380,37 @@
       sendEvent('change', el.dataset.action, args, null);
       return;
     }
+    const send = (url, type) => {
+      args.file = Object.assign(meta, { data: url.slice(url.indexOf(',') + 1) }, type ? { type } : {});
+      sendEvent('change', el.dataset.action, args, null);
+    };
     const reader = new FileReader();
     reader.onload = () => {
       const url = String(reader.result || '');
-      args.file = Object.assign(meta, { data: url.slice(url.indexOf(',') + 1) });
-      sendEvent('change', el.dataset.action, args, null);
+      if (el.dataset.shrink && /^data:image\/(jpeg|png|webp)/.test(url)) shrinkPicture(url, el.dataset.shrink, send);
+      else send(url);
     };
     reader.readAsDataURL(f);
+  }
+
+  // data-shrink="W×H": a landscape picture at most W pixels wide, any other at most H high,
+  // encoded as WebP at quality 0.75 before it leaves the page (the original when it cannot be read).
+  function shrinkPicture(url, limits, send) {
+    const [maxW, maxH] = limits.split('x').map(Number);
+    const img = new Image();
+    img.onerror = () => send(url);
+    img.onload = () => {
+      const landscape = img.naturalWidth > img.naturalHeight;
+      const scale = Math.min(1, landscape ? maxW / img.naturalWidth : maxH / img.naturalHeight);
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.max(1, Math.round(img.naturalWidth * scale));
+      canvas.height = Math.max(1, Math.round(img.naturalHeight * scale));
+      canvas.getContext('2d').drawImage(img, 0, 0, canvas.width, canvas.height);
+      const out = canvas.toDataURL('image/webp', 0.75);
+      if (out.startsWith('data:image/webp')) send(out, 'image/webp');
+      else send(canvas.toDataURL('image/jpeg', 0.75), 'image/jpeg');
+    };
+    img.src = url;
   }
 
   function fieldEvent(kind) {

@@ -74,8 +74,7 @@ void PlayerCard::sharePlayerCard(const std::string& playerId) {
         std::string url = reply->value("link", "");
         if (url.empty()) {
           // The service does not know the public address: this page's own.
-          url = core_.host.protocol + "//" + core_.host.hostname + core_.host.path +
-                "?player=" + playerId + "&club=" + clubId + "&team=" + teamId +
+          url = core_.host.pageAddress() + "?player=" + playerId + "&club=" + clubId + "&team=" + teamId +
                 "&card=" + reply->value("card", "");
         }
         core_.dialogs().customAlert(core_._tkT("m.linkIs", "Lien : {url}", Json{{"url", url}}));

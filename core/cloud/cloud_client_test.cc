@@ -159,6 +159,27 @@ TEST_F(CloudClientTest, RefusalsReachTheWriterAndTheListener) {
   EXPECT_FALSE(seen.back().exists);  // the refused write no longer shows
 }
 
+TEST_F(CloudClientTest, AMemberRemovedFromTheClubStopsHearingAtOnce) {
+  auto client = makeClient();
+  ASSERT_TRUE(waitOnline(*client, true));
+  const AuthUser player = signUpMember(*client, "joueur@club.fr", "player");
+  std::vector<DocSnapshot> seen;
+  std::optional<Error> ended;
+  client->listenDoc(kRoster, {}, [&](const DocSnapshot& s) { seen.push_back(s); },
+                    [&](const Error& e) { ended = e; });
+  ASSERT_TRUE(scheduler_.runUntil([&] { return !seen.empty() && !seen.back().fromCache; }));
+  cloud_.admin("DELETE", cloud_.docsPath("clubs/c1/users/" + player.uid));
+  ASSERT_TRUE(scheduler_.runUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(ended->code, ErrorCode::kPermissionDenied);
+  // What the club writes afterwards never reaches him.
+  const std::size_t before = seen.size();
+  cloud_.admin("POST", cloud_.docsPath() + ":commit",
+               {{"writes", Json::array({{{"update", {{"name", "projects/troka/databases/(default)/documents/" + std::string(kRoster)},
+                                                      {"fields", {{"secret", {{"stringValue", "plan"}}}}}}}}})}});
+  scheduler_.runPending();
+  for (std::size_t i = before; i < seen.size(); ++i) EXPECT_FALSE(seen[i].data.contains("secret"));
+}
+
 TEST_F(CloudClientTest, TwoDevicesOfOneTeamSeeEachOthersWrites) {
   auto a = makeClient();
   auto b = makeClient();

@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/positions.h"
+
 namespace troka::members {
 namespace {
-
-std::string text(const Json& doc, const char* key) {
-  const auto it = doc.is_object() ? doc.find(key) : doc.end();
-  return doc.is_object() && it != doc.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-std::optional<int> number(const Json& v) {
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_string()) {
-    const std::string& s = v.get_ref<const std::string&>();
-    if (!s.empty() && s.size() <= 3 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
-      return std::stoi(s);
-  }
-  return std::nullopt;
-}
 
 const Json* membershipFor(const Json& doc, const std::string& teamId) {
   const Json list = doc.value("memberships", Json());
@@ -33,6 +20,21 @@ int rank(const std::string& role) { return role == "admin" ? 0 : role == "coach"
 
 }  // namespace
 
+std::string fieldText(const Json& doc, const char* key) {
+  const auto it = doc.is_object() ? doc.find(key) : doc.end();
+  return doc.is_object() && it != doc.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+std::optional<int> jerseyNumber(const Json& v) {
+  if (v.is_number_integer()) return v.get<int>();
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if (!s.empty() && s.size() <= 3 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return std::stoi(s);
+  }
+  return std::nullopt;
+}
+
 const std::vector<std::pair<const char*, const char*>>& hideablePlayerTabs() {
   static const std::vector<std::pair<const char*, const char*>> kTabs = {
       {"stats-season", "Saison"},     {"stats-history", "Historique"}, {"awards", "Récompenses"},
@@ -41,6 +43,30 @@ const std::vector<std::pair<const char*, const char*>>& hideablePlayerTabs() {
       {"trainings", "Entraînements"}, {"calendar", "Calendrier"}};
   return kTabs;
 }
+
+const std::vector<FunctionLabel>& coachFunctions() {
+  static const std::vector<FunctionLabel> kList = {{"head", "role.headCoach", "Entraîneur principal"},
+                                                   {"assistant", "role.assistant", "Entraîneur adjoint"},
+                                                   {"manager", "role.manager", "Dirigeant"}};
+  return kList;
+}
+
+const std::vector<FunctionLabel>& clubFunctions() {
+  static const std::vector<FunctionLabel> kList = {{"president", "club.president", "Président·e"},
+                                                   {"referee", "club.referee", "Arbitre"},
+                                                   {"committee", "club.officer", "Dirigeant·e / Responsable de section"},
+                                                   {"treasurer", "club.treasurer", "Trésorier·ère"}};
+  return kList;
+}
+
+namespace {
+bool listed(const std::vector<FunctionLabel>& list, const std::string& value) {
+  return std::any_of(list.begin(), list.end(), [&](const FunctionLabel& f) { return value == f.value; });
+}
+}  // namespace
+
+bool isCoachFunction(const std::string& value) { return listed(coachFunctions(), value); }
+bool isClubFunction(const std::string& value) { return listed(clubFunctions(), value); }
 
 std::string nameFromEmail(const std::string& email) {
   std::string local = email.substr(0, email.find('@'));
@@ -76,7 +102,7 @@ std::vector<MemberCard> memberCards(const std::vector<std::pair<std::string, Jso
   std::vector<std::pair<int, MemberCard>> kept;
   for (const auto& [uid, doc] : docs) {
     if (!doc.is_object()) continue;
-    const std::string top = text(doc, "role");
+    const std::string top = fieldText(doc, "role");
     const Json* membership = membershipFor(doc, teamId);
     const Json teamIds = doc.value("teamIds", Json());
     const bool hasMemberships = doc.value("memberships", Json()).is_array() && !doc["memberships"].empty();
@@ -92,18 +118,18 @@ std::vector<MemberCard> memberCards(const std::vector<std::pair<std::string, Jso
     if (!belongs) continue;
     MemberCard card;
     card.uid = uid;
-    card.email = text(doc, "email");
-    card.role = top == "admin" ? "admin" : membership ? text(*membership, "role") : top;
+    card.email = fieldText(doc, "email");
+    card.role = top == "admin" ? "admin" : membership ? fieldText(*membership, "role") : top;
     if (card.role.empty()) card.role = "player";
-    card.playerId = membership ? number(membership->value("playerId", Json())) : std::nullopt;
-    if (!card.playerId) card.playerId = number(doc.value("playerId", Json()));
+    card.playerId = membership ? jerseyNumber(membership->value("playerId", Json())) : std::nullopt;
+    if (!card.playerId) card.playerId = jerseyNumber(doc.value("playerId", Json()));
     if (card.playerId && roster.is_array())
       for (const Json& p : roster)
-        if (p.is_object() && number(p.value("id", Json())) == card.playerId) {
-          card.displayName = text(p, "name");
-          card.photo = text(p, "photo");
+        if (p.is_object() && jerseyNumber(p.value("id", Json())) == card.playerId) {
+          card.displayName = fieldText(p, "name");
+          card.photo = fieldText(p, "photo");
         }
-    if (card.displayName.empty()) card.displayName = text(doc, "displayName");
+    if (card.displayName.empty()) card.displayName = fieldText(doc, "displayName");
     if (card.displayName.empty()) card.displayName = nameFromEmail(card.email);
     if (card.displayName.empty()) card.displayName = "Inconnu";
     card.initials = initialsOf(card.displayName);
@@ -119,15 +145,23 @@ std::vector<MemberCard> memberCards(const std::vector<std::pair<std::string, Jso
   return out;
 }
 
-std::optional<std::pair<std::string, std::string>> inviteProblem(const InviteForm& form) {
+std::optional<std::pair<std::string, std::string>> inviteProblem(const InviteForm& form,
+                                                                 const std::vector<int>& rosterNumbers) {
   const auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
   if (blank(form.email)) return std::pair<std::string, std::string>{"m.emailRequired", "Email requis."};
   if (blank(form.firstName)) return std::pair<std::string, std::string>{"m.firstNameRequired", "Prénom requis."};
   if (blank(form.lastName)) return std::pair<std::string, std::string>{"m.lastNameRequired", "Nom requis."};
   if (blank(form.birthDate))
     return std::pair<std::string, std::string>{"m.birthDateRequired", "Date de naissance requise."};
-  if (form.role == "player" && !number(Json(form.playerId)))
+  if (form.role == "player" && form.playerMode == "new") {
+    const auto n = jerseyNumber(Json(form.jersey));
+    if (!n || *n > 99)
+      return std::pair<std::string, std::string>{"m.jerseyInvalid", "Numéro de maillot invalide (0–99)."};
+    if (std::find(rosterNumbers.begin(), rosterNumbers.end(), *n) != rosterNumbers.end())
+      return std::pair<std::string, std::string>{"m.jerseyExistsRoster", "Le numéro {num} existe déjà dans le roster."};
+  } else if (form.role == "player" && !jerseyNumber(Json(form.playerId))) {
     return std::pair<std::string, std::string>{"m.pickRosterPlayer", "Sélectionnez un joueur du roster."};
+  }
   if (form.role == "coach" && form.teamIds.empty())
     return std::pair<std::string, std::string>{"m.pickOneTeam", "Sélectionnez au moins une équipe."};
   return std::nullopt;
@@ -138,8 +172,18 @@ Json inviteBody(const InviteForm& form, const std::string& clubId, const std::st
                {"firstName", form.firstName}, {"lastName", form.lastName}, {"birthDate", form.birthDate},
                {"name", form.firstName + " " + form.lastName}};
   if (form.role == "player") {
-    body["playerId"] = form.playerId;
-    body["teamId"] = teamId;
+    const auto n = jerseyNumber(Json(form.playerMode == "new" ? form.jersey : form.playerId));
+    body["playerId"] = n ? std::to_string(*n) : form.playerId;
+    const auto trimmed = [](std::string s) {
+      s.erase(0, s.find_first_not_of(" \t"));
+      s.erase(s.find_last_not_of(" \t") + 1);
+      return s;
+    };
+    body["ffbbLicense"] = trimmed(form.license).empty() ? Json() : Json(trimmed(form.license));
+    const auto h = jerseyNumber(Json(form.height));
+    body["height"] = h && *h >= 100 && *h <= 250 ? Json(*h) : Json();
+    body["position"] = positions::isCanonical(form.position) ? Json(form.position) : Json();
+    body["teamId"] = teamId.empty() ? "seniors" : teamId;
   } else if (form.role == "coach") {
     body["teamIds"] = form.teamIds;
     body["subRole"] = form.subRole;

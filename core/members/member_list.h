@@ -28,6 +28,11 @@ struct MemberCard {
 std::vector<MemberCard> memberCards(const std::vector<std::pair<std::string, Json>>& docs, const Json& roster,
                                     const std::string& teamId, const std::string& selfUid);
 
+// A document's text field, "" when absent or not text.
+std::string fieldText(const Json& doc, const char* key);
+// A jersey number stored as a number or as text ("7"), else nullopt.
+std::optional<int> jerseyNumber(const Json& v);
+
 // The tabs the staff may hide from players (the team's "hiddenPlayerTabs"), with their French
 // labels, in the order the visibility page shows them.
 const std::vector<std::pair<const char*, const char*>>& hideablePlayerTabs();
@@ -38,16 +43,33 @@ std::string nameFromEmail(const std::string& email);
 // The first letters of the first two words in capitals, else "?".
 std::string initialsOf(const std::string& name);
 
+// A coach's function (subRole) or an administrator's function in the club (clubRole), with its
+// label, in the order the dialogs offer them.
+struct FunctionLabel {
+  const char* value;
+  const char* key;
+  const char* french;
+};
+const std::vector<FunctionLabel>& coachFunctions();
+const std::vector<FunctionLabel>& clubFunctions();
+bool isCoachFunction(const std::string& value);
+bool isClubFunction(const std::string& value);
+
 // What an invitation needs before it is sent: the first missing field's message, else nullopt.
 struct InviteForm {
   std::string role = "player";  // "player" | "coach" | "admin"
   std::string email, firstName, lastName, birthDate;
-  std::string playerId;                // player: a roster jersey number
+  std::string playerMode = "existing";  // player: "existing" (a roster entry) | "new" (added to it)
+  std::string playerId;                // player, existing: a roster jersey number
+  std::string jersey, nickname;        // player, new: his number and the name the roster shows
+  std::string license, height, position;  // player
   std::vector<std::string> teamIds;    // coach
   std::string subRole = "head";        // coach
   std::string clubRole = "president";  // admin
 };
-std::optional<std::pair<std::string, std::string>> inviteProblem(const InviteForm& form);  // {key, French}
+// `rosterNumbers`: the numbers the team's roster already holds.
+std::optional<std::pair<std::string, std::string>> inviteProblem(const InviteForm& form,
+                                                                 const std::vector<int>& rosterNumbers = {});  // {key, French}
 // The body of the inviteMember call.
 Json inviteBody(const InviteForm& form, const std::string& clubId, const std::string& teamId);
 

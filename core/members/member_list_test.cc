@@ -44,6 +44,22 @@ TEST(MemberListTest, AnInvitationSaysWhatIsMissingFirst) {
   const Json body = inviteBody(form, "c1", "t1");
   EXPECT_EQ(body["playerId"], "6");
   EXPECT_EQ(body["teamId"], "t1");
+  // A new player: his number is checked against the roster, his optional fields bounded.
+  form.playerMode = "new";
+  form.jersey = "100";
+  EXPECT_EQ(problem(), "Numéro de maillot invalide (0–99).");
+  form.jersey = "9";
+  EXPECT_EQ(inviteProblem(form, {4, 9})->second, "Le numéro {num} existe déjà dans le roster.");
+  EXPECT_FALSE(inviteProblem(form, {4}));
+  form.license = "  VT42 ";
+  form.height = "260";
+  form.position = "Pivot (5)";
+  const Json added = inviteBody(form, "c1", "");
+  EXPECT_EQ(added["playerId"], "9");
+  EXPECT_EQ(added["ffbbLicense"], "VT42");
+  EXPECT_TRUE(added["height"].is_null());
+  EXPECT_EQ(added["position"], "Pivot (5)");
+  EXPECT_EQ(added["teamId"], "seniors");
   form.role = "coach";
   EXPECT_EQ(problem(), "Sélectionnez au moins une équipe.");
 }

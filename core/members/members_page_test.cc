@@ -1,6 +1,7 @@
 // The members and visibility pages on a core signed in to a service on loopback.
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
@@ -50,6 +51,7 @@ namespace {
 TEST(AccountPageTest, PasswordRulesAndTheDeletionWord) {
   testing_support::SignedInPage player;
   ASSERT_TRUE(player.signIn("player"));
+  player.core().loggedInPlayerId = 7;
   player.page.click("settings-open", {{"page", "account"}});
   const auto shown = [&](const std::string& text) { return player.page.html("#troka-root").find(text) != std::string::npos; };
   ASSERT_TRUE(shown("id=\"account-profile\""));
@@ -75,6 +77,31 @@ TEST(AccountPageTest, PasswordRulesAndTheDeletionWord) {
   ASSERT_FALSE(toasts.empty());
   EXPECT_EQ(toasts.back()["text"], "Mot de confirmation incorrect. Suppression annulée.");
   EXPECT_TRUE(player.core().cloud()->currentUser().has_value()) << "nothing deleted";
+}
+
+TEST(AccountPageTest, APhotoIsToldFromItsBytesStoredThenNamedOnTheProfile) {
+  testing_support::SignedInPage coach;
+  ASSERT_TRUE(coach.signIn("coach"));
+  coach.page.click("settings-open", {{"page", "account"}});
+  const auto root = [&] { return coach.page.html("#troka-root"); };
+  const auto pick = [&](const std::string& bytes) {
+    coach.page.send({{"t", "ev"}, {"id", ++coach.page.eventId}, {"kind", "change"}, {"action", "account-photo"},
+                     {"args", {{"file", {{"name", "moi.png"}, {"type", "image/png"}, {"size", bytes.size()},
+                                         {"data", base64Encode(bytes)}}}}}});
+  };
+  pick("<svg onload=alert(1)>");
+  EXPECT_NE(root().find("Format de photo non pris en charge"), std::string::npos) << "the name and type lie";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+  pick(png);
+  EXPECT_NE(root().find("data:image/png;base64,"), std::string::npos) << "previewed before saving";
+  coach.page.click("account-save");
+  ASSERT_TRUE(coach.page.scheduler.runUntil([&] { return root().find("mis à jour avec succès") != std::string::npos; }))
+      << root();
+  const auto user = coach.core().cloud()->currentUser();
+  ASSERT_TRUE(user);
+  const Json member = coach.cloud.storedFields("clubs/c1/users/" + user->uid);
+  const std::string photo = member.contains("photoURL") ? member["photoURL"].value("stringValue", "") : "";
+  EXPECT_NE(photo.find("roster_photos%2Fc1%2Fplayer_" + user->uid + "_"), std::string::npos) << member.dump();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/html.h"
+#include "base/positions.h"
 #include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/core.h"
@@ -28,6 +29,7 @@ void MembersPage::renderMembers(Html& h) const {
       .element("button", {{"class", "btn btn-ghost"}, {"data-action", "members-load"}}, core_._tkT("m.reload", "Actualiser"))
       .close("div");
   if (inviting_) renderInvite(h);
+  if (editing_) renderEdit(h);
   if (!error_.empty()) {
     h.element("p", {{"class", "members-error"}, {"role", "alert"}}, error_);
     return;
@@ -71,6 +73,9 @@ void MembersPage::renderActions(Html& h, const members::MemberCard& c) const {
                            {"data-args", args({{"uid", c.uid}, {"role", role}})}},
                 label);
   };
+  h.element("button", {{"class", "btn btn-secondary"}, {"id", "member-edit"}, {"data-action", "member-edit-open"},
+                       {"data-args", args({{"uid", c.uid}})}},
+            core_._tkT("m.editInfo", "Modifier les infos"));
   action("admin", core_._tkT("m.promoteAdmin", "Promouvoir administrateur"));
   action("coach", core_._tkT("m.makeCoach", "Définir entraîneur"));
   action("player", core_._tkT("m.makePlayer", "Définir joueur"));
@@ -103,25 +108,27 @@ void MembersPage::renderInvite(Html& h) const {
   field("lastName", core_._tkT("m.lastName", "Nom"), invite_.lastName, "text");
   field("birthDate", core_._tkT("m.birthDate", "Date de naissance"), invite_.birthDate, "date");
   if (invite_.role == "player") {
-    const Json roster = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "roster"), Json::array());
-    h.open("select", {{"class", "troka-input"}, {"id", "invite-player"}, {"data-action", "member-invite-field"},
-                      {"data-args", args({{"field", "playerId"}})}})
-        .element("option", {{"value", ""}}, "—");
-    for (const Json& p : roster.is_array() ? roster : Json::array())
-      if (p.is_object() && p.value("id", Json()).is_number()) {
-        const std::string id = std::to_string(p["id"].get<int>());
-        h.open("option", {{"value", id}, Attr::when("selected", invite_.playerId == id)})
-            .text("#" + id + " — " + (p.value("name", Json()).is_string() ? p["name"].get<std::string>() : ""))
-            .close("option");
-      }
-    h.close("select");
-  } else if (invite_.role == "coach") {
-    for (const TeamInfo& team : core_.TROKA_TEAMS) {
-      const bool on = std::find(invite_.teamIds.begin(), invite_.teamIds.end(), team.id) != invite_.teamIds.end();
-      h.element("button", {{"class", on ? "segment active" : "segment"}, {"data-action", "member-invite-field"},
-                           {"data-args", args({{"field", "team"}, {"value", team.id}})}, {"aria-pressed", on ? "true" : "false"}},
-                team.name.empty() ? team.id : team.name);
+    h.open("div", {{"class", "settings-segmented"}, {"role", "group"}});
+    for (const auto& [mode, label] : {std::pair<const char*, std::string>{"existing", core_._tkT("m.playerExisting", "Joueur du roster")},
+                                      std::pair<const char*, std::string>{"new", core_._tkT("m.playerNew", "Nouveau joueur")}})
+      h.element("button", {{"class", invite_.playerMode == mode ? "segment active" : "segment"}, {"id", std::string("invite-mode-") + mode},
+                           {"data-action", "member-invite-field"}, {"data-args", args({{"field", "playerMode"}, {"value", mode}})}},
+                label);
+    h.close("div");
+    if (invite_.playerMode == "new") {
+      field("jersey", core_._tkT("m.jerseyNumber", "Numéro de maillot"), invite_.jersey, "number");
+      field("nickname", core_._tkT("m.nickname", "Surnom (facultatif)"), invite_.nickname, "text");
+    } else {
+      renderRosterSelect(h, "member-invite-field", "invite-player", invite_.playerId);
     }
+    field("license", core_._tkT("m.license", "Licence"), invite_.license, "text");
+    field("height", core_._tkT("acc.height", "Taille (cm)"), invite_.height, "number");
+    renderPositionSelect(h, "member-invite-field", "invite-position", invite_.position);
+  } else if (invite_.role == "coach") {
+    renderTeamToggles(h, "member-invite-field", invite_.teamIds);
+    renderFunctionSelect(h, "member-invite-field", "coach", invite_.subRole);
+  } else {
+    renderFunctionSelect(h, "member-invite-field", "admin", invite_.clubRole);
   }
   if (!inviteError_.empty()) h.element("p", {{"class", "members-error"}, {"role", "alert"}}, inviteError_);
   h.open("div", {{"class", "match-modal-row"}})
@@ -129,6 +136,143 @@ void MembersPage::renderInvite(Html& h) const {
                           Attr::when("disabled", sending_)},
                sending_ ? core_._tkT("m.sending", "Envoi en cours…") : core_._tkT("m.send", "Envoyer"))
       .element("button", {{"class", "btn btn-ghost"}, {"data-action", "member-invite-close"}}, core_._tkT("common.cancel", "Annuler"))
+      .close("div")
+      .close("div");
+}
+
+void MembersPage::renderRosterSelect(Html& h, const char* action, const char* id, const std::string& value) const {
+  const Json roster = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "roster"), Json::array());
+  std::vector<std::pair<int, std::string>> players;
+  for (const Json& p : roster.is_array() ? roster : Json::array())
+    if (p.is_object())
+      if (const auto n = members::jerseyNumber(p.value("id", Json()))) players.emplace_back(*n, members::fieldText(p, "name"));
+  std::stable_sort(players.begin(), players.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  h.open("select", {{"class", "troka-input"}, {"id", id}, {"data-action", action}, {"data-args", args({{"field", "playerId"}})},
+                    Attr::when("disabled", players.empty())});
+  if (players.empty()) {
+    h.element("option", {{"value", ""}}, core_._tkT("m.emptyRoster", "Aucun joueur dans l'effectif"));
+  } else {
+    h.element("option", {{"value", ""}}, "—");
+    for (const auto& [number, name] : players) {
+      const std::string n = std::to_string(number);
+      h.element("option", {{"value", n}, Attr::when("selected", value == n)}, "#" + n + " — " + name);
+    }
+  }
+  h.close("select");
+}
+
+void MembersPage::renderPositionSelect(Html& h, const char* action, const char* id, const std::string& value) const {
+  h.open("label", {{"class", "match-field"}})
+      .element("span", {}, core_._tkT("acc.position", "Poste"))
+      .open("select", {{"class", "troka-input"}, {"id", id}, {"data-action", action}, {"data-args", args({{"field", "position"}})}})
+      .element("option", {{"value", ""}}, "—");
+  for (const positions::Position& p : positions::list)
+    h.element("option", {{"value", p.value}, Attr::when("selected", value == p.value)}, core_._tkT(p.key, p.value));
+  h.close("select").close("label");
+}
+
+void MembersPage::renderTeamToggles(Html& h, const char* action, const std::vector<std::string>& chosen) const {
+  if (teams_.empty()) {
+    h.element("p", {{"class", "muted"}}, core_._tkT("m.noTeams", "Aucune équipe disponible dans le club."));
+    return;
+  }
+  h.open("div", {{"class", "member-teams"}, {"role", "group"}});
+  for (const TeamInfo& team : teams_) {
+    const bool on = std::find(chosen.begin(), chosen.end(), team.id) != chosen.end();
+    h.open("button", {{"class", on ? "segment active" : "segment"}, {"data-action", action}, {"data-team", team.id},
+                      {"data-args", args({{"field", "team"}, {"value", team.id}})}, {"aria-pressed", on ? "true" : "false"}})
+        .text(team.name.empty() ? team.id : team.name);
+    if (!team.category.empty()) h.element("small", {{"class", "member-team-category"}}, team.category);
+    h.close("button");
+  }
+  h.close("div");
+}
+
+void MembersPage::renderFunctionSelect(Html& h, const char* action, const std::string& role,
+                                       const std::string& value) const {
+  const bool coach = role == "coach";
+  h.open("label", {{"class", "match-field"}})
+      .element("span", {}, coach ? core_._tkT("m.coachFunction", "Fonction") : core_._tkT("m.clubFunction", "Fonction au club"))
+      .open("select", {{"class", "troka-input"}, {"id", std::string(action) + (coach ? "-subRole" : "-clubRole")},
+                       {"data-action", action}, {"data-args", args({{"field", coach ? "subRole" : "clubRole"}})}});
+  for (const members::FunctionLabel& f : coach ? members::coachFunctions() : members::clubFunctions())
+    h.element("option", {{"value", f.value}, Attr::when("selected", value == f.value)}, core_._tkT(f.key, f.french));
+  h.close("select").close("label");
+}
+
+void MembersPage::renderEdit(Html& h) const {
+  const members::EditForm& f = *editing_;
+  const auto field = [&](const char* name, const std::string& label, const std::string& value, const char* type) {
+    h.open("label", {{"class", "match-field"}})
+        .element("span", {}, label)
+        .empty("input", {{"class", "troka-input"}, {"id", std::string("edit-") + name}, {"type", type},
+                         {"value", value}, {"maxlength", "120"}, {"data-action", "member-edit-field"},
+                         {"data-args", args({{"field", name}})}})
+        .close("label");
+  };
+  h.open("div", {{"class", "match-setup-card member-invite member-edit"}, {"role", "dialog"}, {"id", "member-edit-dialog"}})
+      .element("h3", {}, core_._tkT("m.editInfo", "Modifier les infos"));
+  h.open("div", {{"class", "settings-segmented"}, {"role", "group"}});
+  for (const char* role : {"player", "coach", "admin"})
+    h.element("button", {{"class", f.role == role ? "segment active" : "segment"}, {"data-action", "member-edit-field"},
+                         {"data-args", args({{"field", "role"}, {"value", role}})}},
+              roleBadge(core_, role));
+  h.close("div");
+  field("firstName", core_._tkT("m.firstName", "Prénom"), f.firstName, "text");
+  field("lastName", core_._tkT("m.lastName", "Nom"), f.lastName, "text");
+  field("birthDate", core_._tkT("m.birthDate", "Date de naissance"), f.birthDate, "date");
+  const bool playerRow = std::any_of(f.rows.begin(), f.rows.end(), [](const members::MembershipRow& r) { return r.role == "player"; });
+  const bool coachRow = std::any_of(f.rows.begin(), f.rows.end(), [](const members::MembershipRow& r) { return r.role == "coach"; });
+  if (f.unfolded ? playerRow : f.role == "player") {
+    renderRosterSelect(h, "member-edit-field", "edit-player", f.playerId);
+    field("license", core_._tkT("m.license", "Licence"), f.license, "text");
+    field("height", core_._tkT("acc.height", "Taille (cm)"), f.height, "number");
+    renderPositionSelect(h, "member-edit-field", "edit-position", f.position);
+  }
+  if (!f.unfolded && f.role == "coach") renderTeamToggles(h, "member-edit-field", f.teamIds);
+  if (f.unfolded ? coachRow : f.role == "coach") renderFunctionSelect(h, "member-edit-field", "coach", f.subRole);
+  if (!f.unfolded && f.role == "admin") renderFunctionSelect(h, "member-edit-field", "admin", f.clubRole);
+
+  h.element("button", {{"class", "btn btn-ghost member-rows-toggle"}, {"id", "edit-unfold"}, {"data-action", "member-edit-field"},
+                       {"data-args", args({{"field", "unfold"}})}, {"aria-expanded", f.unfolded ? "true" : "false"}},
+            core_._tkT("m.memberships", "Appartenances (équipe + rôle)"));
+  if (f.unfolded) {
+    h.open("ul", {{"class", "member-rows"}, {"id", "edit-rows"}});
+    for (std::size_t i = 0; i < f.rows.size(); ++i) {
+      const std::string n = std::to_string(i);
+      h.open("li", {{"class", "member-row"}})
+          .open("select", {{"class", "troka-input"}, {"id", "edit-row-team-" + n}, {"data-action", "member-edit-field"},
+                           {"data-args", args({{"field", "row-team-" + n}})}})
+          .element("option", {{"value", ""}}, "—");
+      bool known = f.rows[i].teamId.empty();
+      for (const TeamInfo& team : teams_) {
+        known = known || team.id == f.rows[i].teamId;
+        h.element("option", {{"value", team.id}, Attr::when("selected", team.id == f.rows[i].teamId)},
+                  team.name.empty() ? team.id : team.name);
+      }
+      if (!known) h.element("option", {{"value", f.rows[i].teamId}, {"selected", ""}}, f.rows[i].teamId);
+      h.close("select")
+          .open("select", {{"class", "troka-input"}, {"id", "edit-row-role-" + n}, {"data-action", "member-edit-field"},
+                           {"data-args", args({{"field", "row-role-" + n}})}});
+      for (const char* role : {"player", "coach"})
+        h.element("option", {{"value", role}, Attr::when("selected", f.rows[i].role == role)}, roleBadge(core_, role));
+      h.close("select")
+          .element("button", {{"class", "btn btn-ghost"}, {"data-action", "member-edit-field"},
+                              {"data-args", args({{"field", "row-remove-" + n}})},
+                              {"aria-label", core_._tkT("x.54ec24a1", "Retirer")}},
+                   "×")
+          .close("li");
+    }
+    h.close("ul").element("button", {{"class", "btn btn-ghost"}, {"id", "edit-row-add"}, {"data-action", "member-edit-field"},
+                                     {"data-args", args({{"field", "row-add"}})}},
+                          core_._tkT("m.addMembership", "Ajouter une appartenance"));
+  }
+  if (!editError_.empty()) h.element("p", {{"class", "members-error"}, {"role", "alert"}}, editError_);
+  h.open("div", {{"class", "match-modal-row"}})
+      .element("button", {{"class", "btn btn-primary"}, {"id", "edit-save"}, {"data-action", "member-edit-save"},
+                          Attr::when("disabled", editSaving_)},
+               editSaving_ ? core_._tkT("m.saving", "Enregistrement…") : core_._tkT("acc.save", "Enregistrer"))
+      .element("button", {{"class", "btn btn-ghost"}, {"data-action", "member-edit-close"}}, core_._tkT("common.cancel", "Annuler"))
       .close("div")
       .close("div");
 }
