@@ -137,18 +137,18 @@ void CalendarPage::renderAddDialog(Html& h) const {
   if (!add_->match) {
     h.open("form", {{"id", "cal-add-form"}, {"data-action", "cal-add-training"}})
         .element("label", {}, core_._tkT("common.date", "Date"))
-        .empty("input", {{"type", "date"}, {"name", "date"}, {"value", add_->date}})
+        .empty("input", {{"type", "date"}, {"name", "date"}, {"value", add_->date}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "date"}})}})
         .element("label", {}, core_._tkT("x.f0955314", "Début"))
-        .empty("input", {{"type", "time"}, {"name", "startTime"}, {"value", add_->startTime}})
+        .empty("input", {{"type", "time"}, {"name", "startTime"}, {"value", add_->startTime}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "startTime"}})}})
         .element("label", {}, core_._tkT("x.4251065f", "Fin"))
-        .empty("input", {{"type", "time"}, {"name", "endTime"}, {"value", add_->endTime}})
+        .empty("input", {{"type", "time"}, {"name", "endTime"}, {"value", add_->endTime}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "endTime"}})}})
         .element("label", {}, core_._tkT("x.57468a75", "Gymnase"))
-        .empty("input", {{"type", "text"}, {"name", "gym"}, {"maxlength", "80"}, {"value", add_->gym}});
+        .empty("input", {{"type", "text"}, {"name", "gym"}, {"maxlength", "80"}, {"value", add_->gym}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "gym"}})}});
     errorLine(h, add_->error);
     h.element("button", {{"id", "cal-add-training"}, {"type", "submit"}, {"class", "btn btn-primary"}},
               core_._tkT("x.dc897ab5", "Ajouter un entraînement"))
         .element("button", {{"id", "cal-add-match"}, {"type", "button"}, {"class", "btn btn-secondary"},
-                            {"data-action", "cal-add-match-step"}, {"data-args", args({{"date", add_->date}})}},
+                            {"data-action", "cal-add-match-step"}},
                  core_._tkT("x.724aed6c", "Planifier un match"))
         .close("form");
   } else {

@@ -71,9 +71,17 @@ CalendarPage::CalendarPage(Core& core) : core_(core), convocations_(core) {
   });
   core_.onAction("cal-add-close", [this](const PageEvent&) { add_.reset(); });
   onStaffAction(core_, "cal-add-training", [this](const PageEvent& e) { addTraining(e); });
-  onStaffAction(core_, "cal-add-match-step", [this](const PageEvent& e) {
+  // The dialog's fields follow the typing, so the second step starts from what was typed.
+  onStaffAction(core_, "cal-add-field", [this](const PageEvent& e) {
     if (!add_) return;
-    add_->date = bounded(e, "date", 10);
+    const std::string field = e.arg("field");
+    if (field == "date") add_->date = bounded(e, "value", 10);
+    else if (field == "startTime") add_->startTime = bounded(e, "value", 5);
+    else if (field == "endTime") add_->endTime = bounded(e, "value", 5);
+    else if (field == "gym") add_->gym = bounded(e, "value", 80);
+  });
+  onStaffAction(core_, "cal-add-match-step", [this](const PageEvent&) {
+    if (!add_) return;
     add_->match = true;
     add_->error.clear();
   });
