@@ -98,6 +98,12 @@ CalendarPage::CalendarPage(Core& core) : core_(core), convocations_(core) {
     if (answer == "present" || answer == "absent") answerConvocation(bounded(e, "id", 64), answer == "present");
   });
   onStaffAction(core_, "cal-start", [this](const PageEvent& e) { startPlanned(bounded(e, "id", 32)); });
+  onStaffAction(core_, "cal-planned-delete", [this](const PageEvent& e) {
+    const std::string id = bounded(e, "id", 32);
+    if (!calendar::findPlanned(core_.upcomingMatches, id)) return;
+    core_.dialogs().customConfirm(core_._tkT("x.70098047", "Retirer ce match du calendrier ?"),
+                                  [this, id] { deletePlanned(id); });
+  });
   core_.onAction("cal-training-open", [this](const PageEvent& e) {
     const std::string mode = e.arg("mode");
     const std::string id = bounded(e, "id", 32);

@@ -30,6 +30,9 @@ class CalendarPage {
   explicit CalendarPage(Core& core);
 
   void render(Html& h) const;
+  // The matches view's list of planned matches ("matches-view"): those to come first, the older
+  // ones after them, dimmed, until someone deletes them.
+  void renderMatchesList(Html& h) const;
 
  private:
   struct AddDialog {

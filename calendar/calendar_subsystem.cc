@@ -11,6 +11,7 @@ namespace troka {
 void installCalendar(Core& core) {
   CalendarPage& page = core.adopt(std::make_unique<CalendarPage>(core));
   core.nav().setViewRenderer(CalendarPage::kViewId, [&page](Html& h, const ViewEntry&) { page.render(h); });
+  core.nav().setViewRenderer("matches-view", [&page](Html& h, const ViewEntry&) { page.renderMatchesList(h); });
 }
 
 }  // namespace troka

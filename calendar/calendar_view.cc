@@ -203,7 +203,7 @@ void CalendarPage::renderWeek(Html& h, const std::vector<calendar::Event>& all) 
 void CalendarPage::renderMonth(Html& h, const std::vector<calendar::Event>& all) const {
   const calendar::MonthGrid grid = calendar::monthGrid(wallToday(core_), offset_);
   h.open("section", {{"id", "cal-month"}, {"class", "cal-month"}}).element("h2", {}, monthTitle(grid.first));
-  h.open("div", {{"class", "cal-grid"}, {"style", "display:grid;grid-template-columns:repeat(7,1fr);gap:4px"}});
+  h.open("div", {{"class", "cal-grid"}, {"style", "display:grid;grid-template-columns:repeat(7,minmax(0,1fr));gap:4px"}});
   for (int i = 0; i < 7; ++i) h.element("span", {{"class", "cal-grid-weekday"}}, core_._tkT(kWeekdayKeys[i], kWeekdays[i]).substr(0, 3));
   for (int i = 0; i < grid.leadingBlanks; ++i) h.element("span", {{"class", "cal-cell blank"}}, "");
   for (int n = 0; n < grid.length; ++n) {

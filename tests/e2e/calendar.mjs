@@ -36,7 +36,7 @@ async function addEvent(p, date) {
   await p.fill('#cal-add-form input[name="date"]', date);
 }
 
-export function calendarTests({ page, server, troka }) {
+export function calendarTests({ page, server, troka, shots }) {
   return [
     ['the calendar: trainings and a match planned, players convened, answers, roll call, .ics, match setup', async () => {
       const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', 'loups', '--name', 'Les Loups',
@@ -109,6 +109,7 @@ export function calendarTests({ page, server, troka }) {
       await phone.waitForSelector('.cal-convocation-answer button[aria-pressed="true"]:has-text("Absent")');
       await phone.locator('.cal-convocation-answer button', { hasText: 'Présent' }).click();
       await phone.waitForSelector('.cal-convocation-answer button[aria-pressed="true"]:has-text("Présent")');
+      if (shots) await phone.screenshot({ path: `${shots}/calendar-player-answer.png` });
 
       // The service keeps him to his own answer.
       const playerToken = await signIn(server.url, 'jean@loups.fr', PASSWORD);
@@ -132,6 +133,7 @@ export function calendarTests({ page, server, troka }) {
       await match.click();
       await desk.waitForSelector('#cal-convocation-replies li[data-player="7"][data-answer="present"]', { timeout: 10000 });
       await expectText(desk, '#cal-event-modal .cal-convocation-count', '1/2 réponses');
+      if (shots) await desk.screenshot({ path: `${shots}/calendar-answers.png` });
       await desk.locator('#cal-event-modal .btn-ghost', { hasText: 'Fermer' }).click();
 
       // The roll call of the first training: #9 absent, the others present.
@@ -140,11 +142,19 @@ export function calendarTests({ page, server, troka }) {
       await desk.waitForSelector('#attendance-modal');
       await desk.locator('.rollcall-row[data-player="9"] button', { hasText: 'Absent' }).click();
       await desk.waitForSelector('.rollcall-row[data-player="9"] button[aria-pressed="true"]:has-text("Absent")');
+      if (shots) await desk.screenshot({ path: `${shots}/calendar-rollcall.png` });
       await desk.locator('#attendance-save').click();
       await toast(desk, 'Appel enregistré ✓');
 
       // The month as an iCalendar file.
       await openCalendarAgenda(desk);
+      if (shots) {
+        await desk.screenshot({ path: `${shots}/calendar-agenda.png` });
+        await desk.locator('#cal-view-month').click();
+        await desk.waitForSelector('#cal-month');
+        await desk.screenshot({ path: `${shots}/calendar-month.png` });
+        await desk.locator('#cal-view-agenda').click();
+      }
       const [download] = await Promise.all([desk.waitForEvent('download'), desk.locator('#cal-export').click()]);
       assert(download.suggestedFilename() === 'troka-calendrier.ics', 'file ' + download.suggestedFilename());
       const calendar = new ICAL.Component(ICAL.parse(readFileSync(await download.path(), 'utf8')));
