@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "core/i18n/nom.h"
 #include "roster/roster_query.h"
+#include "trainings/gym_list.h"
 #include "trainings/wall_clock.h"
 
 namespace troka {
@@ -26,6 +27,11 @@ void errorLine(Html& h, const std::string& error) {
 }
 
 }  // namespace
+
+void CalendarPage::gymField(Html& h, const std::string& field, const std::string& value) const {
+  if (const GymList* gyms = core_.find<GymList>()) return gyms->renderField(h, field, value);
+  h.empty("input", {{"type", "text"}, {"name", field}, {"maxlength", "80"}, {"value", value}});
+}
 
 void CalendarPage::renderAnswerButtons(Html& h, const calendar::Convocation& c) const {
   if (core_.currentUserRole != "player" || !core_.loggedInPlayerId || !calendar::convened(c, *core_.loggedInPlayerId))
@@ -79,9 +85,12 @@ void CalendarPage::renderEventDialog(Html& h, const std::vector<calendar::Event>
   if (past) h.element("p", {}, core_._tkT("x.25a373b7", "Match passé — non joué"));
   h.element("p", {{"class", "cal-event-date"}}, longDay(e.date) + (e.time.empty() ? "" : " · " + e.time + (e.endTime.empty() ? "" : " – " + e.endTime)));
   if (!training) {
-    if (!planned)
+    if (!planned) {
       h.element("p", {{"class", "cal-event-score"}}, (e.scoreUs.is_number() ? e.scoreUs.dump() : "?") + " – " +
                                                          (e.scoreOpp.is_number() ? e.scoreOpp.dump() : "?"));
+      h.element("button", {{"class", "btn btn-secondary"}, {"data-action", "match-view"}, {"data-args", args({{"id", e.id}})}},
+                core_._tkT("x.21f2c65d", "Voir les détails"));
+    }
     h.element("p", {}, TROKA_NOM::typeLabel(core_.i18n(), e.type) + " · " + TROKA_NOM::typeLabel(core_.i18n(), e.location));
   } else if (!e.gym.empty()) {
     h.element("p", {}, e.gym);
@@ -142,8 +151,8 @@ void CalendarPage::renderAddDialog(Html& h) const {
         .empty("input", {{"type", "time"}, {"name", "startTime"}, {"value", add_->startTime}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "startTime"}})}})
         .element("label", {}, core_._tkT("x.4251065f", "Fin"))
         .empty("input", {{"type", "time"}, {"name", "endTime"}, {"value", add_->endTime}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "endTime"}})}})
-        .element("label", {}, core_._tkT("x.57468a75", "Gymnase"))
-        .empty("input", {{"type", "text"}, {"name", "gym"}, {"maxlength", "80"}, {"value", add_->gym}, {"data-action", "cal-add-field"}, {"data-args", args({{"field", "gym"}})}});
+        .element("label", {}, core_._tkT("x.57468a75", "Gymnase"));
+    gymField(h, "gym", add_->gym);
     errorLine(h, add_->error);
     h.element("button", {{"id", "cal-add-training"}, {"type", "submit"}, {"class", "btn btn-primary"}},
               core_._tkT("x.dc897ab5", "Ajouter un entraînement"))
@@ -230,8 +239,8 @@ void CalendarPage::renderSeasonPlanDialog(Html& h) const {
       .empty("input", {{"type", "time"}, {"name", "startTime"}})
       .element("label", {}, core_._tkT("x.4251065f", "Fin"))
       .empty("input", {{"type", "time"}, {"name", "endTime"}})
-      .element("label", {}, core_._tkT("x.57468a75", "Gymnase"))
-      .empty("input", {{"type", "text"}, {"name", "gym"}, {"maxlength", "80"}});
+      .element("label", {}, core_._tkT("x.57468a75", "Gymnase"));
+  gymField(h, "gym", "");
   errorLine(h, seasonPlan_->error);
   h.element("button", {{"type", "submit"}, {"class", "btn btn-primary"}}, core_._tkT("x.bd221c07", "Générer"))
       .close("form")

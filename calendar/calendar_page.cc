@@ -18,6 +18,7 @@
 #include "core/sync/team_sync.h"
 #include "match/setup_entry.h"
 #include "roster/roster_query.h"
+#include "trainings/gym_list.h"
 #include "trainings/training_rules.h"
 #include "trainings/wall_clock.h"
 
@@ -180,6 +181,7 @@ void CalendarPage::addTraining(const PageEvent& e) {
   std::vector<int> roster;
   for (const calendar::Player& p : rosterPlayers()) roster.push_back(p.number);
   trainings::addTraining(core_.trainingsData, trainings::newTraining(s, roster, trainings::Status::kAbsent));
+  if (GymList* gyms = core_.find<GymList>(); gyms && !s.gym.empty()) gyms->add(s.gym);
   add_.reset();
   core_.sync().saveTrainingsToCloud();
   core_.showToast(core_._tkT("x.455106ae", "Entraînement ajouté pour le {date}", {{"date", days::slashDate(*day)}}), "success");
@@ -387,6 +389,7 @@ void CalendarPage::runSeasonPlan(const PageEvent& e) {
         const int created = calendar::executePlanSeason(core_.trainingsData, r, now, core_.CURRENT_SEASON,
                                                         roster, utcOffsetMinutes(now));
         seasonPlan_.reset();
+        if (GymList* gyms = core_.find<GymList>(); gyms && !r.gym.empty()) gyms->add(r.gym);
         if (created > 0) core_.sync().saveTrainingsToCloud();
         core_.showToast(core_._tkT("x.43e0c64c", "{n} séances planifiées avec succès !", {{"n", created}}), "success");
       });

@@ -83,6 +83,7 @@ class CalendarPage {
   void renderAddDialog(Html& h) const;
   void renderConvocationDialog(Html& h) const;
   void renderSeasonPlanDialog(Html& h) const;
+  void gymField(Html& h, const std::string& field, const std::string& value) const;
   std::string relativeLabel(days::Day day) const;
   std::string longDay(days::Day day) const;
   std::string monthTitle(days::Day day) const;

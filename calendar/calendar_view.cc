@@ -103,12 +103,37 @@ void CalendarPage::renderNext(Html& h, const std::vector<calendar::Event>& all) 
   h.open("section", {{"id", "cal-next"}, {"class", "cal-next"}});
   if (!next) {
     h.element("p", {}, core_._tkT("x.6c60a7cd", "Rien de prévu pour l’instant."));
+    if (staff())
+      h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "cal-add-open"}},
+                core_._tkT("x.af7d072f", "Ajouter un événement"));
     h.close("section");
     return;
   }
   const std::string rel = relativeLabel(next->date);
   h.element("h3", {}, core_._tkT("x.ef95f205", "Prochain") + " · " + (rel.empty() ? longDay(next->date) : rel));
   renderCard(h, *next);
+  const std::string id = args({{"id", next->id}});
+  const calendar::Convocation* convocation = convocationOf(*next);
+  h.open("div", {{"class", "cal-next-actions"}});
+  if (staff() && next->kind == "match") {
+    if (!convocation)
+      h.element("span", {{"class", "chip"}}, core_._tkT("x.188d8291", "Aucune convocation"));
+    h.element("button", {{"class", "btn btn-secondary"}, {"data-action", convocation ? "cal-event" : "cal-convoc-open"},
+                         {"data-args", convocation ? args({{"kind", "match"}, {"id", next->id}}) : id}},
+              convocation ? core_._tkT("x.d66ec155", "Voir la convocation") : core_._tkT("x.782bddde", "Convoquer"))
+        .element("button", {{"class", "btn btn-primary"}, {"data-action", "cal-start"}, {"data-args", id}},
+                 core_._tkT("x.c371426a", "Lancer le match"));
+  } else if (staff()) {
+    h.element("button", {{"class", "btn btn-secondary"}, {"data-action", "cal-training-open"},
+                         {"data-args", args({{"id", next->id}, {"mode", "edit"}})}},
+              core_._tkT("x.d11d2585", "Plan de séance"));
+  } else {
+    h.element("button", {{"class", "btn btn-secondary"}, {"data-action", "cal-event"},
+                         {"data-args", args({{"kind", next->kind}, {"id", next->id}})}},
+              core_._tkT("x.aaa029e6", "Détails"));
+  }
+  h.close("div");
+  if (convocation) renderAnswerButtons(h, *convocation);
   h.close("section");
 }
 

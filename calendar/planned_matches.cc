@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
+#include "core/club/club_text.h"
 #include "trainings/day_text.h"
 #include "trainings/training_rules.h"
 
@@ -12,13 +13,6 @@ namespace {
 std::string text(const Json& j, const char* field) {
   const auto it = j.find(field);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string upper(std::string s) {
-  // ASCII letters only: accented capitals are left as typed, as the stored opponents are.
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 bool oneOf(const std::string& value, std::initializer_list<const char*> list) {
@@ -35,7 +29,7 @@ std::int64_t sortKey(const Json& match) {
 }  // namespace
 
 Planned planUpcomingMatch(const PlanRequest& r, std::int64_t id) {
-  const std::string opponent = upper(trim(r.opponent));
+  const std::string opponent = club::upperText(trim(r.opponent));
   if (trim(r.isoDate).empty() || opponent.empty()) return {PlanProblem::kMissing, Json()};
   const auto day = days::readIsoDate(trim(r.isoDate));
   const std::string typed = trim(r.time);

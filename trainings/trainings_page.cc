@@ -11,6 +11,7 @@
 #include "core/page_protocol.h"
 #include "core/sync/team_sync.h"
 #include "roster/roster_query.h"
+#include "trainings/gym_list.h"
 #include "trainings/wall_clock.h"
 
 namespace troka {
@@ -30,7 +31,7 @@ std::string bounded(const PageEvent& e, const char* name, std::size_t max = kMax
 
 }  // namespace
 
-TrainingsPage::TrainingsPage(Core& core) : core_(core) {
+TrainingsPage::TrainingsPage(Core& core, GymList& gyms) : core_(core), gyms_(gyms) {
   core_.nav().onPrepare(kViewId, [this](const ViewEntry& entry) { enter(entry); });
 
   onStaffAction(core_, "training-new-open", [this](const PageEvent&) {
@@ -146,6 +147,7 @@ void TrainingsPage::createTraining(const PageEvent& e) {
   s.timestamp = days::wallMillis(day);
   trainings::addTraining(core_.trainingsData,
                          trainings::newTraining(s, rosterNumbers(), trainings::Status::kPresent));
+  if (!s.gym.empty()) gyms_.add(s.gym);
   create_.reset();
   save("", core_._tkT("x.7352eb8e", "Entraînement créé — sera synchronisé au retour réseau"),
        core_._tkT("x.7ed04920", "Entraînement créé — sync Cloud échouée"));

@@ -22,6 +22,7 @@
 namespace troka {
 
 class Core;
+class GymList;
 class Html;
 struct PageEvent;
 struct ViewEntry;
@@ -30,7 +31,7 @@ class TrainingsPage {
  public:
   static constexpr const char* kViewId = "trainings-view";
 
-  explicit TrainingsPage(Core& core);
+  TrainingsPage(Core& core, GymList& gyms);
 
   void render(Html& h, const ViewEntry& entry) const;
 
@@ -77,6 +78,7 @@ class TrainingsPage {
   std::string title(const Json& training) const;
 
   Core& core_;
+  GymList& gyms_;
   std::optional<CreateDialog> create_;
   std::optional<RollCall> rollCall_;
   std::optional<PlanEditor> plan_;

@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "core/i18n/nom.h"
 #include "core/nav/navigation.h"
+#include "trainings/gym_list.h"
 #include "trainings/trainings_page.h"
 #include "trainings/wall_clock.h"
 
@@ -187,8 +188,8 @@ void TrainingsPage::renderCreateDialog(Html& h) const {
       .empty("input", {{"type", "time"}, {"name", "startTime"}, {"value", create_->startTime}})
       .element("label", {}, core_._tkT("x.4251065f", "Fin"))
       .empty("input", {{"type", "time"}, {"name", "endTime"}, {"value", create_->endTime}})
-      .element("label", {}, core_._tkT("x.57468a75", "Gymnase"))
-      .empty("input", {{"type", "text"}, {"name", "gym"}, {"maxlength", "80"}, {"value", create_->gym}});
+      .element("label", {}, core_._tkT("x.57468a75", "Gymnase"));
+  gyms_.renderField(h, "gym", create_->gym);
   if (!create_->error.empty()) h.element("p", {{"class", "form-error"}, {"role", "alert"}}, create_->error);
   h.element("button", {{"type", "submit"}, {"class", "btn btn-primary"}}, core_._tkT("x.1a686172", "Créer"))
       .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "training-new-cancel"}},

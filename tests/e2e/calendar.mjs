@@ -105,10 +105,10 @@ export function calendarTests({ page, server, troka, shots }) {
       await phone.locator('#cal-agenda .cal-event.cal-upcoming', { hasText: 'vs LES OURS' }).click();
       await phone.waitForSelector('#cal-event-modal .cal-convocation-answer');
       assert(await phone.locator('#cal-convoc-open, #cal-start').count() === 0, 'staff buttons shown to a player');
-      await phone.locator('.cal-convocation-answer button', { hasText: 'Absent' }).click();
-      await phone.waitForSelector('.cal-convocation-answer button[aria-pressed="true"]:has-text("Absent")');
-      await phone.locator('.cal-convocation-answer button', { hasText: 'Présent' }).click();
-      await phone.waitForSelector('.cal-convocation-answer button[aria-pressed="true"]:has-text("Présent")');
+      await phone.locator('#cal-event-modal .cal-convocation-answer button', { hasText: 'Absent' }).click();
+      await phone.waitForSelector('#cal-event-modal .cal-convocation-answer button[aria-pressed="true"]:has-text("Absent")');
+      await phone.locator('#cal-event-modal .cal-convocation-answer button', { hasText: 'Présent' }).click();
+      await phone.waitForSelector('#cal-event-modal .cal-convocation-answer button[aria-pressed="true"]:has-text("Présent")');
       if (shots) await phone.screenshot({ path: `${shots}/calendar-player-answer.png` });
 
       // The service keeps him to his own answer.
