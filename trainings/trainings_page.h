@@ -72,6 +72,7 @@ class TrainingsPage {
   void renderToday(Html& h, const std::vector<const Json*>& past, const std::vector<const Json*>& future) const;
   void renderMonths(Html& h, const std::vector<const Json*>& past) const;
   void renderReport(Html& h, const std::vector<const Json*>& past) const;
+  void renderChart(Html& h, const std::vector<const Json*>& past) const;
   void renderCreateDialog(Html& h) const;
   void renderRollCall(Html& h) const;
   void renderPlan(Html& h) const;

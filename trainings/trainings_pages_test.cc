@@ -85,6 +85,15 @@ TEST_F(TrainingsPagesTest, AFirstPlanIsAnnouncedOnceAndAStartedSessionIsReadOnly
   EXPECT_NE(page_.html("#troka-root").find("Lecture"), std::string::npos);
   EXPECT_EQ(page_.html("#troka-root").find("plan-save"), std::string::npos);
   EXPECT_FALSE(sessions()[1].contains("plan"));
+  page_.click("training-plan-close");
+
+  // The staff's analysis: the past session's bar and the average over roll calls saved.
+  sessions()[1]["season"] = signed_.core().CURRENT_SEASON;
+  sessions()[1]["attendance"] = {{"4", "Présent"}, {"7", "Retard"}, {"9", "Blessé"}};
+  sessions()[1]["hasRollCall"] = true;
+  page_.click("nav-go", {{"target", "trainings-view-analyse"}});
+  EXPECT_NE(page_.html("#troka-root").find("2 présents / 2 disponibles"), std::string::npos);
+  EXPECT_NE(page_.html("#troka-root").find("Moyenne : 2.0 présents / séance (1 séances avec appel)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <map>
 
 #include "base/html.h"
 #include "core/core.h"
 #include "core/i18n/nom.h"
 #include "core/nav/navigation.h"
+#include "stats/display.h"
+#include "trainings/attendance_chart.h"
 #include "trainings/gym_list.h"
 #include "trainings/trainings_page.h"
 #include "trainings/wall_clock.h"
@@ -34,13 +37,20 @@ std::string TrainingsPage::title(const Json& t) const {
   return core_._tkT("ui.training", "Entraînement");
 }
 
-void TrainingsPage::render(Html& h, const ViewEntry&) const {
+void TrainingsPage::render(Html& h, const ViewEntry& entry) const {
   const std::vector<const Json*> sessions = seasonSessions();
   const days::Day today = wallToday(core_);
   std::vector<const Json*> past, future;
   for (const Json* t : sessions) {
     const auto day = trainings::sessionDay(*t);
     (day && *day > today ? future : past).push_back(t);
+  }
+  if (entry.route.mode == "analyse") {
+    h.open("div", {{"id", "trainings-page"}, {"class", "trainings-page trainings-analyse"}});
+    if (staff()) renderChart(h, past);
+    renderReport(h, past);
+    h.close("div");
+    return;
   }
   h.open("div", {{"id", "trainings-page"}, {"class", "trainings-page"}});
   renderToday(h, past, future);
@@ -176,6 +186,58 @@ void TrainingsPage::renderReport(Html& h, const std::vector<const Json*>& past) 
                 "+" + std::to_string(line.excused));
     h.close("div");
   }
+  h.close("section");
+}
+
+void TrainingsPage::renderChart(Html& h, const std::vector<const Json*>& past) const {
+  static const char* const kMonthKeys[] = {"cal.month.1", "cal.month.2", "cal.month.3", "cal.month.4",
+                                           "cal.month.5", "cal.month.6", "cal.month.7", "cal.month.8",
+                                           "cal.month.9", "cal.month.10", "cal.month.11", "cal.month.12"};
+  static const char* const kMonths[] = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                        "août", "septembre", "octobre", "novembre", "décembre"};
+  const trainings::AttendanceChart chart = trainings::attendanceChart(past);
+  h.open("section", {{"id", "attendance-chart"}, {"class", "attendance-chart"}});
+  if (chart.points.empty()) {
+    h.element("p", {}, core_._tkT("x.15c369a2", "Aucune séance passée pour cette saison."));
+    h.close("section");
+    return;
+  }
+  // One column of 24 units per session; the height is the roster size, or more when needed.
+  int top = static_cast<int>(roster().size());
+  for (const trainings::ChartPoint& p : chart.points) top = std::max(top, p.present);
+  top = std::max(top, 1);
+  const int width = static_cast<int>(chart.points.size()) * 24, height = 120;
+  const auto y = [&](double v) { return std::to_string(static_cast<int>(height - v * height / top)); };
+  h.open("svg", {{"viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(height + 18)},
+                 {"class", "attendance-chart-svg"}, {"role", "img"}, {"preserveAspectRatio", "none"}});
+  std::string trend;
+  for (std::size_t i = 0; i < chart.points.size(); ++i) {
+    const trainings::ChartPoint& p = chart.points[i];
+    const int x = static_cast<int>(i) * 24;
+    h.open("rect", {{"x", std::to_string(x + 4)}, {"y", y(p.present)}, {"width", "16"},
+                    {"height", std::to_string(p.present * height / top)},
+                    {"fill", p.rollCall ? "#3b82f6" : "#6b7280"}})
+        .element("title", {},
+                 p.date + " · " + (p.rollCall ? core_._tkT("x.a10b5b4a", "✓ appel fait") : core_._tkT("x.6da7820c", "pas d'appel")) + " — " +
+                     core_._tkT("x.0645e721", "{n} présents / {dispo} disponibles", {{"n", p.present}, {"dispo", p.available}}))
+        .close("rect");
+    trend += (i ? " " : "") + std::to_string(x + 12) + "," + y(p.trend);
+    if (p.label != trainings::ChartPoint::Label::kNone) {
+      std::string label = core_._tkT(kMonthKeys[p.month - 1], kMonths[p.month - 1]).substr(0, 4);
+      if (p.label == trainings::ChartPoint::Label::kFifteenth) label = "15 " + label;
+      h.element("text", {{"x", std::to_string(x + 2)}, {"y", std::to_string(height + 14)}, {"font-size", "9"},
+                         {"fill", "currentColor"}}, label);
+    }
+  }
+  h.empty("polyline", {{"points", trend}, {"fill", "none"}, {"stroke", "#f59e0b"}, {"stroke-width", "2"}});
+  h.close("svg");
+  h.element("p", {{"class", "attendance-chart-legend"}}, core_._tkT("x.023de5de", "Tendance (3 séances)"));
+  h.element("p", {{"id", "attendance-average"}, {"class", "attendance-average"}},
+            chart.average
+                ? core_._tkT("x.6096cf13", "Moyenne : {avg} présents / séance ({n} séances avec appel)",
+                             {{"avg", stats::formatOneDecimal(*chart.average)},
+                              {"n", chart.withRollCall}})
+                : core_._tkT("x.73797cbf", "Aucune séance avec appel enregistré"));
   h.close("section");
 }
 
