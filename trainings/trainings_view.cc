@@ -305,9 +305,15 @@ void TrainingsPage::renderPlan(Html& h) const {
   for (const trainings::Theme& theme : trainings::trainingThemes()) {
     const bool on = std::find(plan.themes.begin(), plan.themes.end(), theme.id) != plan.themes.end();
     if (!edit && !on) continue;
-    h.element("button", {{"class", on ? "btn plan-theme active" : "btn plan-theme"}, {"style", std::string("border-color:") + theme.colour},
-                         {"data-action", edit ? "training-plan-theme" : ""}, {"data-args", args({{"theme", theme.id}})}},
-              std::string(theme.icon) + " " + core_._tkT(theme.labelKey, theme.label));
+    const std::string label = std::string(theme.icon) + " " + core_._tkT(theme.labelKey, theme.label);
+    const std::string style = std::string("border-color:") + theme.colour;
+    if (edit)
+      h.element("button", {{"class", on ? "btn plan-theme active" : "btn plan-theme"}, {"style", style},
+                           {"aria-pressed", on ? "true" : "false"}, {"data-action", "training-plan-theme"},
+                           {"data-args", args({{"theme", theme.id}})}},
+                label);
+    else
+      h.element("span", {{"class", "chip plan-theme active"}, {"style", style}}, label);
   }
   h.close("div");
   const auto start = trainings::sessionStart(*t);
