@@ -1,10 +1,12 @@
 #include "app/subsystems.h"
 
+#include "calendar/calendar_subsystem.h"
 #include "club/club_subsystem.h"
 #include "club/setup/setup_subsystem.h"
 #include "match/match_subsystem.h"
 #include "roster/roster_subsystem.h"
 #include "stats/stats_subsystem.h"
+#include "trainings/trainings_subsystem.h"
 
 namespace troka {
 
@@ -12,6 +14,8 @@ void installSubsystems(Core& core) {
   installRoster(core);
   installMatch(core);
   installStats(core);
+  installTrainings(core);
+  installCalendar(core);
   installClub(core);
   installClubSetup(core);
 }

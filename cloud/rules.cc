@@ -77,6 +77,39 @@ bool changesOnly(const Json* before, const Json* after, const std::set<std::stri
 
 bool isRead(Operation op) { return op == Operation::kGet || op == Operation::kList; }
 
+// The fields of a map value, or null.
+const Json* mapFields(const Json& value) {
+  const auto map = value.find("mapValue");
+  if (map == value.end() || !map->is_object()) return nullptr;
+  const auto fields = map->find("fields");
+  return fields != map->end() && fields->is_object() ? &*fields : nullptr;
+}
+
+// A player's answer to a convocation: the announcement stays a convocation he is convened to
+// (listed in matchInfo.joueurIds, or a list left empty for everyone), and only the replies
+// carrying his playerId may differ. Everyone else's replies stay as they were, in order.
+bool ownConvocationAnswer(const Json* before, const Json* after, const std::string& player) {
+  if (player.empty() || !before || !after) return false;
+  if (stringField(before, "type") != "convocation" || stringField(after, "type") != "convocation") return false;
+  const auto info = before->find("matchInfo");
+  const Json* infoFields = info == before->end() ? nullptr : mapFields(*info);
+  const std::vector<Json> ids = arrayField(infoFields, "joueurIds");
+  const bool listed = ids.empty() || std::any_of(ids.begin(), ids.end(), [&](const Json& id) {
+                        return idText(id) == player;
+                      });
+  if (!listed) return false;
+  auto othersOf = [&](const Json* fields) {
+    std::vector<Json> others;
+    for (const Json& reply : arrayField(fields, "replies")) {
+      const Json* f = mapFields(reply);
+      if (f && stringField(f, "playerId") == player) continue;
+      others.push_back(reply);
+    }
+    return others;
+  };
+  return othersOf(before) == othersOf(after);
+}
+
 bool fieldChanged(const Json* before, const Json* after, const std::string& field) {
   const bool inB = before && before->contains(field), inA = after && after->contains(field);
   return inB != inA || (inB && (*before)[field] != (*after)[field]);
@@ -284,9 +317,13 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (document == "messages" && (collection == "chat" || collection == "requests")) {
     return op == Operation::kCreate;
   }
-  // Answering a convocation: the player rewrites the announcement's replies, nothing else.
+  // Answering: the player rewrites the announcement's replies, nothing else; on a convocation
+  // only his own answer, and only when he is convened.
   if (document == "messages" && collection == "announcements") {
-    return op == Operation::kUpdate && changesOnly(request.before, request.after, {"replies"});
+    if (op != Operation::kUpdate || !changesOnly(request.before, request.after, {"replies"})) return false;
+    if (stringField(request.before, "type") == "convocation")
+      return ownConvocationAnswer(request.before, request.after, facts.teamPlayerId(teamId));
+    return true;
   }
   if (document == "push_subscriptions" && collection == "subs") return true;
   if (kPlayerRecordDocuments.count(document) && collection == "players") {

@@ -16,7 +16,8 @@
 //     match_reminders_sent);
 //   - a player writes only his own entries: chat messages, requests, push subscriptions, his own
 //     wellness, summer check-in and load records (players/{his playerId}), and the replies of an
-//     announcement (his answer to a convocation) without touching its other fields;
+//     announcement without touching its other fields — on a convocation only his own answer (the
+//     replies carrying his playerId), and only when he is convened;
 //   - on his own member document a member may change only profile fields, never role,
 //     memberships, teamIds, clubId, clubKey, playerId or identityUid;
 //   - the demonstration role "demo" reads like a player and writes nothing, in the demonstration

@@ -202,15 +202,55 @@ TEST(RulesTest, RosterFieldsOfAMemberAreWrittenByHisTeamsStaff) {
   }
 }
 
-TEST(RulesTest, PlayerAnswersAConvocationOnly) {
-  const Json before = {{"title", str("Convocation")}, {"replies", list({})}};
-  Json answered = before;
-  answered["replies"] = list({map({{"authorName", str("Léa")}, {"content", str("Present")}})});
-  Json retitled = answered;
+TEST(RulesTest, PlayerAnswersOnlyHisOwnConvocation) {
+  // Player "pla" is number 7. Convened: 7 and 9; 9 has answered.
+  const auto answer = [](const char* player, const char* content) {
+    return map({{"authorName", str("Joueur")}, {"content", str(content)}, {"playerId", str(player)}});
+  };
+  const auto convocation = [](std::vector<Json> ids, std::vector<Json> replies) {
+    return Json{{"type", str("convocation")},
+                {"title", str("Convocation — vs PAU")},
+                {"matchInfo", map({{"joueurIds", list(std::move(ids))}})},
+                {"replies", list(std::move(replies))}};
+  };
+  const Json before = convocation({str("7"), str("9")}, {answer("9", "Present")});
+  const auto with = [&](std::vector<Json> replies) {
+    Json doc = before;
+    doc["replies"] = list(std::move(replies));
+    return doc;
+  };
+  Json retitled = with({answer("9", "Present"), answer("7", "Present")});
   retitled["title"] = str("Autre");
+  const Json notConvened = convocation({str("9")}, {answer("9", "Present")});
+  const Json everyone = convocation({}, {});
+  const Json plain = {{"title", str("Info")}, {"replies", list({})}};
+  const Json commented = {{"title", str("Info")}, {"replies", list({map({{"content", str("Bravo")}})})}};
+  const struct {
+    const char* name;
+    const char* uid;
+    const Json& stored;
+    Json written;
+    bool allowed;
+  } kCases[] = {
+      {"his answer added", "pla", before, with({answer("9", "Present"), answer("7", "Present")}), true},
+      {"his answer replaced", "pla", with({answer("9", "Present"), answer("7", "Absent")}),
+       with({answer("9", "Present"), answer("7", "Present")}), true},
+      {"another player's answer changed", "pla", before, with({answer("9", "Absent"), answer("7", "Present")}), false},
+      {"another player's answer removed", "pla", before, with({answer("7", "Present")}), false},
+      {"an answer in another's name", "pla", before, with({answer("9", "Present"), answer("9", "Absent")}), false},
+      {"not convened", "pla", notConvened, convocation({str("9")}, {answer("9", "Present"), answer("7", "Present")}),
+       false},
+      {"convocation for everyone", "pla", everyone, convocation({}, {answer("7", "Absent")}), true},
+      {"other fields changed", "pla", before, retitled, false},
+      {"no linked player", "mix", before, with({answer("9", "Present"), answer("", "Present")}), false},
+      {"staff change anything", "coa", before, retitled, true},
+      {"an ordinary announcement's replies", "pla", plain, commented, true},
+  };
   const char* path = "clubs/c1/teams/t1/app/messages/announcements/a1";
-  EXPECT_TRUE(checkAccess({user("pla"), path, U, &before, &answered}, lookup));
-  EXPECT_FALSE(checkAccess({user("pla"), path, U, &before, &retitled}, lookup));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkAccess({user(c.uid), path, U, &c.stored, &c.written}, lookup), c.allowed);
+  }
   EXPECT_FALSE(checkAccess({user("pla"), path, D, &before, nullptr}, lookup));
 }
 

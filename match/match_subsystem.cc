@@ -62,6 +62,7 @@ void installMatch(Core& core) {
   MatchSubsystem& match = core.adopt(std::make_unique<MatchSubsystem>(core));
   core.provide<MatchStatus>(match.live);
   core.provide<LiveMatch>(match.live);
+  core.provide<MatchSetupEntry>(match.setup);
 }
 
 }  // namespace troka

@@ -95,6 +95,25 @@ void SetupPage::reset() {
   setupNames_ = names_.bookFor(opponent_);
 }
 
+void SetupPage::openPlannedMatch(const PlannedSetup& planned) {
+  if (!staff()) return;
+  core_.store().set(core_.CLUB_CONFIG.clubId + "_planned_match_id", planned.plannedId);
+  opponent_ = planned.opponent.substr(0, 80);
+  if (!core_.nav().switchView("setup-view")) return;
+  const std::string& type = planned.matchType;
+  matchType_ = type == "Coupe" || type == "Amical" ? type : "Championnat";
+  location_ = planned.location == "Extérieur" ? "Extérieur" : "Domicile";
+  dateTime_ = planned.dateTime.substr(0, 16);
+  if (!planned.squad) return;
+  const RosterQuery* roster = core_.find<RosterQuery>();
+  for (int id : *planned.squad) {
+    if (squad_.matchSquad.size() >= 12) break;
+    if (roster && roster->player(id) &&
+        std::find(squad_.matchSquad.begin(), squad_.matchSquad.end(), id) == squad_.matchSquad.end())
+      squad_.matchSquad.push_back(id);
+  }
+}
+
 void SetupPage::togglePlayer(int id) {
   if (!staff()) return;
   const RosterQuery* roster = core_.find<RosterQuery>();

@@ -7,6 +7,7 @@
 
 #include "match/match_setup.h"
 #include "match/opp_names.h"
+#include "match/setup_entry.h"
 
 namespace troka {
 
@@ -15,9 +16,11 @@ class Html;
 class LiveMatch;
 class OppNameBookStore;
 
-class SetupPage {
+class SetupPage : public MatchSetupEntry {
  public:
   SetupPage(Core& core, LiveMatch& live, OppNameBookStore& names);
+
+  void openPlannedMatch(const PlannedSetup& planned) override;
 
   void render(Html& h) const;
 

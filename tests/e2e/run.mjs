@@ -9,6 +9,7 @@ import { matchTests } from './match.mjs';
 import { matchEditTests } from './match_edit.mjs';
 import { boxScoreTests } from './boxscore.mjs';
 import { clubAdminTests } from './club_admin.mjs';
+import { calendarTests } from './calendar.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -228,6 +229,7 @@ const ok = await runTests([
   ...matchEditTests({ page, server, troka, shots }),
   ...boxScoreTests({ page, server, troka, shots }),
   ...clubAdminTests({ page, server, troka }),
+  ...calendarTests({ page, server, troka, shots }),
 ].filter(([name]) => !only || name.includes(only)));
 
 await browser.close();
