@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::int64_t kRefreshLifetimeMs = 90LL * 24 * 3600 * 1000;
 constexpr std::int64_t kResetCodeLifetimeMs = 3600LL * 1000;
+constexpr const char* kChangeEmail = "VERIFY_AND_CHANGE_EMAIL";
+constexpr const char* kReadOnlyAccount =
+    "OPERATION_NOT_ALLOWED : Le compte de démonstration est en lecture seule : il ne se modifie ni ne se supprime.";
 constexpr std::int64_t kRecentLoginSeconds = 5 * 60;
 constexpr std::size_t kMaxPasswordBytes = 4096;
 
@@ -247,14 +250,21 @@ AccountResult Accounts::signInWithPassword(const Json& body, const std::string& 
   return reply;
 }
 
+void Accounts::setReadOnlyAccount(const std::string& email) { readOnly_.insert(lowerEmail(email)); }
+
+bool Accounts::readOnly(const std::string& email) const { return readOnly_.count(lowerEmail(email)) > 0; }
+
 AccountResult Accounts::sendOobCode(const Json& body) {
   const std::string type = stringOf(body, "requestType");
+  if (type == kChangeEmail) return sendEmailChangeCode(body);
   const std::string email = lowerEmail(stringOf(body, "email"));
-  if (type != "PASSWORD_RESET") return fail("INVALID_REQ_TYPE : only PASSWORD_RESET is supported");
+  if (type != "PASSWORD_RESET")
+    return fail("INVALID_REQ_TYPE : only PASSWORD_RESET and VERIFY_AND_CHANGE_EMAIL are supported");
   if (!validEmail(email)) return fail("INVALID_EMAIL");
   auto found = findByEmail(email);
   if (!found) return fail("INTERNAL_ERROR", 500);
-  if (*found) {
+  // The shared demonstration account keeps its password: the same answer, and no mail.
+  if (*found && !readOnly(email)) {
     const std::string code = randomToken(24);
     const std::int64_t now = nowMs();
     const std::string mailId = std::to_string(now) + "-" + randomToken(6);
@@ -281,6 +291,72 @@ AccountResult Accounts::sendOobCode(const Json& body) {
   return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}};
 }
 
+// A new address becomes the account's only once its owner proves he reads it: the code goes to the
+// new address, and the change is made when the code comes back (accounts:update with oobCode).
+AccountResult Accounts::sendEmailChangeCode(const Json& body) {
+  User user;
+  IdentityClaims claims;
+  auto r = userFromIdToken(body, user, &claims);
+  if (std::holds_alternative<AccountError>(r)) return r;
+  if (readOnly(user.email)) return fail(kReadOnlyAccount);
+  const std::string email = lowerEmail(stringOf(body, "newEmail"));
+  if (!validEmail(email)) return fail("INVALID_NEW_EMAIL");
+  if (nowMs() / 1000 - claims.authTime > kRecentLoginSeconds) return fail("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+  auto taken = findByEmail(email);
+  if (!taken) return fail("INTERNAL_ERROR", 500);
+  if (*taken) return fail("EMAIL_EXISTS");
+  const std::string code = randomToken(24);
+  const std::int64_t now = nowMs();
+  const std::string mailId = std::to_string(now) + "-" + randomToken(6);
+  const Json mail = {{"to", email}, {"kind", kChangeEmail}, {"oobCode", code}, {"createdAt", now}};
+  auto committed = engine_.commit(
+      {oobPath(code)}, [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+        return std::vector<Mutation>{
+            {oobPath(code),
+             wrap({{"uid", user.uid}, {"kind", kChangeEmail}, {"newEmail", email}, {"expiresAt", now + kResetCodeLifetimeMs}}),
+             0},
+            {"__mail__/outbox/" + mailId, wrap(mail), 0}};
+      });
+  if (!committed) return fail("INTERNAL_ERROR", 500);
+  const Status sent = outbox_.post(
+      mailId, mail, email, "TROKA : confirmez votre nouvelle adresse",
+      "Bonjour,\r\n\r\nVoici le code qui fera de cette adresse celle de votre compte TROKA :\r\n\r\n" + code +
+          "\r\n\r\nIl est valable une heure. Si vous n'avez rien demandé, ignorez ce message.");
+  if (!sent) log::warn("auth", "address change mail for " + user.uid + " not sent: " + sent.error().message);
+  return Json{{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}};
+}
+
+AccountResult Accounts::applyEmailChange(const std::string& code) {
+  auto record = engine_.get(oobPath(code));
+  if (!record) return fail("INTERNAL_ERROR", 500);
+  if (!*record) return fail("INVALID_OOB_CODE");
+  const Json data = unwrap(**record);
+  if (data.value("kind", "") != kChangeEmail) return fail("INVALID_OOB_CODE");
+  if (data.value("expiresAt", std::int64_t{0}) < nowMs()) return fail("EXPIRED_OOB_CODE");
+  auto user = findByUid(data.value("uid", ""));
+  if (!user) return fail("INVALID_OOB_CODE");
+  const std::string oldEmail = user->email, email = data.value("newEmail", "");
+  user->email = email;
+  user->validSince = nowMs();
+  auto committed = engine_.commit(
+      {oobPath(code), userPath(user->uid), emailPath(email), emailPath(oldEmail)},
+      [&](const CurrentDocuments& current, std::int64_t) -> Result<std::vector<Mutation>> {
+        if (!current.at(oobPath(code))) return makeError(ErrorCode::kNotFound, "INVALID_OOB_CODE");
+        if (current.at(emailPath(email))) return makeError(ErrorCode::kAlreadyExists, "EMAIL_EXISTS");
+        return std::vector<Mutation>{{oobPath(code), std::nullopt, 0},
+                                     {userPath(user->uid), wrap(user->toRecord()), 0},
+                                     {emailPath(email), wrap({{"uid", user->uid}}), 0},
+                                     {emailPath(oldEmail), std::nullopt, 0}};
+      });
+  if (!committed)
+    return fail(committed.error().code == ErrorCode::kAlreadyExists ? "EMAIL_EXISTS" : "INVALID_OOB_CODE");
+  throttle_.forgetAccount(oldEmail);
+  forgetAccountState(user->uid);
+  log::info("auth", "address changed for " + user->uid);
+  return Json{{"kind", "identitytoolkit#SetAccountInfoResponse"}, {"localId", user->uid}, {"email", email},
+              {"emailVerified", true}};
+}
+
 AccountResult Accounts::resetPassword(const Json& body) {
   const std::string code = stringOf(body, "oobCode");
   if (code.empty()) return fail("MISSING_OOB_CODE");
@@ -288,6 +364,7 @@ AccountResult Accounts::resetPassword(const Json& body) {
   if (!record) return fail("INTERNAL_ERROR", 500);
   if (!*record) return fail("INVALID_OOB_CODE");
   const Json data = unwrap(**record);
+  if (data.value("kind", "") == kChangeEmail) return fail("INVALID_OOB_CODE");
   if (data.value("expiresAt", std::int64_t{0}) < nowMs()) return fail("EXPIRED_OOB_CODE");
   auto user = findByUid(data.value("uid", ""));
   if (!user) return fail("INVALID_OOB_CODE");
@@ -379,6 +456,7 @@ AccountResult Accounts::userFromIdToken(const Json& body, User& user, IdentityCl
 }
 
 AccountResult Accounts::update(const Caller& caller, const Json& body) {
+  if (body.contains("oobCode")) return applyEmailChange(stringOf(body, "oobCode"));
   User user;
   IdentityClaims claims;
   if (caller.admin && body.contains("localId")) {
@@ -389,6 +467,7 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
   } else {
     auto r = userFromIdToken(body, user, &claims);
     if (std::holds_alternative<AccountError>(r)) return r;
+    if (readOnly(user.email)) return fail(kReadOnlyAccount);
   }
   for (const char* flag : {"returnSecureToken", "disableUser"}) {
     if (body.contains(flag) && !body[flag].is_boolean()) return fail("INVALID_JSON_PAYLOAD");
@@ -411,9 +490,9 @@ AccountResult Accounts::update(const Caller& caller, const Json& body) {
   if (body.contains("email")) {
     const std::string email = lowerEmail(stringOf(body, "email"));
     if (!validEmail(email)) return fail("INVALID_EMAIL");
-    if (!caller.admin && nowMs() / 1000 - claims.authTime > kRecentLoginSeconds) {
-      return fail("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
-    }
+    // An account proves it reads a new address first (sendOobCode VERIFY_AND_CHANGE_EMAIL);
+    // otherwise anyone could take an address, and the invitations sent to it.
+    if (!caller.admin && email != user.email) return fail("OPERATION_NOT_ALLOWED : Please verify the new email before changing email.");
     user.email = email;
     credentialsChanged = true;
   }
@@ -468,6 +547,7 @@ AccountResult Accounts::remove(const Caller& caller, const Json& body) {
   } else {
     auto r = userFromIdToken(body, user);
     if (std::holds_alternative<AccountError>(r)) return r;
+    if (readOnly(user.email)) return fail(kReadOnlyAccount);
   }
   auto committed =
       engine_.commit({userPath(user.uid), emailPath(user.email)},

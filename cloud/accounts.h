@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -66,6 +67,10 @@ class Accounts {
   // The securetoken grant: {grant_type: "refresh_token", refresh_token}.
   AccountResult refresh(const Json& body);
 
+  // An account everyone shares (the demonstration's): signing in works, changing or deleting it
+  // does not, except for the service's administrator.
+  void setReadOnlyAccount(const std::string& email);
+
   // Verifies an identity token into a caller: kUnauthenticated with the reason (INVALID_ID_TOKEN,
   // TOKEN_EXPIRED, USER_NOT_FOUND, USER_DISABLED), kUnavailable when the account cannot be read.
   Result<Caller> verifyIdToken(const std::string& token) const;
@@ -76,6 +81,10 @@ class Accounts {
   std::function<std::int64_t()> nowMs;
 
  private:
+  bool readOnly(const std::string& email) const;
+  // sendOobCode VERIFY_AND_CHANGE_EMAIL {idToken, newEmail}, and update {oobCode}.
+  AccountResult sendEmailChangeCode(const Json& body);
+  AccountResult applyEmailChange(const std::string& code);
   struct User {
     std::string uid, email, passwordHash, displayName, photoUrl;
     bool disabled = false;
@@ -106,6 +115,7 @@ class Accounts {
   Outbox outbox_;
   LoginThrottle throttle_;
   LoginThrottle signUpThrottle_;  // keyed by client alone: answers that revealed an address
+  std::set<std::string> readOnly_;  // lower-case addresses of shared accounts
   mutable std::mutex statesMutex_;
   mutable std::unordered_map<std::string, AccountState> states_;
 };

@@ -277,6 +277,50 @@ TEST_F(AccountsTest, IdentityTokensAreCheckedForSignatureAndExpiry) {
   EXPECT_EQ(expired.error().message, "TOKEN_EXPIRED");
 }
 
+TEST_F(AccountsTest, ANewAddressIsTakenOnlyWithTheCodeMailedToIt) {
+  const Json user = signUp("a@club.fr", "secret-1");
+  signUp("taken@club.fr", "secret-1");
+  // Straight away: refused, the address stays.
+  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"idToken", user["idToken"]}, {"email", "coach@rival.fr"}})),
+            "OPERATION_NOT_ALLOWED : Please verify the new email before changing email.");
+  EXPECT_EQ(errorOf(signIn("a@club.fr", "secret-1")), "");
+  const auto ask = [&](const char* address) {
+    return accounts_->sendOobCode(
+        {{"requestType", "VERIFY_AND_CHANGE_EMAIL"}, {"idToken", user["idToken"]}, {"newEmail", address}});
+  };
+  EXPECT_EQ(errorOf(ask("taken@club.fr")), "EMAIL_EXISTS");
+  EXPECT_NE(errorOf(accounts_->sendOobCode({{"requestType", "VERIFY_AND_CHANGE_EMAIL"}, {"newEmail", "x@club.fr"}})),
+            "") << "only for a signed-in account";
+  ok(ask("new@club.fr"));
+  std::vector<fs::path> mails(fs::directory_iterator(folder_ / "outbox"), fs::directory_iterator());
+  ASSERT_EQ(mails.size(), 1u);
+  std::ifstream in(mails[0]);
+  const Json mail = Json::parse(in);
+  EXPECT_EQ(mail["to"], "new@club.fr");
+  const std::string code = mail["oobCode"];
+  EXPECT_EQ(errorOf(accounts_->resetPassword({{"oobCode", code}, {"newPassword", "pirate-1"}})), "INVALID_OOB_CODE")
+      << "an address code never resets a password";
+  EXPECT_EQ(ok(accounts_->update(Caller{}, {{"oobCode", code}}))["email"], "new@club.fr");
+  EXPECT_EQ(errorOf(signIn("new@club.fr", "secret-1")), "");
+  EXPECT_EQ(errorOf(signIn("a@club.fr", "secret-1")), "INVALID_LOGIN_CREDENTIALS");
+  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"oobCode", code}})), "INVALID_OOB_CODE") << "used once";
+}
+
+TEST_F(AccountsTest, TheSharedDemonstrationAccountCannotBeChanged) {
+  const Json demo = signUp("demo@troka.app", "demo-troka");
+  accounts_->setReadOnlyAccount("Demo@Troka.app");
+  const std::string refused = "OPERATION_NOT_ALLOWED : Le compte de démonstration est en lecture seule : il ne se modifie ni ne se supprime.";
+  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"idToken", demo["idToken"]}, {"password", "mine-now"}})), refused);
+  EXPECT_EQ(errorOf(accounts_->update(Caller{}, {{"idToken", demo["idToken"]}, {"displayName", "Pirate"}})), refused);
+  EXPECT_EQ(errorOf(accounts_->sendOobCode(
+                {{"requestType", "VERIFY_AND_CHANGE_EMAIL"}, {"idToken", demo["idToken"]}, {"newEmail", "me@x.fr"}})),
+            refused);
+  EXPECT_EQ(errorOf(accounts_->remove(Caller{}, {{"idToken", demo["idToken"]}})), refused);
+  ok(accounts_->sendOobCode({{"requestType", "PASSWORD_RESET"}, {"email", "demo@troka.app"}}));
+  EXPECT_FALSE(fs::exists(folder_ / "outbox")) << "no reset code for it";
+  EXPECT_EQ(errorOf(signIn("demo@troka.app", "demo-troka")), "");
+}
+
 TEST_F(AccountsTest, PasswordResetThroughTheOutbox) {
   signUp("a@club.fr", "secret-1");
   ok(accounts_->sendOobCode({{"requestType", "PASSWORD_RESET"}, {"email", "nobody@club.fr"}}));

@@ -41,6 +41,7 @@ class Service : public CloudService {
         outbox_(outboxFolder(options_), MailSettings{options_.smtpUrl, options_.mailFrom}),
         hub_(*engine_, documents_,
              [this](const std::string& token) { return verifyToken(token); }) {
+    if (options_.demo) accounts_.setReadOnlyAccount(options_.demo->email);
     // Tells a caller who the service takes him for: a check for clients and operators.
     functions_.registerFunction("whoami", [](const Caller& caller, const Json&) -> Result<Json> {
       if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Sign in first.");

@@ -255,7 +255,7 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
   // an overwrite of another user's object is refused before anything moves.
   auto existing = find(object.bucket, object.path);
   if (!existing) return existing.error();
-  if (*existing && !caller.admin && (*existing)->owner != caller.uid) {
+  if (*existing && !mayWrite(caller, object.path)) {
     fs::remove(fromFile);
     return denied();
   }
@@ -312,11 +312,26 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
 bool Storage::mayWrite(const Caller& caller, const std::string& path) const {
   if (caller.admin) return true;
   if (caller.uid.empty()) return false;
+  // Every file belongs to a club; what a member may write there follows his role in the club and
+  // the file's path, not who uploaded it first.
   const std::string club = clubOfObjectPath(path);
-  if (club.empty()) return true;
+  if (club.empty()) return false;
   const MemberFacts facts = members_(club, caller.uid);
-  if (path.rfind("clubs-logos/", 0) == 0) return facts.clubAdmin();
-  return facts.exists || facts.listedAdmin;
+  if (!(facts.exists || facts.listedAdmin) || facts.role == "demo") return false;
+  if (facts.clubAdmin()) return true;
+  if (path.rfind("clubs-logos/", 0) == 0) return false;
+  bool staff = facts.role == "coach";
+  for (const MemberFacts::Membership& m : facts.memberships) staff = staff || m.role == "coach" || m.role == "admin";
+  if (staff) return true;
+  // A player: his own photo only ("roster_photos/<club>/player_<his number or account>_…").
+  const std::string prefix = "roster_photos/" + club + "/player_";
+  if (path.rfind(prefix, 0) != 0) return false;
+  const std::string owner = path.substr(prefix.size(), path.find('_', prefix.size()) - prefix.size());
+  if (owner.empty()) return false;
+  if (owner == caller.uid || owner == facts.playerId) return true;
+  for (const MemberFacts::Membership& m : facts.memberships)
+    if (m.role == "player" && m.playerId == owner) return true;
+  return false;
 }
 
 bool Storage::mayReadWithoutToken(const Caller& caller, const StoredObject& object) const {
@@ -375,7 +390,7 @@ Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller,
 Status Storage::remove(const Caller& caller, const std::string& bucket, const std::string& path) {
   auto object = metadata(bucket, path);
   if (!object) return object.error();
-  if (!caller.admin && (caller.uid.empty() || caller.uid != object->owner)) return denied();
+  if (!mayWrite(caller, path)) return denied();
   const std::string key = objectKey(bucket, path);
   const std::string club = clubOfObjectPath(path);
   std::vector<std::string> paths = {recordPath(key)};

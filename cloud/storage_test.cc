@@ -84,5 +84,51 @@ TEST_F(StorageQuotaTest, ObjectsStoredBeforeTheTotalWasKeptCount) {
   EXPECT_EQ(put("roster_photos/c1/new.jpg", 200), "");
 }
 
+TEST(StorageRulesTest, WritesAndDeletesFollowTheClubRoleAndThePath) {
+  log::setQuiet(true);
+  const fs::path folder = fs::temp_directory_path() / ("troka-storage-" + std::to_string(std::random_device()()));
+  auto engine = openSqliteEngine((folder / "db").string()).value();
+  const auto facts = [](const std::string& club, const std::string& uid) {
+    MemberFacts f;
+    if (club != "c1") return f;
+    f.exists = uid != "stranger";
+    f.role = uid == "admin" ? "admin" : uid == "coach" ? "coach" : uid == "demo" ? "demo" : "player";
+    if (uid == "p7") f.memberships.push_back({"t1", "player", "7"});
+    return f;
+  };
+  Storage storage(*engine, (folder / "files").string(), facts, 0);
+  const auto as = [](const char* uid) {
+    Caller c;
+    c.uid = uid;
+    return c;
+  };
+  const struct {
+    const char* uid;
+    const char* path;
+    bool allowed;
+  } kCases[] = {
+      {"coach", "roster_photos/c1/player_7_1.jpg", true},   // first stored by the coach
+      {"p7", "roster_photos/c1/player_7_2.jpg", true},      // his own photo
+      {"p7", "roster_photos/c1/player_9_3.jpg", false},     // a teammate's
+      {"p7", "trombinoscopes/c1/t1.pdf", false},
+      {"p7", "roster_photos/c1/player_7_1.jpg", true},      // his photo the coach stored
+      {"admin", "roster_photos/c1/player_7_1.jpg", true},   // replaced by another staff member
+      {"coach", "clubs-logos/c1.png", false},
+      {"admin", "clubs-logos/c1.png", true},
+      {"demo", "roster_photos/c1/player_demo_4.jpg", false},
+      {"stranger", "roster_photos/c1/player_stranger_5.jpg", false},
+      {"p7", "avatars/p7.png", false},                      // outside every club
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.uid) + " " + c.path);
+    EXPECT_EQ(storage.put(as(c.uid), kBucket, c.path, "bytes").ok(), c.allowed);
+  }
+  // Deleting follows the same rules: the coach removes the photo the player stored.
+  EXPECT_FALSE(storage.remove(as("demo"), kBucket, "roster_photos/c1/player_7_2.jpg").ok());
+  EXPECT_TRUE(storage.remove(as("coach"), kBucket, "roster_photos/c1/player_7_2.jpg").ok());
+  engine->close();
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace troka::cloud

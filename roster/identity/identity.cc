@@ -209,8 +209,12 @@ bool sameIdentity(const Json& a, const Json& b, const std::set<std::string>& amb
 
 bool rowPlayed(const Json& row) {
   if (!row.is_object()) return false;
-  return positive(row, "min") || positive(row, "pts") || positive(row, "ast") ||
-         positive(row, "oreb") || row.value("onCourt", false) == true;
+  if (row.value("status", Json()) == "court" || row.value("onCourt", Json()) == true) return true;
+  // A match row keeps its counters under `stats`; older rows kept them at the top.
+  const Json counters = row.value("stats", Json());
+  for (const char* field : {"min", "timePlayed", "pts", "ast", "oreb", "dreb"})
+    if (positive(row, field) || (counters.is_object() && positive(counters, field))) return true;
+  return false;
 }
 
 bool applyNumberMap(Json& match, const NumberMap& map) {
@@ -392,8 +396,7 @@ bool PlayerIdentity::healMatchNumbers(Json& match) const {
     const auto n = numberOf(row.value("id", Json()));
     if (!n) continue;
     rowNumbers.insert(mapped(map, *n));
-    if (rowPlayed(row) || positive(row, "timePlayed") || positive(row, "dreb"))
-      playedNumbers.insert(mapped(map, *n));
+    if (rowPlayed(row)) playedNumbers.insert(mapped(map, *n));
   }
   std::vector<int> orphans, silent;
   for (int n : referenced)

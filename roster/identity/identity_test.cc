@@ -139,7 +139,8 @@ TEST(StampTest, RosterUidsReachMatchRowsAcrossNumbers) {
 TEST(HealTest, StintsReferencingAnUnknownNumberGoToTheSilentPlayingRow) {
   PlayerIdentity ids;
   Json match = {
-      {"stats", {{{"id", 32}, {"name", "A"}, {"pts", 8}}, {{"id", 5}, {"name", "B"}, {"pts", 2}}}},
+      {"stats", {{{"id", 32}, {"name", "A"}, {"status", "bench"}, {"stats", {{"pts", 8}}}},
+                 {{"id", 5}, {"name", "B"}, {"status", "court"}, {"stats", {{"pts", 0}}}}}},
       {"lineups", {{{"players", {23, 5}}}}},
       {"duos", {{"23-5", 2}, {"5-23", 1}}},
       {"pbp", {{{"actionData", {{"playerId", 23}, {"assistId", "5"}, {"courtIds", {23, 5}}}}}}}};
@@ -168,14 +169,28 @@ TEST(HealTest, SwapIsAppliedAtOnceAndMergingRowsIsRefused) {
   EXPECT_EQ(merging["stats"][0]["id"], 9);
 }
 
+TEST(PriorTest, ARowPlayedWhenOnCourtOrWithCountersUnderStats) {
+  const struct {
+    const char* row;
+    bool played;
+  } kCases[] = {
+      {R"({"id":4,"status":"court","stats":{}})", true},
+      {R"({"id":4,"status":"bench","stats":{"dreb":1}})", true},
+      {R"({"id":4,"status":"bench","stats":{"pts":0,"min":0}})", false},
+      {R"({"id":4,"pts":3})", true},  // an older row, counters at the top
+      {R"({"id":4,"onCourt":"oui","stats":null})", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(rowPlayed(Json::parse(c.row)), c.played) << c.row;
+}
+
 TEST(PriorTest, PlayedRowsAndArchivedRostersOncePerKey) {
   const Json archives = {
       {"2023-2024",
-       {{"history", {{{"stats", {{{"id", 7}, {"name", "Léo Martin"}, {"pts", 4}},
-                                 {{"id", 8}, {"name", "Bench Only"}}}}}}},
+       {{"history", {{{"stats", {{{"id", 7}, {"name", "Léo Martin"}, {"status", "bench"}, {"stats", {{"timePlayed", 240}}}},
+                                 {{"id", 8}, {"name", "Bench Only"}, {"status", "bench"}, {"stats", {{"pts", 0}}}}}}}}},
         {"roster", {{{"id", 7}, {"name", "Leo Martin"}}, {{"id", 3}, {"name", "Zoé"}, {"license", "z1"}}}}}}};
   EXPECT_EQ(priorKeys(archives), (std::set<std::string>{"N:leo martin", "L:Z1"}));
-  EXPECT_EQ(priorEntries(archives)["N:leo martin"]["pts"], 4);
+  EXPECT_EQ(priorEntries(archives)["N:leo martin"]["stats"]["timePlayed"], 240);
   EXPECT_TRUE(priorKeys(Json::object()).empty());
 }
 
