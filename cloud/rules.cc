@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "cloud/message_rules.h"
+
 namespace troka::cloud {
 namespace {
 
@@ -277,17 +279,17 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
            fieldsSameButLicences(*request.before, *request.after);
   }
   if (kind == "app" && s.size() >= 6 && kServerOnlyTeamDocuments.count(s[5])) return false;
-  if (admin || teamRole == "coach" || teamRole == "admin") return true;
+  const bool staff = admin || teamRole == "coach" || teamRole == "admin";
+  if (kind == "app" && s.size() == 8 && s[5] == "messages" &&
+      (s[6] == "announcements" || s[6] == "requests")) {
+    if (!staff && teamRole != "player") return false;
+    return messageWriteAllowed(s[6], op, caller.uid, staff, request.before, request.after);
+  }
+  if (staff) return true;
   if (teamRole != "player" || kind != "app" || s.size() != 8) return false;
   const std::string& document = s[5];
   const std::string& collection = s[6];
-  if (document == "messages" && (collection == "chat" || collection == "requests")) {
-    return op == Operation::kCreate;
-  }
-  // Answering a convocation: the player rewrites the announcement's replies, nothing else.
-  if (document == "messages" && collection == "announcements") {
-    return op == Operation::kUpdate && changesOnly(request.before, request.after, {"replies"});
-  }
+  if (document == "messages" && collection == "chat") return op == Operation::kCreate;
   if (document == "push_subscriptions" && collection == "subs") return true;
   if (kPlayerRecordDocuments.count(document) && collection == "players") {
     const std::string linked = facts.teamPlayerId(teamId);

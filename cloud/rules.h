@@ -14,9 +14,11 @@
 //     coach may only give licence numbers to archived entries without one, while engraving
 //     identities stays the administrators') and what only the server writes (milestones_sent,
 //     match_reminders_sent);
-//   - a player writes only his own entries: chat messages, requests, push subscriptions, his own
-//     wellness, summer check-in and load records (players/{his playerId}), and the replies of an
-//     announcement (his answer to a convocation) without touching its other fields;
+//   - a player writes only his own entries: chat messages, push subscriptions, his own wellness,
+//     summer check-in and load records (players/{his playerId});
+//   - the team's announcements and conversations follow their own rules (message_rules.h): staff
+//     publish and moderate, a player writes only his read marks, answers, comments and messages,
+//     and every text written is bounded;
 //   - on his own member document a member may change only profile fields, never role,
 //     memberships, teamIds, clubId, clubKey, playerId or identityUid;
 //   - the demonstration role "demo" reads like a player and writes nothing, in the demonstration

@@ -203,7 +203,7 @@ TEST(RulesTest, RosterFieldsOfAMemberAreWrittenByHisTeamsStaff) {
 }
 
 TEST(RulesTest, PlayerAnswersAConvocationOnly) {
-  const Json before = {{"title", str("Convocation")}, {"replies", list({})}};
+  const Json before = {{"type", str("convocation")}, {"title", str("Convocation")}, {"replies", list({})}};
   Json answered = before;
   answered["replies"] = list({map({{"authorName", str("Léa")}, {"content", str("Present")}})});
   Json retitled = answered;

@@ -1,0 +1,164 @@
+#include "cloud/message_rules.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "cloud/rules.h"
+#include "wire/message_limits.h"
+
+namespace troka::cloud {
+namespace {
+
+using messaging::characterCount;
+
+const Json kEmpty = Json::object();
+
+const Json& fieldsOf(const Json* fields) { return fields ? *fields : kEmpty; }
+
+const Json* field(const Json& fields, const std::string& name) {
+  const auto it = fields.find(name);
+  return it == fields.end() ? nullptr : &*it;
+}
+
+std::string text(const Json* value) {
+  if (!value || !value->contains("stringValue")) return "";
+  return (*value)["stringValue"].get<std::string>();
+}
+
+bool boolean(const Json* value) {
+  return value && value->contains("booleanValue") && (*value)["booleanValue"].get<bool>();
+}
+
+std::vector<Json> elements(const Json* value) {
+  if (!value || !value->contains("arrayValue")) return {};
+  return (*value)["arrayValue"].value("values", Json::array()).get<std::vector<Json>>();
+}
+
+Json entryFields(const Json& element) {
+  return element.contains("mapValue") ? element["mapValue"].value("fields", Json::object()) : Json::object();
+}
+
+bool textWithin(const Json* value, std::size_t limit) { return characterCount(text(value)) <= limit; }
+
+// The elements of `b` that `a` does not hold (counted: two equal elements are two).
+std::vector<Json> minus(std::vector<Json> a, const std::vector<Json>& b) {
+  std::vector<Json> out;
+  std::vector<Json> rest = b;
+  for (Json& x : a) {
+    const auto it = std::find(rest.begin(), rest.end(), x);
+    if (it != rest.end()) {
+      rest.erase(it);
+    } else {
+      out.push_back(std::move(x));
+    }
+  }
+  return out;
+}
+
+// The fields whose values differ between the two documents.
+std::set<std::string> changedFields(const Json& before, const Json& after) {
+  std::set<std::string> out;
+  for (const auto& [key, value] : before.items())
+    if (!after.contains(key) || after[key] != value) out.insert(key);
+  for (const auto& [key, value] : after.items())
+    if (!before.contains(key)) out.insert(key);
+  return out;
+}
+
+// Every entry of `name` that changed between `before` and `after` (added, removed or altered)
+// must satisfy `mine`; the added ones must also keep their text within the limit.
+template <class Mine>
+bool onlyOwnEntries(const Json& before, const Json& after, const std::string& name, Mine mine) {
+  const std::vector<Json> b = elements(field(before, name)), a = elements(field(after, name));
+  for (const Json& removed : minus(b, a))
+    if (!mine(entryFields(removed))) return false;
+  for (const Json& added : minus(a, b)) {
+    const Json entry = entryFields(added);
+    if (!mine(entry) || !textWithin(field(entry, "content"), messaging::kMaxMessageChars)) return false;
+  }
+  return true;
+}
+
+// Added texts of every message list are bounded, whoever writes.
+bool textsBounded(const std::string& collection, const Json& before, const Json& after) {
+  if (collection == "announcements") {
+    if (!textWithin(field(after, "title"), messaging::kMaxTitleChars)) return false;
+    if (!textWithin(field(after, "content"), messaging::kMaxAnnouncementChars)) return false;
+  } else if (!textWithin(field(after, "content"), messaging::kMaxMessageChars)) {
+    return false;
+  }
+  return onlyOwnEntries(before, after, "replies", [](const Json&) { return true; });
+}
+
+// Only `key` went into or out of the list `name`.
+bool onlyOwnKey(const Json& before, const Json& after, const std::string& name, const std::string& key) {
+  const std::vector<Json> b = elements(field(before, name)), a = elements(field(after, name));
+  const Json mine = {{"stringValue", key}};
+  for (const std::vector<Json>& diff : {minus(b, a), minus(a, b)}) {
+    for (const Json& v : diff)
+      if (v != mine) return false;
+  }
+  return true;
+}
+
+bool onlyOwnAnswer(const Json& before, const Json& after, const std::string& uid) {
+  const Json* b = field(before, "acks");
+  const Json* a = field(after, "acks");
+  const Json bm = b && b->contains("mapValue") ? (*b)["mapValue"].value("fields", Json::object()) : Json::object();
+  const Json am = a && a->contains("mapValue") ? (*a)["mapValue"].value("fields", Json::object()) : Json::object();
+  if (a && !a->contains("mapValue")) return false;
+  for (const std::string& key : changedFields(bm, am))
+    if (key != uid) return false;
+  return true;
+}
+
+bool playerUpdatesAnnouncement(const std::string& uid, const Json& before, const Json& after) {
+  static const std::set<std::string> kAllowed = {"readBy", "archivedBy", "acks", "replies"};
+  for (const std::string& name : changedFields(before, after))
+    if (!kAllowed.count(name)) return false;
+  const bool convocation = text(field(before, "type")) == "convocation";
+  return onlyOwnKey(before, after, "readBy", uid) && onlyOwnKey(before, after, "archivedBy", uid) &&
+         onlyOwnAnswer(before, after, uid) &&
+         onlyOwnEntries(before, after, "replies", [&](const Json& entry) {
+           const Json* author = field(entry, "authorUid");
+           if (author && !text(author).empty()) return text(author) == uid;
+           return convocation;
+         });
+}
+
+bool playerWritesConversation(Operation op, const std::string& uid, const Json& before,
+                              const Json& after) {
+  const auto ownMessage = [&](const Json& entry) {
+    return text(field(entry, "authorUid")) == uid && !boolean(field(entry, "fromCoach"));
+  };
+  if (op == Operation::kCreate) {
+    return text(field(after, "senderUid")) == uid && !boolean(field(after, "fromCoach")) &&
+           onlyOwnEntries(kEmpty, after, "replies", ownMessage);
+  }
+  const bool takesPart =
+      text(field(before, "senderUid")) == uid || text(field(before, "targetUid")) == uid;
+  if (!takesPart) return false;
+  if (op == Operation::kDelete) return text(field(before, "senderUid")) == uid;
+  static const std::set<std::string> kAllowed = {"replies", "lastMessageAt", "readByPlayer"};
+  for (const std::string& name : changedFields(before, after))
+    if (!kAllowed.count(name)) return false;
+  return onlyOwnEntries(before, after, "replies", ownMessage);
+}
+
+}  // namespace
+
+bool messageWriteAllowed(const std::string& collection, Operation op, const std::string& uid,
+                         bool staff, const Json* before, const Json* after) {
+  if (collection != "announcements" && collection != "requests") return false;
+  const Json& b = fieldsOf(before);
+  const Json& a = fieldsOf(after);
+  if (op != Operation::kDelete && !textsBounded(collection, b, a)) return false;
+  if (staff) return true;
+  if (collection == "announcements") {
+    return op == Operation::kUpdate && playerUpdatesAnnouncement(uid, b, a);
+  }
+  return playerWritesConversation(op, uid, b, a);
+}
+
+}  // namespace troka::cloud

@@ -1,0 +1,30 @@
+#pragma once
+// Who may write the team's messages (clubs/{c}/teams/{t}/app/messages/{announcements|requests}/
+// {id}), for the team's staff and players; reading stays with the team's rules. Pure.
+//
+//   - announcements are created and deleted by staff only; a player's update may only add or
+//     take out his own key in readBy and archivedBy, set or remove his own entry of acks, and add,
+//     change or remove his own comments (entries of replies whose authorUid is his; on a
+//     convocation, entries without authorUid as well, which is how a convocation's answer is
+//     written). Everyone else's entries stay as they are;
+//   - a conversation (requests) is opened by a player only as himself (senderUid his, not
+//     fromCoach); he updates only one he takes part in (opened by him or to him), and there only
+//     his own messages (authorUid his, not fromCoach), lastMessageAt and readByPlayer; he deletes
+//     only one he opened;
+//   - staff moderate: they write and delete any announcement or conversation of their team;
+//   - for everyone, every text a write adds or changes is bounded (wire/message_limits.h).
+
+#include <string>
+
+#include "base/json.h"
+
+namespace troka::cloud {
+
+enum class Operation;
+
+// Whether the write is allowed. `collection` is "announcements" or "requests"; `before` and
+// `after` the stored and resulting fields (wire form; null when absent).
+bool messageWriteAllowed(const std::string& collection, Operation op, const std::string& uid,
+                         bool staff, const Json* before, const Json* after);
+
+}  // namespace troka::cloud
