@@ -6,6 +6,7 @@
 
 #include "cloud/rules.h"
 #include "wire/message_limits.h"
+#include "wire/query.h"
 
 namespace troka::cloud {
 namespace {
@@ -147,6 +148,26 @@ bool playerWritesConversation(Operation op, const std::string& uid, const Json& 
 }
 
 }  // namespace
+
+bool conversationReadAllowed(const std::string& uid, const Json* stored, const Query* query) {
+  if (uid.empty()) return false;
+  const Json mine = {{"stringValue", uid}};
+  if (stored) {
+    return text(field(*stored, "senderUid")) == uid || text(field(*stored, "targetUid")) == uid;
+  }
+  if (!query || !query->where) return false;
+  // The filter itself, or one member of a conjunction, must pin a party to the caller.
+  std::vector<const QueryFilter*> filters = {&*query->where};
+  if (query->where->kind == QueryFilter::Kind::kAnd) {
+    filters.clear();
+    for (const QueryFilter& child : query->where->children) filters.push_back(&child);
+  }
+  for (const QueryFilter* f : filters) {
+    if (f->kind != QueryFilter::Kind::kField || f->op != "EQUAL" || f->field.size() != 1) continue;
+    if ((f->field[0] == "senderUid" || f->field[0] == "targetUid") && f->value == mine) return true;
+  }
+  return false;
+}
 
 bool messageWriteAllowed(const std::string& collection, Operation op, const std::string& uid,
                          bool staff, const Json* before, const Json* after) {

@@ -11,6 +11,7 @@
 //     fromCoach); he updates only one he takes part in (opened by him or to him), and there only
 //     his own messages (authorUid his, not fromCoach), lastMessageAt and readByPlayer; he deletes
 //     only one he opened;
+//   - a player reads only the conversations he takes part in; staff read them all;
 //   - staff moderate: they write and delete any announcement or conversation of their team;
 //   - for everyone, every text a write adds or changes is bounded (wire/message_limits.h).
 
@@ -21,6 +22,12 @@
 namespace troka::cloud {
 
 enum class Operation;
+struct Query;
+
+// Whether a player may read conversations: one stored conversation (`stored`, wire fields; null
+// when it does not exist or was not read) opened by him or to him, or a listing whose `query`
+// keeps to those (an equality filter of senderUid or targetUid on his account).
+bool conversationReadAllowed(const std::string& uid, const Json* stored, const Query* query);
 
 // Whether the write is allowed. `collection` is "announcements" or "requests"; `before` and
 // `after` the stored and resulting fields (wire form; null when absent).

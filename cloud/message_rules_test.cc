@@ -172,7 +172,9 @@ TEST(MessageRulesTest, ConversationsBetweenAPlayerAndTheStaff) {
       {"player deletes one opened to him", "pla", D, &toPla, nullptr, false},
       {"another player deletes it", "pl2", D, &opened, nullptr, false},
       {"staff delete it", "coa", D, &opened, nullptr, true},
-      {"team member reads", "pl2", G, nullptr, nullptr, true},
+      {"staff read it", "coa", G, &opened, nullptr, true},
+      {"the player who opened it reads it", "pla", G, &opened, nullptr, true},
+      {"another player reads it", "pl2", G, &opened, nullptr, false},
       {"other club reads", "ad2", G, nullptr, nullptr, false},
       {"signed out reads", "", G, nullptr, nullptr, false},
   };
@@ -180,6 +182,48 @@ TEST(MessageRulesTest, ConversationsBetweenAPlayerAndTheStaff) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(allowed(c.uid, kRequest, c.op, c.before, c.after), c.expected);
   }
+}
+
+// A player lists and opens only the conversations he takes part in; staff see them all.
+TEST(MessageRulesTest, APlayerReadsOnlyHisConversations) {
+  const Json his = {{"senderUid", str("pla")}};
+  const Json toHim = {{"senderUid", str("coa")}, {"targetUid", str("pla")}};
+  const Json other = {{"senderUid", str("pl2")}};
+  const auto query = [](const std::string& field, const std::string& uid) {
+    Query q;
+    q.parent = "clubs/c1/teams/t1/app/messages";
+    q.collectionId = "requests";
+    QueryFilter f;
+    f.kind = QueryFilter::Kind::kField;
+    f.field = {field};
+    f.op = "EQUAL";
+    f.value = str(uid);
+    q.where = f;
+    return q;
+  };
+  const Query mine = query("senderUid", "pla"), addressed = query("targetUid", "pla"),
+              others = query("senderUid", "pl2"), unfiltered;
+  const std::string list = "clubs/c1/teams/t1/app/messages/requests";
+  const auto read = [&](const char* uid, const std::string& path, Operation op, const Json* stored,
+                        const Query* q) {
+    Caller caller;
+    caller.uid = uid;
+    AccessRequest request{caller, path, op, stored, nullptr, q};
+    return checkAccess(request, lookup);
+  };
+  EXPECT_TRUE(read("pla", kRequest, G, &his, nullptr));
+  EXPECT_TRUE(read("pla", kRequest, G, &toHim, nullptr));
+  EXPECT_FALSE(read("pla", kRequest, G, &other, nullptr));
+  EXPECT_FALSE(read("pla", kRequest, G, nullptr, nullptr));
+  EXPECT_TRUE(read("pla", list, L, nullptr, &mine));
+  EXPECT_TRUE(read("pla", list, L, nullptr, &addressed));
+  EXPECT_FALSE(read("pla", list, L, nullptr, &others));
+  EXPECT_FALSE(read("pla", list, L, nullptr, &unfiltered));
+  EXPECT_FALSE(read("pla", list, L, nullptr, nullptr));
+  EXPECT_TRUE(read("coa", list, L, nullptr, nullptr));
+  EXPECT_TRUE(read("coa", kRequest, G, &other, nullptr));
+  EXPECT_FALSE(read("co2", list, L, nullptr, &mine));
+  EXPECT_TRUE(read("pla", "clubs/c1/teams/t1/app/messages/announcements", L, nullptr, nullptr));
 }
 
 }  // namespace

@@ -267,7 +267,15 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (s.size() == 4) return isRead(op) || admin;
   const std::string& teamId = s[3];
   const std::string teamRole = facts.teamRole(teamId);
-  if (isRead(op)) return admin || !teamRole.empty();
+  if (isRead(op)) {
+    if (admin || teamRole.empty()) return admin;
+    const bool staffReader = teamRole == "coach" || teamRole == "admin";
+    if (!staffReader && s.size() == 8 && s[4] == "app" && s[5] == "messages" && s[6] == "requests") {
+      return conversationReadAllowed(caller.uid, op == Operation::kGet ? request.before : nullptr,
+                                     op == Operation::kList ? request.query : nullptr);
+    }
+    return true;
+  }
   if (demo || teamRole == "demo") return false;
   const std::string& kind = s[4];
   if (kind == "archives") {

@@ -9,7 +9,8 @@
 //     document's adminUids/adminUid) manages the club: club document, teams, members, invitations,
 //     archives;
 //   - a member reads the club document, the member list and the teams; a team's data is read by
-//     the members of that team (membership, teamIds, or, with neither, every team of the club);
+//     the members of that team (membership, teamIds, or, with neither, every team of the club),
+//     except that a player reads only the conversations he takes part in (message_rules.h);
 //   - staff of a team (coach or admin there) write its documents, except archives (admins; a
 //     coach may only give licence numbers to archived entries without one, while engraving
 //     identities stays the administrators') and what only the server writes (milestones_sent,
@@ -35,6 +36,7 @@
 
 #include "base/json.h"
 #include "cloud/functions.h"
+#include "wire/query.h"
 
 namespace troka::cloud {
 
@@ -76,8 +78,9 @@ struct AccessRequest {
   Caller caller;
   std::string path;  // document path; for kList, the collection path
   Operation operation = Operation::kGet;
-  const Json* before = nullptr;  // stored fields for kUpdate / kDelete
+  const Json* before = nullptr;  // stored fields for kGet / kUpdate / kDelete (null when absent)
   const Json* after = nullptr;   // resulting fields for kCreate / kUpdate
+  const Query* query = nullptr;  // kList: the query whose filters bound what is listed
 };
 
 // True when the request is allowed.
