@@ -3,6 +3,7 @@
 #include "club/club_subsystem.h"
 #include "club/setup/setup_subsystem.h"
 #include "match/match_subsystem.h"
+#include "messaging/messaging_subsystem.h"
 #include "roster/roster_subsystem.h"
 #include "stats/stats_subsystem.h"
 
@@ -14,6 +15,7 @@ void installSubsystems(Core& core) {
   installStats(core);
   installClub(core);
   installClubSetup(core);
+  installMessaging(core);
 }
 
 }  // namespace troka
