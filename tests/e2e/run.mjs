@@ -8,6 +8,7 @@ import { rosterTests } from './roster.mjs';
 import { matchTests } from './match.mjs';
 import { matchEditTests } from './match_edit.mjs';
 import { boxScoreTests } from './boxscore.mjs';
+import { messagingTests } from './messaging.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -226,6 +227,7 @@ const ok = await runTests([
   ...matchTests({ page, server, troka, shots }),
   ...matchEditTests({ page, server, troka, shots }),
   ...boxScoreTests({ page, server, troka, shots }),
+  ...messagingTests({ page, server, troka }),
 ].filter(([name]) => !only || name.includes(only)));
 
 await browser.close();
