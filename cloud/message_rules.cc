@@ -147,7 +147,45 @@ bool playerWritesConversation(Operation op, const std::string& uid, const Json& 
   return onlyOwnEntries(before, after, "replies", ownMessage);
 }
 
+std::vector<std::string> idTexts(const Json* value) {
+  std::vector<std::string> out;
+  for (const Json& v : elements(value)) {
+    if (v.contains("stringValue")) out.push_back(v["stringValue"].get<std::string>());
+    if (v.contains("integerValue")) out.push_back(v["integerValue"].get<std::string>());
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::string> unreadRecipients(const Json& announcement,
+                                          const std::vector<std::pair<std::string, MemberFacts>>& members,
+                                          const std::string& teamId) {
+  const Json* audienceValue = field(announcement, "audience");
+  const Json audience = audienceValue ? entryFields(*audienceValue) : Json::object();
+  const bool convocation = text(field(announcement, "type")) == "convocation";
+  const std::string kind = text(field(audience, "kind"));
+  if (!convocation && kind == "staff") return {};
+  std::vector<std::string> chosen;
+  if (convocation) {
+    const Json* match = field(announcement, "matchInfo");
+    chosen = idTexts(match ? field(entryFields(*match), "joueurIds") : field(announcement, "joueurIds"));
+  } else if (kind == "custom") {
+    chosen = idTexts(field(audience, "playerIds"));
+    if (chosen.empty()) return {};
+  }
+  const std::vector<std::string> readers = idTexts(field(announcement, "readBy"));
+  std::vector<std::string> out;
+  for (const auto& [uid, facts] : members) {
+    if (facts.teamRole(teamId) != "player") continue;
+    const std::string player = facts.teamPlayerId(teamId);
+    if (player.empty()) continue;
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), player) == chosen.end()) continue;
+    if (std::find(readers.begin(), readers.end(), uid) != readers.end()) continue;
+    out.push_back(uid);
+  }
+  return out;
+}
 
 bool conversationReadAllowed(const std::string& uid, const Json* stored, const Query* query) {
   if (uid.empty()) return false;

@@ -16,6 +16,8 @@
 //   - for everyone, every text a write adds or changes is bounded (wire/message_limits.h).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json.h"
 
@@ -28,6 +30,15 @@ struct Query;
 // when it does not exist or was not read) opened by him or to him, or a listing whose `query`
 // keeps to those (an equality filter of senderUid or targetUid on his account).
 bool conversationReadAllowed(const std::string& uid, const Json* stored, const Query* query);
+
+struct MemberFacts;
+
+// The accounts an announcement (wire fields) addresses in `teamId` that have not opened it: the
+// team's players linked to a roster player, kept to the convocation's players (all when it names
+// none) or to a "custom" audience's players; none for a staff-only one. `members`: (uid, facts).
+std::vector<std::string> unreadRecipients(const Json& announcement,
+                                          const std::vector<std::pair<std::string, MemberFacts>>& members,
+                                          const std::string& teamId);
 
 // Whether the write is allowed. `collection` is "announcements" or "requests"; `before` and
 // `after` the stored and resulting fields (wire form; null when absent).

@@ -226,5 +226,30 @@ TEST(MessageRulesTest, APlayerReadsOnlyHisConversations) {
   EXPECT_TRUE(read("pla", "clubs/c1/teams/t1/app/messages/announcements", L, nullptr, nullptr));
 }
 
+// Whom a reminder goes to: the linked players the announcement addresses who have not opened it.
+TEST(MessageRulesTest, AReminderCountsTheAddressedPlayersWhoHaveNotRead) {
+  std::vector<std::pair<std::string, MemberFacts>> members;
+  for (const char* uid : {"coa", "co2", "pla", "pl2", "dem"}) members.emplace_back(uid, lookup("c1", uid));
+  const struct {
+    const char* name;
+    Json fields;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"everyone", {{"audience", map({{"kind", str("all")}})}}, {"pla", "pl2"}},
+      {"one has read", {{"readBy", list({str("pla"), str("coa")})}}, {"pl2"}},
+      {"chosen players", {{"audience", map({{"kind", str("custom")}, {"playerIds", list({str("7")})}})}}, {"pla"}},
+      {"staff only", {{"audience", map({{"kind", str("staff")}})}}, {}},
+      {"a convocation of everyone", {{"type", str("convocation")}, {"matchInfo", map({{"joueurIds", list({})}})}},
+       {"pla", "pl2"}},
+      {"a convocation of number 4", {{"type", str("convocation")},
+                                     {"matchInfo", map({{"joueurIds", list({Json{{"integerValue", "4"}}})}})}},
+       {"pl2"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unreadRecipients(c.fields, members, "t1"), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace troka::cloud
