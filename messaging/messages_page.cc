@@ -114,6 +114,7 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
   });
   core.onAction("msg-archive", [this](const PageEvent& e) { toggleArchive(boundedArg(e, "id")); });
   onStaffAction(core, "msg-pin", [this](const PageEvent& e) { togglePin(boundedArg(e, "id")); });
+  onStaffAction(core, "msg-remind", [this](const PageEvent& e) { remind(boundedArg(e, "id")); });
   onStaffAction(core, "msg-delete-announce",
                 [this](const PageEvent& e) { deleteAnnouncement(boundedArg(e, "id")); });
 
@@ -438,6 +439,33 @@ void MessagesPage::toggleArchive(const std::string& id) {
   core_.showToast(archive ? core_._tkT("x.9ee82873", "Annonce archivée.")
                           : core_._tkT("x.01425379", "Remise dans la boîte."),
                   "success", 1800);
+}
+
+void MessagesPage::remind(const std::string& id) {
+  const Announcement* a = announcement(id);
+  if (!a) return;
+  const ReadStats stats = readStats(*a, recipientsOf(*a));
+  const int unread = stats.total - stats.read;
+  if (unread <= 0) return;
+  core_.dialogs().customConfirm(
+      core_._tkT("p.remindUnread", "Relancer {n} joueur(s) qui n'ont pas lu ?", {{"n", unread}}), [this, id] {
+        Cloud* cloud = core_.cloud();
+        if (!cloud) return;
+        const Json body = {{"clubId", core_.CLUB_CONFIG.clubId},
+                           {"teamId", core_.CLUB_CONFIG.teamId},
+                           {"announcementId", id}};
+        std::weak_ptr<bool> alive = alive_;
+        cloud->callCallable("remindAnnouncement", body, [this, alive](Result<Json> reply) {
+          if (alive.expired() || !*alive.lock()) return;
+          if (!reply || !reply->is_object() || !(*reply)["sent"].is_number_integer()) {
+            core_.showToast(core_._tkT("x.61662317", "Relance impossible."), "error");
+            return;
+          }
+          const int sent = (*reply)["sent"].get<int>();
+          core_.showToast(core_._tkT("x.a851bca1", "Relance envoyée à {n} joueur(s).", {{"n", sent}}),
+                          "success", 2500);
+        });
+      });
 }
 
 void MessagesPage::deleteAnnouncement(const std::string& id) {

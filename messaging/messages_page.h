@@ -85,6 +85,8 @@ class MessagesPage {
   void togglePin(const std::string& id);
   void toggleArchive(const std::string& id);
   void deleteAnnouncement(const std::string& id);
+  // Asks the service to remind those who have not read `id` (staff, only when someone has not).
+  void remind(const std::string& id);
   void submitCompose(const PageEvent& e);
   void applyTemplate(int index);
 

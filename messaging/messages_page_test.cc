@@ -124,6 +124,18 @@ TEST_F(MessagesPageTest, AnAnnouncementIsReadAndAnsweredAcrossDevices) {
   ASSERT_EQ(stored.size(), 1u) << stored.dump();
   const std::string name = stored[0]["document"]["name"];
   const std::string id = name.substr(name.rfind('/') + 1);
+
+  // Before the player opens it, the coach reminds him through the service.
+  act(coach, "msg-open-announce", {{"id", id}});
+  ASSERT_TRUE(until([&] { return coach.html().find("Relancer les 1 non-lecteurs") != std::string::npos; }))
+      << coach.html();
+  act(coach, "msg-remind", {{"id", id}});
+  act(coach, "confirm-yes");
+  ASSERT_TRUE(until([&] {
+    const auto said = toasts(coach);
+    return std::find(said.begin(), said.end(), "Relance envoyée à 1 joueur(s).") != said.end();
+  }));
+  act(coach, "msg-close-announce");
   act(player, "msg-open-announce", {{"id", id}});
   page = player.html();
   EXPECT_NE(page.find("RDV 19 h<br>Salle B"), std::string::npos);

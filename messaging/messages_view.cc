@@ -335,6 +335,10 @@ void MessagesPage::renderFollowUp(Html& h, const Announcement& a) const {
     const std::size_t shown = std::min<std::size_t>(stats.missing.size(), 14);
     for (std::size_t i = 0; i < shown; ++i) h.element("span", {{"class", "chip"}}, stats.missing[i]);
     h.close("p");
+    const int unread = stats.total - stats.read;
+    h.element("button", {{"id", "announce-remind"}, {"class", "btn btn-ghost"}, {"data-action", "msg-remind"},
+                         {"data-args", idArgs(a.id)}},
+              core_._tkT("x.32b71fcc", "Relancer les {n} non-lecteurs", {{"n", unread}}));
   }
   if (a.action == "ack" || a.action == "yesno") {
     h.element("h5", {}, core_._tkT("x.9b8e2c96", "Réponses"));
