@@ -28,7 +28,8 @@ Result<Json> remindAnnouncement(Engine& engine, const MemberLookup& lookup, cons
     const std::string role = facts.teamRole(teamId);
     const bool staff = (facts.exists || facts.listedAdmin) && facts.role != "demo" &&
                        (facts.clubAdmin() || role == "coach" || role == "admin");
-    if (!staff) return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
+    if (!staff)
+      return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
   }
   const std::string path =
       "clubs/" + clubId + "/teams/" + teamId + "/app/messages/announcements/" + announcementId;
@@ -43,16 +44,18 @@ Result<Json> remindAnnouncement(Engine& engine, const MemberLookup& lookup, cons
     members.emplace_back(uid, lookup(clubId, uid));
   }
   const auto missing = unreadRecipients((*announcement)->fields, members, teamId);
-  log::info("messages", "relance de " + path + " : " + std::to_string(missing.size()) + " compte(s)");
+  log::info("messages",
+            "relance de " + path + " : " + std::to_string(missing.size()) + " compte(s)");
   return Json{{"sent", missing.size()}};
 }
 
 }  // namespace
 
 void registerMessageFunctions(FunctionRegistry& registry, Engine& engine, MemberLookup lookup) {
-  registry.registerFunction("remindAnnouncement", [&engine, lookup](const Caller& caller, const Json& body) {
-    return remindAnnouncement(engine, lookup, caller, body);
-  });
+  registry.registerFunction("remindAnnouncement",
+                            [&engine, lookup](const Caller& caller, const Json& body) {
+                              return remindAnnouncement(engine, lookup, caller, body);
+                            });
 }
 
 }  // namespace troka::cloud

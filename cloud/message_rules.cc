@@ -37,10 +37,13 @@ std::vector<Json> elements(const Json* value) {
 }
 
 Json entryFields(const Json& element) {
-  return element.contains("mapValue") ? element["mapValue"].value("fields", Json::object()) : Json::object();
+  return element.contains("mapValue") ? element["mapValue"].value("fields", Json::object())
+                                      : Json::object();
 }
 
-bool textWithin(const Json* value, std::size_t limit) { return characterCount(text(value)) <= limit; }
+bool textWithin(const Json* value, std::size_t limit) {
+  return characterCount(text(value)) <= limit;
+}
 
 // The elements of `b` that `a` does not hold (counted: two equal elements are two).
 std::vector<Json> minus(std::vector<Json> a, const std::vector<Json>& b) {
@@ -76,7 +79,8 @@ bool onlyOwnEntries(const Json& before, const Json& after, const std::string& na
     if (!mine(entryFields(removed))) return false;
   for (const Json& added : minus(a, b)) {
     const Json entry = entryFields(added);
-    if (!mine(entry) || !textWithin(field(entry, "content"), messaging::kMaxMessageChars)) return false;
+    if (!mine(entry) || !textWithin(field(entry, "content"), messaging::kMaxMessageChars))
+      return false;
   }
   return true;
 }
@@ -93,7 +97,8 @@ bool textsBounded(const std::string& collection, const Json& before, const Json&
 }
 
 // Only `key` went into or out of the list `name`.
-bool onlyOwnKey(const Json& before, const Json& after, const std::string& name, const std::string& key) {
+bool onlyOwnKey(const Json& before, const Json& after, const std::string& name,
+                const std::string& key) {
   const std::vector<Json> b = elements(field(before, name)), a = elements(field(after, name));
   const Json mine = {{"stringValue", key}};
   for (const std::vector<Json>& diff : {minus(b, a), minus(a, b)}) {
@@ -106,8 +111,10 @@ bool onlyOwnKey(const Json& before, const Json& after, const std::string& name, 
 bool onlyOwnAnswer(const Json& before, const Json& after, const std::string& uid) {
   const Json* b = field(before, "acks");
   const Json* a = field(after, "acks");
-  const Json bm = b && b->contains("mapValue") ? (*b)["mapValue"].value("fields", Json::object()) : Json::object();
-  const Json am = a && a->contains("mapValue") ? (*a)["mapValue"].value("fields", Json::object()) : Json::object();
+  const Json bm = b && b->contains("mapValue") ? (*b)["mapValue"].value("fields", Json::object())
+                                               : Json::object();
+  const Json am = a && a->contains("mapValue") ? (*a)["mapValue"].value("fields", Json::object())
+                                               : Json::object();
   if (a && !a->contains("mapValue")) return false;
   for (const std::string& key : changedFields(bm, am))
     if (key != uid) return false;
@@ -158,9 +165,9 @@ std::vector<std::string> idTexts(const Json* value) {
 
 }  // namespace
 
-std::vector<std::string> unreadRecipients(const Json& announcement,
-                                          const std::vector<std::pair<std::string, MemberFacts>>& members,
-                                          const std::string& teamId) {
+std::vector<std::string> unreadRecipients(
+    const Json& announcement, const std::vector<std::pair<std::string, MemberFacts>>& members,
+    const std::string& teamId) {
   const Json* audienceValue = field(announcement, "audience");
   const Json audience = audienceValue ? entryFields(*audienceValue) : Json::object();
   const bool convocation = text(field(announcement, "type")) == "convocation";
@@ -169,7 +176,8 @@ std::vector<std::string> unreadRecipients(const Json& announcement,
   std::vector<std::string> chosen;
   if (convocation) {
     const Json* match = field(announcement, "matchInfo");
-    chosen = idTexts(match ? field(entryFields(*match), "joueurIds") : field(announcement, "joueurIds"));
+    chosen =
+        idTexts(match ? field(entryFields(*match), "joueurIds") : field(announcement, "joueurIds"));
   } else if (kind == "custom") {
     chosen = idTexts(field(audience, "playerIds"));
     if (chosen.empty()) return {};
@@ -180,7 +188,8 @@ std::vector<std::string> unreadRecipients(const Json& announcement,
     if (facts.teamRole(teamId) != "player") continue;
     const std::string player = facts.teamPlayerId(teamId);
     if (player.empty()) continue;
-    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), player) == chosen.end()) continue;
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), player) == chosen.end())
+      continue;
     if (std::find(readers.begin(), readers.end(), uid) != readers.end()) continue;
     out.push_back(uid);
   }

@@ -36,9 +36,9 @@ struct MemberFacts;
 // The accounts an announcement (wire fields) addresses in `teamId` that have not opened it: the
 // team's players linked to a roster player, kept to the convocation's players (all when it names
 // none) or to a "custom" audience's players; none for a staff-only one. `members`: (uid, facts).
-std::vector<std::string> unreadRecipients(const Json& announcement,
-                                          const std::vector<std::pair<std::string, MemberFacts>>& members,
-                                          const std::string& teamId);
+std::vector<std::string> unreadRecipients(
+    const Json& announcement, const std::vector<std::pair<std::string, MemberFacts>>& members,
+    const std::string& teamId);
 
 // Whether the write is allowed. `collection` is "announcements" or "requests"; `before` and
 // `after` the stored and resulting fields (wire form; null when absent).

@@ -13,11 +13,16 @@ namespace {
 Json str(const std::string& s) { return {{"stringValue", s}}; }
 Json boolean(bool b) { return {{"booleanValue", b}}; }
 Json list(std::vector<Json> items) {
-  return items.empty() ? Json{{"arrayValue", Json::object()}} : Json{{"arrayValue", {{"values", items}}}};
+  return items.empty() ? Json{{"arrayValue", Json::object()}}
+                       : Json{{"arrayValue", {{"values", items}}}};
 }
 Json map(Json fields) { return {{"mapValue", {{"fields", fields}}}}; }
-Json message(const std::string& id, const std::string& uid, bool fromCoach, const std::string& content = "Salut") {
-  return map({{"id", str(id)}, {"authorUid", str(uid)}, {"fromCoach", boolean(fromCoach)}, {"content", str(content)}});
+Json message(const std::string& id, const std::string& uid, bool fromCoach,
+             const std::string& content = "Salut") {
+  return map({{"id", str(id)},
+              {"authorUid", str(uid)},
+              {"fromCoach", boolean(fromCoach)},
+              {"content", str(content)}});
 }
 
 // Club c1, team t1: coach "coa", players "pla" (7) and "pl2" (4), the demonstration "dem", and
@@ -25,8 +30,14 @@ Json message(const std::string& id, const std::string& uid, bool fromCoach, cons
 const std::map<std::string, Json> kMembers = {
     {"c1/coa", {{"role", str("coach")}, {"teamIds", list({str("t1")})}}},
     {"c1/co2", {{"role", str("coach")}, {"teamIds", list({str("t2")})}}},
-    {"c1/pla", {{"role", str("player")}, {"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("7")}})})}}},
-    {"c1/pl2", {{"role", str("player")}, {"memberships", list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("4")}})})}}},
+    {"c1/pla",
+     {{"role", str("player")},
+      {"memberships",
+       list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("7")}})})}}},
+    {"c1/pl2",
+     {{"role", str("player")},
+      {"memberships",
+       list({map({{"teamId", str("t1")}, {"role", str("player")}, {"playerId", str("4")}})})}}},
     {"c1/dem", {{"role", str("demo")}}},
     {"c2/ad2", {{"role", str("admin")}}},
 };
@@ -52,9 +63,15 @@ const std::string kRequest = "clubs/c1/teams/t1/app/messages/requests/r1";
 // its players (the author and another), the staff of another team, the demonstration account,
 // another club's admin and nobody signed in.
 TEST(MessageRulesTest, Announcements) {
-  const Json stored = {{"title", str("Match")}, {"content", str("RDV 19 h")}, {"action", str("ack")},
-                       {"readBy", list({str("coa")})}, {"archivedBy", list({})}, {"acks", map(Json::object())},
-                       {"replies", list({map({{"id", str("c1")}, {"authorUid", str("coa")}, {"content", str("Merci")}})})}};
+  const Json stored = {
+      {"title", str("Match")},
+      {"content", str("RDV 19 h")},
+      {"action", str("ack")},
+      {"readBy", list({str("coa")})},
+      {"archivedBy", list({})},
+      {"acks", map(Json::object())},
+      {"replies",
+       list({map({{"id", str("c1")}, {"authorUid", str("coa")}, {"content", str("Merci")}})})}};
   const auto with = [&](const char* name, Json value) {
     Json out = stored;
     out[name] = std::move(value);
@@ -66,8 +83,10 @@ TEST(MessageRulesTest, Announcements) {
   const Json archived = with("archivedBy", list({str("pla")}));
   const Json ackPla = with("acks", map({{"pla", map({{"status", str("yes")}})}}));
   const Json ackPl2 = with("acks", map({{"pl2", map({{"status", str("yes")}})}}));
-  const Json commentPla = with("replies", list({stored["replies"]["arrayValue"]["values"][0], message("c2", "pla", false)}));
-  const Json commentForged = with("replies", list({stored["replies"]["arrayValue"]["values"][0], message("c2", "pl2", false)}));
+  const Json commentPla = with(
+      "replies", list({stored["replies"]["arrayValue"]["values"][0], message("c2", "pla", false)}));
+  const Json commentForged = with(
+      "replies", list({stored["replies"]["arrayValue"]["values"][0], message("c2", "pl2", false)}));
   const Json commentErased = with("replies", list({}));
   const Json retitled = with("title", str("Autre"));
   const Json tooLong = with("replies", list({stored["replies"]["arrayValue"]["values"][0],
@@ -116,32 +135,42 @@ TEST(MessageRulesTest, Announcements) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const bool stores = c.op == U || c.op == D;
-    EXPECT_EQ(allowed(c.uid, c.op == L ? "clubs/c1/teams/t1/app/messages/announcements" : kAnnouncement,
-                      c.op, stores ? &stored : nullptr, c.after),
-              c.expected);
+    EXPECT_EQ(
+        allowed(c.uid, c.op == L ? "clubs/c1/teams/t1/app/messages/announcements" : kAnnouncement,
+                c.op, stores ? &stored : nullptr, c.after),
+        c.expected);
   }
 }
 
 TEST(MessageRulesTest, ConversationsBetweenAPlayerAndTheStaff) {
-  const Json opened = {{"senderUid", str("pla")}, {"fromCoach", boolean(false)}, {"subject", str("Message au staff")},
-                       {"replies", list({})}, {"readByCoach", boolean(false)}, {"readByPlayer", Json{{"integerValue", "0"}}}};
+  const Json opened = {{"senderUid", str("pla")},
+                       {"fromCoach", boolean(false)},
+                       {"subject", str("Message au staff")},
+                       {"replies", list({})},
+                       {"readByCoach", boolean(false)},
+                       {"readByPlayer", Json{{"integerValue", "0"}}}};
   const auto with = [&](Json base, const char* name, Json value) {
     base[name] = std::move(value);
     return base;
   };
   const Json openedAsAnother = with(opened, "senderUid", str("pl2"));
   const Json openedAsStaff = with(opened, "fromCoach", boolean(true));
-  const Json toPla = {{"senderUid", str("coa")}, {"targetUid", str("pla")}, {"fromCoach", boolean(true)},
+  const Json toPla = {{"senderUid", str("coa")},
+                      {"targetUid", str("pla")},
+                      {"fromCoach", boolean(true)},
                       {"replies", list({message("m1", "coa", true)})}};
   const Json plaWrites = with(opened, "replies", list({message("m1", "pla", false)}));
   const Json plaWritesAsCoach = with(opened, "replies", list({message("m1", "pla", true)}));
-  const Json plaAnswers = with(toPla, "replies", list({message("m1", "coa", true), message("m2", "pla", false)}));
+  const Json plaAnswers =
+      with(toPla, "replies", list({message("m1", "coa", true), message("m2", "pla", false)}));
   const Json plaEditsCoach = with(toPla, "replies", list({message("m1", "coa", true, "Autre")}));
   const Json plaSeen = with(toPla, "readByPlayer", Json{{"integerValue", "1"}});
   const Json plaMarksStaffSeen = with(toPla, "readByCoach", boolean(true));
-  const Json pl2Writes = with(toPla, "replies", list({message("m1", "coa", true), message("m2", "pl2", false)}));
+  const Json pl2Writes =
+      with(toPla, "replies", list({message("m1", "coa", true), message("m2", "pl2", false)}));
   const Json coachWrites = with(opened, "replies", list({message("m1", "coa", true)}));
-  const Json tooLong = with(opened, "replies", list({message("m1", "pla", false, std::string(2001, 'x'))}));
+  const Json tooLong =
+      with(opened, "replies", list({message("m1", "pla", false, std::string(2001, 'x'))}));
 
   const struct {
     const char* name;
@@ -229,7 +258,8 @@ TEST(MessageRulesTest, APlayerReadsOnlyHisConversations) {
 // Whom a reminder goes to: the linked players the announcement addresses who have not opened it.
 TEST(MessageRulesTest, AReminderCountsTheAddressedPlayersWhoHaveNotRead) {
   std::vector<std::pair<std::string, MemberFacts>> members;
-  for (const char* uid : {"coa", "co2", "pla", "pl2", "dem"}) members.emplace_back(uid, lookup("c1", uid));
+  for (const char* uid : {"coa", "co2", "pla", "pl2", "dem"})
+    members.emplace_back(uid, lookup("c1", uid));
   const struct {
     const char* name;
     Json fields;
@@ -237,12 +267,16 @@ TEST(MessageRulesTest, AReminderCountsTheAddressedPlayersWhoHaveNotRead) {
   } kCases[] = {
       {"everyone", {{"audience", map({{"kind", str("all")}})}}, {"pla", "pl2"}},
       {"one has read", {{"readBy", list({str("pla"), str("coa")})}}, {"pl2"}},
-      {"chosen players", {{"audience", map({{"kind", str("custom")}, {"playerIds", list({str("7")})}})}}, {"pla"}},
+      {"chosen players",
+       {{"audience", map({{"kind", str("custom")}, {"playerIds", list({str("7")})}})}},
+       {"pla"}},
       {"staff only", {{"audience", map({{"kind", str("staff")}})}}, {}},
-      {"a convocation of everyone", {{"type", str("convocation")}, {"matchInfo", map({{"joueurIds", list({})}})}},
+      {"a convocation of everyone",
+       {{"type", str("convocation")}, {"matchInfo", map({{"joueurIds", list({})}})}},
        {"pla", "pl2"}},
-      {"a convocation of number 4", {{"type", str("convocation")},
-                                     {"matchInfo", map({{"joueurIds", list({Json{{"integerValue", "4"}}})}})}},
+      {"a convocation of number 4",
+       {{"type", str("convocation")},
+        {"matchInfo", map({{"joueurIds", list({Json{{"integerValue", "4"}}})}})}},
        {"pl2"}},
   };
   for (const auto& c : kCases) {

@@ -45,7 +45,8 @@ std::int64_t localMidnight(std::int64_t millis, int utcOffsetMinutes) {
 }
 
 bool hasAnswered(const Announcement& a, const std::vector<std::string>& uids) {
-  return std::any_of(uids.begin(), uids.end(), [&](const std::string& u) { return a.acks.count(u) > 0; });
+  return std::any_of(uids.begin(), uids.end(),
+                     [&](const std::string& u) { return a.acks.count(u) > 0; });
 }
 
 bool commentedBy(const Announcement& a, const std::string& uid, const std::string& name) {
@@ -80,8 +81,8 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
   if (data.is_object() && data.contains("replies") && data["replies"].is_array()) {
     for (const Json& r : data["replies"]) {
       if (!r.is_object()) continue;
-      a.replies.push_back({textField(r, "id"), textField(r, "authorName"), textField(r, "authorUid"),
-                           textField(r, "content"), textField(r, "date"),
+      a.replies.push_back({textField(r, "id"), textField(r, "authorName"),
+                           textField(r, "authorUid"), textField(r, "content"), textField(r, "date"),
                            numberField(r, "at").value_or(0)});
     }
   }
@@ -103,19 +104,24 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
   return a;
 }
 
-bool scheduled(const Announcement& a, std::int64_t now) { return a.publishAt && *a.publishAt > now; }
+bool scheduled(const Announcement& a, std::int64_t now) {
+  return a.publishAt && *a.publishAt > now;
+}
 
 bool visibleTo(const Announcement& a, const Viewer& viewer, std::int64_t now) {
   if (viewer.staff) return true;
   if (scheduled(a, now)) return false;
   const std::string me = myPlayerKey(viewer);
-  if (a.type == "convocation") return a.joueurIds.empty() || (!me.empty() && contains(a.joueurIds, me));
+  if (a.type == "convocation")
+    return a.joueurIds.empty() || (!me.empty() && contains(a.joueurIds, me));
   if (a.audience == "staff") return false;
   if (a.audience == "custom") return !me.empty() && contains(a.audiencePlayerIds, me);
   return true;
 }
 
-bool readBy(const Announcement& a, const Viewer& viewer) { return contains(a.readBy, readerKey(viewer)); }
+bool readBy(const Announcement& a, const Viewer& viewer) {
+  return contains(a.readBy, readerKey(viewer));
+}
 
 bool archivedBy(const Announcement& a, const Viewer& viewer) {
   return contains(a.archivedBy, readerKey(viewer));
@@ -226,11 +232,12 @@ bool matchesSearch(const Announcement& a, const std::string& text) {
 }
 
 std::vector<Announcement> orderedForList(std::vector<Announcement> list, bool pinnedAhead) {
-  std::stable_sort(list.begin(), list.end(), [pinnedAhead](const Announcement& x, const Announcement& y) {
-    if (pinnedAhead && x.pinned != y.pinned) return x.pinned;
-    if (x.timestamp != y.timestamp) return x.timestamp > y.timestamp;
-    return x.id > y.id;
-  });
+  std::stable_sort(list.begin(), list.end(),
+                   [pinnedAhead](const Announcement& x, const Announcement& y) {
+                     if (pinnedAhead && x.pinned != y.pinned) return x.pinned;
+                     if (x.timestamp != y.timestamp) return x.timestamp > y.timestamp;
+                     return x.id > y.id;
+                   });
   return list;
 }
 
@@ -258,10 +265,11 @@ std::optional<std::pair<std::string, std::string>> draftProblem(const Draft& dra
   if (trim(draft.content).empty())
     return std::pair<std::string, std::string>{"x.a89c1911", "Le contenu de l'annonce est vide."};
   if (characterCount(draft.content) > kMaxAnnouncementChars)
-    return std::pair<std::string, std::string>{
-        "x.52f56995", "Annonce trop longue : 10 000 caractères au plus."};
+    return std::pair<std::string, std::string>{"x.52f56995",
+                                               "Annonce trop longue : 10 000 caractères au plus."};
   if (characterCount(draft.title) > kMaxTitleChars)
-    return std::pair<std::string, std::string>{"x.d6433e52", "Titre trop long : 200 caractères au plus."};
+    return std::pair<std::string, std::string>{"x.d6433e52",
+                                               "Titre trop long : 200 caractères au plus."};
   const bool kindKnown = (draft.kind == "info" && draft.action == "none") ||
                          (draft.kind == "urgent" && draft.action == "ack") ||
                          (draft.kind == "action" && draft.action == "yesno");
@@ -299,13 +307,17 @@ Json announcementDocument(const Draft& draft, const std::string& authorName,
 }
 
 Json commentJson(const Comment& comment) {
-  return {{"id", comment.id},           {"authorName", comment.authorName},
-          {"authorUid", comment.authorUid}, {"content", comment.content},
-          {"date", comment.date},       {"at", comment.at}};
+  return {{"id", comment.id},
+          {"authorName", comment.authorName},
+          {"authorUid", comment.authorUid},
+          {"content", comment.content},
+          {"date", comment.date},
+          {"at", comment.at}};
 }
 
 Json answerJson(const Answer& answer) {
-  return {{"status", answer.status}, {"label", answer.label}, {"name", answer.name}, {"at", answer.at}};
+  return {
+      {"status", answer.status}, {"label", answer.label}, {"name", answer.name}, {"at", answer.at}};
 }
 
 }  // namespace troka::messaging

@@ -39,8 +39,8 @@ struct Announcement {
   std::string authorName, authorUid;
   std::string type;  // "convocation", "training_plan" or ""
   std::string title, content;
-  std::string kind = "info";    // "info" | "urgent" | "action"
-  std::string action = "none";  // "none" | "ack" | "yesno"
+  std::string kind = "info";     // "info" | "urgent" | "action"
+  std::string action = "none";   // "none" | "ack" | "yesno"
   std::string audience = "all";  // "all" | "staff" | "custom"
   std::vector<std::string> audiencePlayerIds;
   std::optional<std::int64_t> dueAt, publishAt;

@@ -57,8 +57,8 @@ bool unreadFor(const Conversation& c, bool staff) {
 }
 
 int unreadCount(const std::vector<Conversation>& list, bool staff) {
-  return static_cast<int>(
-      std::count_if(list.begin(), list.end(), [staff](const Conversation& c) { return unreadFor(c, staff); }));
+  return static_cast<int>(std::count_if(
+      list.begin(), list.end(), [staff](const Conversation& c) { return unreadFor(c, staff); }));
 }
 
 bool involves(const Conversation& c, const std::string& uid) {
@@ -106,7 +106,8 @@ bool matchesSearch(const Conversation& c, const std::string& text) {
     return asciiLower(field).find(needle) != std::string::npos;
   };
   if (has(c.subject) || has(c.authorName) || has(c.targetName) || has(c.content)) return true;
-  return std::any_of(c.replies.begin(), c.replies.end(), [&](const ChatMessage& m) { return has(m.content); });
+  return std::any_of(c.replies.begin(), c.replies.end(),
+                     [&](const ChatMessage& m) { return has(m.content); });
 }
 
 std::string firstCharacters(const std::string& text, std::size_t n) {
@@ -130,15 +131,21 @@ std::string previewText(const Conversation& c) {
 }
 
 std::optional<std::pair<std::string, std::string>> messageProblem(const std::string& text) {
-  if (trim(text).empty()) return std::pair<std::string, std::string>{"x.87446704", "Envoi impossible."};
+  if (trim(text).empty())
+    return std::pair<std::string, std::string>{"x.87446704", "Envoi impossible."};
   if (characterCount(text) > kMaxMessageChars)
-    return std::pair<std::string, std::string>{"x.1a3e5703", "Message trop long : 2 000 caractères au plus."};
+    return std::pair<std::string, std::string>{"x.1a3e5703",
+                                               "Message trop long : 2 000 caractères au plus."};
   return std::nullopt;
 }
 
 Json messageJson(const ChatMessage& m) {
-  Json out = {{"id", m.id},       {"authorName", m.authorName}, {"authorUid", m.authorUid},
-              {"content", m.content}, {"at", m.at},             {"date", m.date},
+  Json out = {{"id", m.id},
+              {"authorName", m.authorName},
+              {"authorUid", m.authorUid},
+              {"content", m.content},
+              {"at", m.at},
+              {"date", m.date},
               {"fromCoach", m.fromCoach}};
   if (!m.mediaUrl.empty()) {
     out["mediaUrl"] = m.mediaUrl;
@@ -150,19 +157,36 @@ Json messageJson(const ChatMessage& m) {
 Json staffConversation(const std::string& senderUid, const std::string& targetUid,
                        const std::string& targetName, const std::string& authorName,
                        std::int64_t now) {
-  return {{"senderUid", senderUid},   {"targetUid", targetUid},   {"targetName", targetName},
-          {"authorId", "__coach__"},  {"authorName", authorName}, {"fromCoach", true},
-          {"subject", "Message du staff"}, {"content", ""},        {"timestamp", now},
-          {"lastMessageAt", now},     {"replies", Json::array()}, {"readByCoach", true},
-          {"staffSeenCount", 0},      {"readByPlayer", 0}};
+  return {{"senderUid", senderUid},
+          {"targetUid", targetUid},
+          {"targetName", targetName},
+          {"authorId", "__coach__"},
+          {"authorName", authorName},
+          {"fromCoach", true},
+          {"subject", "Message du staff"},
+          {"content", ""},
+          {"timestamp", now},
+          {"lastMessageAt", now},
+          {"replies", Json::array()},
+          {"readByCoach", true},
+          {"staffSeenCount", 0},
+          {"readByPlayer", 0}};
 }
 
 Json playerConversation(const std::string& senderUid, const std::optional<int>& playerId,
                         const std::string& authorName, std::int64_t now) {
-  return {{"senderUid", senderUid},  {"authorId", playerId.value_or(0)}, {"authorName", authorName},
-          {"fromCoach", false},      {"subject", "Message au staff"},  {"content", ""},
-          {"timestamp", now},        {"lastMessageAt", now},           {"replies", Json::array()},
-          {"readByCoach", false},    {"staffSeenCount", 0},            {"readByPlayer", 0}};
+  return {{"senderUid", senderUid},
+          {"authorId", playerId.value_or(0)},
+          {"authorName", authorName},
+          {"fromCoach", false},
+          {"subject", "Message au staff"},
+          {"content", ""},
+          {"timestamp", now},
+          {"lastMessageAt", now},
+          {"replies", Json::array()},
+          {"readByCoach", false},
+          {"staffSeenCount", 0},
+          {"readByPlayer", 0}};
 }
 
 std::optional<Json> seenFields(const Conversation& c, bool staff) {

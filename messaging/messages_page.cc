@@ -46,10 +46,12 @@ std::string newId(std::int64_t now) {
 // "YYYY-MM-DDTHH:MM" of a date-time field, read on a clock `offset` minutes ahead of UTC.
 std::optional<std::int64_t> localDateTime(const std::string& text, int offset) {
   int y, mo, d, h, mi;
-  if (text.size() < 16 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d", &y, &mo, &d, &h, &mi) != 5)
+  if (text.size() < 16 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d", &y, &mo, &d, &h, &mi) != 5)
     return std::nullopt;
   using namespace std::chrono;
-  const year_month_day date{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
+  const year_month_day date{year(y), month(static_cast<unsigned>(mo)),
+                            day(static_cast<unsigned>(d))};
   if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59) return std::nullopt;
   const std::int64_t days = sys_days(date).time_since_epoch().count();
   return (days * 1440 + h * 60 + mi - offset) * 60'000;
@@ -66,8 +68,8 @@ struct Template {
 constexpr Template kTemplates[] = {
     {"x.cbd75c02", "Entraînement annulé", "Entraînement annulé",
      "La séance de ce soir est annulée.\n\nMotif : \nProchaine séance :", "urgent", "ack"},
-    {"x.8e141746", "Horaire de RDV", "Rendez-vous avant match", "RDV au gymnase à \nTenue : \nPensez à",
-     "action", "yesno"},
+    {"x.8e141746", "Horaire de RDV", "Rendez-vous avant match",
+     "RDV au gymnase à \nTenue : \nPensez à", "action", "yesno"},
     {"x.ee944f82", "Covoiturage", "Covoiturage — déplacement",
      "Départ à  depuis \nMerci de répondre si vous avez des places.", "action", "yesno"},
     {"x.2861d3d7", "Info club", "", "", "info", "none"},
@@ -84,7 +86,8 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     ensureListening();
   });
   core.nav().setViewRenderer(kViewId, [this](Html& h, const ViewEntry&) { render(h); });
-  for (const char* event : {"cloud:initial-data-ready", "troka:team-changed", "troka-auth-resolved"})
+  for (const char* event :
+       {"cloud:initial-data-ready", "troka:team-changed", "troka-auth-resolved"})
     core.bus().on(event, [this](const Json&) { ensureListening(); });
 
   core.onAction("msg-tab", [this](const PageEvent& e) {
@@ -95,13 +98,15 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
   });
   core.onAction("msg-folder", [this](const PageEvent& e) {
     static const std::pair<const char*, Folder> kFolders[] = {
-        {"inbox", Folder::kInbox}, {"unread", Folder::kUnread}, {"todo", Folder::kTodo},
-        {"pinned", Folder::kPinned}, {"sent", Folder::kSent},   {"archived", Folder::kArchived}};
+        {"inbox", Folder::kInbox},   {"unread", Folder::kUnread}, {"todo", Folder::kTodo},
+        {"pinned", Folder::kPinned}, {"sent", Folder::kSent},     {"archived", Folder::kArchived}};
     for (const auto& [name, folder] : kFolders)
       if (e.arg("folder") == name) folder_ = folder;
   });
-  core.onAction("msg-search", [this](const PageEvent& e) { search_ = boundedArg(e, "value", 200); });
-  core.onAction("msg-open-announce", [this](const PageEvent& e) { openAnnouncement(boundedArg(e, "id")); });
+  core.onAction("msg-search",
+                [this](const PageEvent& e) { search_ = boundedArg(e, "value", 200); });
+  core.onAction("msg-open-announce",
+                [this](const PageEvent& e) { openAnnouncement(boundedArg(e, "id")); });
   core.onAction("msg-close-announce", [this](const PageEvent&) { openAnnouncement_.clear(); });
   core.onAction("msg-ack", [this](const PageEvent& e) {
     const std::string status = e.arg("status");
@@ -109,9 +114,8 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     answer(boundedArg(e, "id"), status, boundedArg(e, "label", 60));
   });
   core.onAction("msg-ack-clear", [this](const PageEvent& e) { clearAnswer(boundedArg(e, "id")); });
-  core.onAction("msg-comment", [this](const PageEvent& e) {
-    comment(boundedArg(e, "id"), e.arg("content"));
-  });
+  core.onAction("msg-comment",
+                [this](const PageEvent& e) { comment(boundedArg(e, "id"), e.arg("content")); });
   core.onAction("msg-archive", [this](const PageEvent& e) { toggleArchive(boundedArg(e, "id")); });
   onStaffAction(core, "msg-pin", [this](const PageEvent& e) { togglePin(boundedArg(e, "id")); });
   onStaffAction(core, "msg-remind", [this](const PageEvent& e) { remind(boundedArg(e, "id")); });
@@ -127,7 +131,8 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
   });
   onStaffAction(core, "msg-compose-template", [this](const PageEvent& e) {
     const std::string index = e.arg("index");
-    if (index.size() == 1 && index[0] >= '0' && index[0] < '0' + static_cast<int>(std::size(kTemplates)))
+    if (index.size() == 1 && index[0] >= '0' &&
+        index[0] < '0' + static_cast<int>(std::size(kTemplates)))
       applyTemplate(index[0] - '0');
   });
   onStaffAction(core, "msg-compose-field", [this](const PageEvent& e) {
@@ -141,14 +146,18 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
   onStaffAction(core, "msg-compose-kind", [this](const PageEvent& e) {
     if (!compose_) return;
     const std::string kind = e.arg("kind");
-    const char* action = kind == "urgent" ? "ack" : kind == "action" ? "yesno" : kind == "info" ? "none" : nullptr;
+    const char* action = kind == "urgent"   ? "ack"
+                         : kind == "action" ? "yesno"
+                         : kind == "info"   ? "none"
+                                            : nullptr;
     if (!action) return;
     compose_->draft.kind = kind;
     compose_->draft.action = action;
   });
   onStaffAction(core, "msg-compose-audience", [this](const PageEvent& e) {
     const std::string kind = e.arg("kind");
-    if (compose_ && (kind == "all" || kind == "staff" || kind == "custom")) compose_->draft.audience = kind;
+    if (compose_ && (kind == "all" || kind == "staff" || kind == "custom"))
+      compose_->draft.audience = kind;
   });
   onStaffAction(core, "msg-compose-player", [this](const PageEvent& e) {
     if (!compose_) return;
@@ -184,10 +193,12 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     if (player.empty() || !std::all_of(player.begin(), player.end(), ::isdigit)) return;
     startConversationWith(std::stoi(player));
   });
-  core.onAction("msg-dm-open", [this](const PageEvent& e) { openConversation(boundedArg(e, "id")); });
+  core.onAction("msg-dm-open",
+                [this](const PageEvent& e) { openConversation(boundedArg(e, "id")); });
   core.onAction("msg-dm-close", [this](const PageEvent&) { openConversation_.clear(); });
   core.onAction("msg-dm-send", [this](const PageEvent& e) { sendMessage(e.arg("content")); });
-  core.onAction("msg-dm-delete", [this](const PageEvent& e) { deleteConversation(boundedArg(e, "id")); });
+  core.onAction("msg-dm-delete",
+                [this](const PageEvent& e) { deleteConversation(boundedArg(e, "id")); });
 }
 
 MessagesPage::~MessagesPage() {
@@ -243,7 +254,9 @@ std::vector<Announcement> MessagesPage::visibleAnnouncements() const {
   return orderedForList(std::move(out), false);
 }
 
-int MessagesPage::unreadAnnouncements() const { return messaging::unreadCount(announcements_, viewer(), now()); }
+int MessagesPage::unreadAnnouncements() const {
+  return messaging::unreadCount(announcements_, viewer(), now());
+}
 
 int MessagesPage::unreadConversations() const {
   return messaging::unreadCount(conversations_, trokaIsStaff(core_));
@@ -265,7 +278,9 @@ std::string MessagesPage::announcementPath(const std::string& id) const {
   return core_.sync().fsp().announcementDoc(id);
 }
 
-std::string MessagesPage::requestPath(const std::string& id) const { return core_.sync().fsp().requestDoc(id); }
+std::string MessagesPage::requestPath(const std::string& id) const {
+  return core_.sync().fsp().requestDoc(id);
+}
 
 void MessagesPage::invalidate() { core_.invalidate(kViewId); }
 
@@ -286,7 +301,9 @@ void MessagesPage::ensureListening() {
 
   const FSP fsp = core_.sync().fsp();
   const auto onError = [](const char* what) {
-    return [what](const Error& error) { log::warn("messages", std::string(what) + " : " + error.message); };
+    return [what](const Error& error) {
+      log::warn("messages", std::string(what) + " : " + error.message);
+    };
   };
   listening_.ids.push_back(cloud->listenQuery(
       {fsp.announcementsCol(), {}, {{"timestamp", true}}, kAnnouncementLimit}, {},
@@ -304,8 +321,11 @@ void MessagesPage::ensureListening() {
     int source = 0;
     for (const char* field : {"senderUid", "targetUid"}) {
       listening_.ids.push_back(cloud->listenQuery(
-          {fsp.requestsCol(), {{field, "==", user->uid}}, {{"timestamp", true}}, kPlayerConversationLimit}, {},
-          [this, source](const QuerySnapshot& snap) { onConversations(source, snap); },
+          {fsp.requestsCol(),
+           {{field, "==", user->uid}},
+           {{"timestamp", true}},
+           kPlayerConversationLimit},
+          {}, [this, source](const QuerySnapshot& snap) { onConversations(source, snap); },
           onError("conversations")));
       ++source;
     }
@@ -328,7 +348,8 @@ void MessagesPage::stopListening() {
 
 void MessagesPage::onAnnouncements(const QuerySnapshot& snap) {
   announcements_.clear();
-  for (const DocSnapshot& doc : snap.docs) announcements_.push_back(readAnnouncement(doc.id(), doc.data));
+  for (const DocSnapshot& doc : snap.docs)
+    announcements_.push_back(readAnnouncement(doc.id(), doc.data));
   announcementsLoaded_ = true;
   invalidate();
 }
@@ -351,27 +372,30 @@ void MessagesPage::onMembers(const QuerySnapshot& snap) {
   std::vector<std::pair<std::string, Json>> docs;
   for (const DocSnapshot& doc : snap.docs) docs.emplace_back(doc.id(), doc.data);
   std::vector<MemberLink> links;
-  for (const members::MemberCard& card : members::memberCards(docs, Json::array(), core_.CLUB_CONFIG.teamId, ""))
+  for (const members::MemberCard& card :
+       members::memberCards(docs, Json::array(), core_.CLUB_CONFIG.teamId, ""))
     links.push_back({card.uid, card.role, card.playerId});
   accounts_ = accountMap(links);
   invalidate();
 }
 
-void MessagesPage::write(std::vector<Write> writes, std::string failure, std::function<void()> done) {
+void MessagesPage::write(std::vector<Write> writes, std::string failure,
+                         std::function<void()> done) {
   Cloud* cloud = core_.cloud();
   if (!cloud) {
     core_.showToast(failure, "error");
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  cloud->commit(std::move(writes), [this, alive, failure = std::move(failure), done = std::move(done)](Status s) {
-    if (alive.expired() || !*alive.lock()) return;
-    if (!s) {
-      log::warn("messages", "écriture refusée : " + s.error().message);
-      core_.showToast(failure, "error");
-    }
-    if (done) done();
-  });
+  cloud->commit(std::move(writes),
+                [this, alive, failure = std::move(failure), done = std::move(done)](Status s) {
+                  if (alive.expired() || !*alive.lock()) return;
+                  if (!s) {
+                    log::warn("messages", "écriture refusée : " + s.error().message);
+                    core_.showToast(failure, "error");
+                  }
+                  if (done) done();
+                });
 }
 
 // --- announcements ---
@@ -388,7 +412,8 @@ void MessagesPage::openAnnouncement(const std::string& id) {
   }
 }
 
-void MessagesPage::answer(const std::string& id, const std::string& status, const std::string& label) {
+void MessagesPage::answer(const std::string& id, const std::string& status,
+                          const std::string& label) {
   const Announcement* a = announcement(id);
   const Viewer me = viewer();
   // Without an account there is no key to keep the answer under.
@@ -433,7 +458,8 @@ void MessagesPage::toggleArchive(const std::string& id) {
   if (!a || me.uid.empty()) return;
   const bool archive = !archivedBy(*a, me);
   const Json key = Json::array({readerKey(me)});
-  write({Write::update(announcementPath(id), {{"archivedBy", archive ? arrayUnion(key) : arrayRemove(key)}})},
+  write({Write::update(announcementPath(id),
+                       {{"archivedBy", archive ? arrayUnion(key) : arrayRemove(key)}})},
         core_._tkT("x.67267407", "Archivage impossible."));
   if (archive && openAnnouncement_ == id) openAnnouncement_.clear();
   core_.showToast(archive ? core_._tkT("x.9ee82873", "Annonce archivée.")
@@ -448,7 +474,8 @@ void MessagesPage::remind(const std::string& id) {
   const int unread = stats.total - stats.read;
   if (unread <= 0) return;
   core_.dialogs().customConfirm(
-      core_._tkT("p.remindUnread", "Relancer {n} joueur(s) qui n'ont pas lu ?", {{"n", unread}}), [this, id] {
+      core_._tkT("p.remindUnread", "Relancer {n} joueur(s) qui n'ont pas lu ?", {{"n", unread}}),
+      [this, id] {
         Cloud* cloud = core_.cloud();
         if (!cloud) return;
         const Json body = {{"clubId", core_.CLUB_CONFIG.clubId},
@@ -462,8 +489,9 @@ void MessagesPage::remind(const std::string& id) {
             return;
           }
           const int sent = (*reply)["sent"].get<int>();
-          core_.showToast(core_._tkT("x.a851bca1", "Relance envoyée à {n} joueur(s).", {{"n", sent}}),
-                          "success", 2500);
+          core_.showToast(
+              core_._tkT("x.a851bca1", "Relance envoyée à {n} joueur(s).", {{"n", sent}}),
+              "success", 2500);
         });
       });
 }
@@ -490,7 +518,8 @@ void MessagesPage::submitCompose(const PageEvent& e) {
   Draft& draft = compose_->draft;
   // The form's own fields win over what the live events kept.
   if (e.args.contains("title")) draft.title = boundedArg(e, "title", 4 * kMaxTitleChars);
-  if (e.args.contains("content")) draft.content = boundedArg(e, "content", 4 * kMaxAnnouncementChars);
+  if (e.args.contains("content"))
+    draft.content = boundedArg(e, "content", 4 * kMaxAnnouncementChars);
   const int offset = utcOffsetMinutes();
   draft.dueAt = localDateTime(e.arg("dueAt"), offset);
   draft.publishAt = localDateTime(e.arg("publishAt"), offset);
@@ -523,7 +552,8 @@ void MessagesPage::startPlayerConversation() {
     return;
   }
   const std::string id = newId(now());
-  write({Write::set(requestPath(id), messaging::playerConversation(me.uid, me.playerId, me.name, now()))},
+  write({Write::set(requestPath(id),
+                    messaging::playerConversation(me.uid, me.playerId, me.name, now()))},
         core_._tkT("x.98c75bec", "Impossible d'ouvrir la conversation."));
   openConversation_ = id;
 }
@@ -544,7 +574,8 @@ void MessagesPage::startConversationWith(int playerId) {
     if (p.number == playerId) name = p.name;
   const Viewer me = viewer();
   const std::string id = newId(now());
-  write({Write::set(requestPath(id), staffConversation(me.uid, linked->second.front(), name, me.name, now()))},
+  write({Write::set(requestPath(id),
+                    staffConversation(me.uid, linked->second.front(), name, me.name, now()))},
         core_._tkT("x.98c75bec", "Impossible d'ouvrir la conversation."));
   openConversation_ = id;
 }
@@ -558,7 +589,8 @@ void MessagesPage::openConversation(const std::string& id) {
 
 void MessagesPage::markSeen(const Conversation& c) {
   if (auto fields = seenFields(c, trokaIsStaff(core_)))
-    write({Write::update(requestPath(c.id), std::move(*fields))}, core_._tkT("x.cd57172c", "Action impossible."));
+    write({Write::update(requestPath(c.id), std::move(*fields))},
+          core_._tkT("x.cd57172c", "Action impossible."));
 }
 
 void MessagesPage::sendMessage(const std::string& text) {
@@ -591,8 +623,8 @@ void MessagesPage::sendMessage(const std::string& text) {
   pending_.insert(m.id);
   ++sequence_;
   std::weak_ptr<bool> alive = alive_;
-  write({Write::update(requestPath(c->id), std::move(fields))}, core_._tkT("x.87446704", "Envoi impossible."),
-        [this, alive, id = m.id] {
+  write({Write::update(requestPath(c->id), std::move(fields))},
+        core_._tkT("x.87446704", "Envoi impossible."), [this, alive, id = m.id] {
           if (alive.expired() || !*alive.lock()) return;
           pending_.erase(id);
           invalidate();
@@ -602,7 +634,8 @@ void MessagesPage::sendMessage(const std::string& text) {
 void MessagesPage::deleteConversation(const std::string& id) {
   const Conversation* c = conversation(id);
   if (!c || !mayDelete(*c, viewer())) return;
-  core_.dialogs().customConfirm(core_._tkT("x.d93fe71f", "Supprimer cette conversation ?"), [this, id] {
+  core_.dialogs().customConfirm(core_._tkT("x.d93fe71f", "Supprimer cette conversation ?"), [this,
+                                                                                             id] {
     if (openConversation_ == id) openConversation_.clear();
     write({Write::remove(requestPath(id))}, core_._tkT("x.0dffe4f9", "Suppression impossible."));
   });

@@ -38,12 +38,14 @@ class MessagesPageTest : public ::testing::Test {
   void SetUp() override {
     seed({Write::set("clubs/c1", {{"name", "Club"}}),
           Write::set("clubs/c1/teams/t1/app/roster",
-                     {{"players", Json::array({{{"id", 7}, {"name", "Léo"}}, {{"id", 4}, {"name", "Tom"}}})}})});
+                     {{"players", Json::array({{{"id", 7}, {"name", "Léo"}},
+                                               {{"id", 4}, {"name", "Tom"}}})}})});
     signIn(coach, "coach@club.fr", "coach", std::nullopt);
     signIn(player, "leo@club.fr", "player", 7);
   }
 
-  void signIn(Device& d, const std::string& email, const std::string& role, std::optional<int> playerId) {
+  void signIn(Device& d, const std::string& email, const std::string& role,
+              std::optional<int> playerId) {
     d.page.hello();
     Core& c = d.core();
     c.CLUB_CONFIG.clubId = "c1";
@@ -56,7 +58,9 @@ class MessagesPageTest : public ::testing::Test {
     ASSERT_TRUE(user->ok());
     d.uid = (*user)->uid;
     Json member = {{"role", role}, {"clubId", "c1"}};
-    if (playerId) member["memberships"] = Json::array({{{"teamId", "t1"}, {"role", role}, {"playerId", *playerId}}});
+    if (playerId)
+      member["memberships"] =
+          Json::array({{{"teamId", "t1"}, {"role", role}, {"playerId", *playerId}}});
     seed({Write::set("clubs/c1/users/" + d.uid, member)});
     c.currentUserRole = role;
     c.loggedInPlayerId = playerId;
@@ -79,7 +83,8 @@ class MessagesPageTest : public ::testing::Test {
   bool until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (coach.page.scheduler.runUntil(done, 10ms) || player.page.scheduler.runUntil(done, 10ms)) return true;
+      if (coach.page.scheduler.runUntil(done, 10ms) || player.page.scheduler.runUntil(done, 10ms))
+        return true;
     }
     return done();
   }
@@ -92,8 +97,13 @@ class MessagesPageTest : public ::testing::Test {
     }
   }
 
-  void act(Device& d, const std::string& action, Json args = Json::object(), const char* kind = "click") {
-    d.page.send({{"t", "ev"}, {"id", ++d.page.eventId}, {"kind", kind}, {"action", action}, {"args", args}});
+  void act(Device& d, const std::string& action, Json args = Json::object(),
+           const char* kind = "click") {
+    d.page.send({{"t", "ev"},
+                 {"id", ++d.page.eventId},
+                 {"kind", kind},
+                 {"action", action},
+                 {"args", args}});
   }
 
   std::vector<std::string> toasts(Device& d) {
@@ -110,25 +120,29 @@ class MessagesPageTest : public ::testing::Test {
 TEST_F(MessagesPageTest, AnAnnouncementIsReadAndAnsweredAcrossDevices) {
   act(coach, "msg-compose-open");
   act(coach, "msg-compose-kind", {{"kind", "urgent"}});
-  act(coach, "msg-compose-submit", {{"title", "Match <b>samedi</b>"}, {"content", "RDV 19 h\nSalle B"}}, "submit");
+  act(coach, "msg-compose-submit",
+      {{"title", "Match <b>samedi</b>"}, {"content", "RDV 19 h\nSalle B"}}, "submit");
   const auto said = toasts(coach);
   EXPECT_NE(std::find(said.begin(), said.end(), "Annonce publiée."), said.end());
 
-  ASSERT_TRUE(until([&] { return player.html().find("announce-row unread") != std::string::npos; }));
+  ASSERT_TRUE(
+      until([&] { return player.html().find("announce-row unread") != std::string::npos; }));
   std::string page = player.html();
   EXPECT_NE(page.find("Match &lt;b&gt;samedi&lt;/b&gt;"), std::string::npos) << "titles are text";
   EXPECT_NE(page.find("<span class=\"msg-badge\">1</span>"), std::string::npos);
 
-  const Json stored = cloud.admin("POST", cloud.docsPath("clubs/c1/teams/t1/app/messages") + ":runQuery",
-                                  {{"structuredQuery", {{"from", {{{"collectionId", "announcements"}}}}}}});
+  const Json stored =
+      cloud.admin("POST", cloud.docsPath("clubs/c1/teams/t1/app/messages") + ":runQuery",
+                  {{"structuredQuery", {{"from", {{{"collectionId", "announcements"}}}}}}});
   ASSERT_EQ(stored.size(), 1u) << stored.dump();
   const std::string name = stored[0]["document"]["name"];
   const std::string id = name.substr(name.rfind('/') + 1);
 
   // Before the player opens it, the coach reminds him through the service.
   act(coach, "msg-open-announce", {{"id", id}});
-  ASSERT_TRUE(until([&] { return coach.html().find("Relancer les 1 non-lecteurs") != std::string::npos; }))
-      << coach.html();
+  ASSERT_TRUE(until([&] {
+    return coach.html().find("Relancer les 1 non-lecteurs") != std::string::npos;
+  })) << coach.html();
   act(coach, "msg-remind", {{"id", id}});
   act(coach, "confirm-yes");
   ASSERT_TRUE(until([&] {
@@ -144,7 +158,8 @@ TEST_F(MessagesPageTest, AnAnnouncementIsReadAndAnsweredAcrossDevices) {
   act(coach, "msg-open-announce", {{"id", id}});
   ASSERT_TRUE(until([&] {
     const std::string html = coach.html();
-    return html.find("1/1 · 100%") != std::string::npos && html.find("Léo · Lu et compris") != std::string::npos;
+    return html.find("1/1 · 100%") != std::string::npos &&
+           html.find("Léo · Lu et compris") != std::string::npos;
   })) << coach.html();
   EXPECT_NE(coach.html().find("Tout le monde a lu."), std::string::npos);
 
@@ -157,7 +172,8 @@ TEST_F(MessagesPageTest, APlayerCannotPublishAndEmptyOrLongTextsAreRefusedInFren
   act(player, "msg-compose-open");
   act(player, "msg-compose-submit", {{"content", "Pirate"}}, "submit");
   auto said = toasts(player);
-  EXPECT_NE(std::find(said.begin(), said.end(), "Action réservée au staff (admin/coach)."), said.end());
+  EXPECT_NE(std::find(said.begin(), said.end(), "Action réservée au staff (admin/coach)."),
+            said.end());
 
   act(coach, "msg-compose-open");
   act(coach, "msg-compose-submit", {{"content", "   "}}, "submit");
@@ -171,7 +187,8 @@ TEST_F(MessagesPageTest, APlayerCannotPublishAndEmptyOrLongTextsAreRefusedInFren
   ASSERT_TRUE(until([&] { return player.html().find("id=\"dm-thread\"") != std::string::npos; }));
   act(player, "msg-dm-send", {{"content", std::string(2001, 'a')}}, "submit");
   said = toasts(player);
-  EXPECT_NE(std::find(said.begin(), said.end(), "Message trop long : 2 000 caractères au plus."), said.end());
+  EXPECT_NE(std::find(said.begin(), said.end(), "Message trop long : 2 000 caractères au plus."),
+            said.end());
 }
 
 TEST_F(MessagesPageTest, AMessageWrittenOfflineIsPendingThenArrivesOnce) {
@@ -180,7 +197,8 @@ TEST_F(MessagesPageTest, AMessageWrittenOfflineIsPendingThenArrivesOnce) {
   ASSERT_TRUE(until([&] { return player.html().find("id=\"dm-thread\"") != std::string::npos; }));
   act(player, "msg-dm-send", {{"content", "Bonjour <coach>"}}, "submit");
   act(coach, "msg-tab", {{"tab", "dm"}});
-  ASSERT_TRUE(until([&] { return coach.html().find("dm-row unread") != std::string::npos; })) << coach.html();
+  ASSERT_TRUE(until([&] { return coach.html().find("dm-row unread") != std::string::npos; }))
+      << coach.html();
   EXPECT_NE(coach.html().find("Bonjour &lt;coach&gt;"), std::string::npos);
 
   auto* client = dynamic_cast<CloudClient*>(player.core().cloud());
@@ -205,7 +223,8 @@ TEST_F(MessagesPageTest, AMessageWrittenOfflineIsPendingThenArrivesOnce) {
   client->resumeNetwork();
   ASSERT_TRUE(until([&] {
     const std::string html = coach.html();
-    return html.find("Je serai absent samedi") != std::string::npos && html.find("Bien reçu") != std::string::npos;
+    return html.find("Je serai absent samedi") != std::string::npos &&
+           html.find("Bien reçu") != std::string::npos;
   })) << coach.html();
   ASSERT_TRUE(until([&] {
     const std::string html = player.html();

@@ -22,7 +22,8 @@ void badge(Html& h, int count) {
 std::string initialOf(const std::string& name) {
   if (name.empty()) return "?";
   std::size_t length = 1;
-  while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) ++length;
+  while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+    ++length;
   return name.substr(0, length);
 }
 
@@ -44,11 +45,16 @@ void multiline(Html& h, const char* tag, const char* cls, const std::string& tex
 
 std::string MessagesPage::periodLabel(Period period) const {
   switch (period) {
-    case Period::kToday: return core_._tkT("x.baca97f6", "Aujourd'hui");
-    case Period::kThisWeek: return core_._tkT("x.af7dc0a9", "Cette semaine");
-    case Period::kLastWeek: return core_._tkT("x.0a658d49", "La semaine dernière");
-    case Period::kThisMonth: return core_._tkT("x.3004283c", "Ce mois-ci");
-    case Period::kOlder: return core_._tkT("x.ea06a6e9", "Plus ancien");
+    case Period::kToday:
+      return core_._tkT("x.baca97f6", "Aujourd'hui");
+    case Period::kThisWeek:
+      return core_._tkT("x.af7dc0a9", "Cette semaine");
+    case Period::kLastWeek:
+      return core_._tkT("x.0a658d49", "La semaine dernière");
+    case Period::kThisMonth:
+      return core_._tkT("x.3004283c", "Ce mois-ci");
+    case Period::kOlder:
+      return core_._tkT("x.ea06a6e9", "Plus ancien");
   }
   return "";
 }
@@ -67,12 +73,16 @@ void MessagesPage::render(Html& h) const {
   h.open("header", {{"class", "msg-header"}});
   renderTabs(h);
   if (staff) {
-    h.element("button", {{"id", "msg-compose-btn"}, {"class", "btn btn-primary"},
-                         {"data-action", tab_ == "dm" ? "msg-dm-new" : "msg-compose-open"}},
+    h.element("button",
+              {{"id", "msg-compose-btn"},
+               {"class", "btn btn-primary"},
+               {"data-action", tab_ == "dm" ? "msg-dm-new" : "msg-compose-open"}},
               core_._tkT("x.04e59740", "Rédiger"));
   } else {
-    h.element("button", {{"id", "msg-write-staff"}, {"class", "btn btn-primary"}, {"data-action", "msg-dm-new"}},
-              core_._tkT("x.56b2d93c", "Écrire au staff"));
+    h.element(
+        "button",
+        {{"id", "msg-write-staff"}, {"class", "btn btn-primary"}, {"data-action", "msg-dm-new"}},
+        core_._tkT("x.56b2d93c", "Écrire au staff"));
   }
   h.close("header");
   if (tab_ == "dm") {
@@ -93,8 +103,11 @@ void MessagesPage::renderTabs(Html& h) const {
   } kTabs[] = {{"annonces", core_._tkT("x.981019a8", "Annonces"), unreadAnnouncements()},
                {"dm", core_._tkT("x.f808fe10", "Messages privés"), unreadConversations()}};
   for (const auto& t : kTabs) {
-    h.open("button", {{"class", tab_ == t.id ? "msg-tab active" : "msg-tab"}, {"role", "tab"},
-                      {"data-tab", t.id}, {"data-action", "msg-tab"}, {"data-args", Json{{"tab", t.id}}.dump()},
+    h.open("button", {{"class", tab_ == t.id ? "msg-tab active" : "msg-tab"},
+                      {"role", "tab"},
+                      {"data-tab", t.id},
+                      {"data-action", "msg-tab"},
+                      {"data-args", Json{{"tab", t.id}}.dump()},
                       {"aria-selected", tab_ == t.id ? "true" : "false"}})
         .text(t.label);
     badge(h, t.count);
@@ -108,7 +121,8 @@ void MessagesPage::renderTabs(Html& h) const {
 void MessagesPage::renderAnnouncements(Html& h) const {
   const Viewer me = viewer();
   if (compose_) return renderCompose(h);
-  if (const Announcement* open = announcement(openAnnouncement_)) return renderAnnouncementDetail(h, *open);
+  if (const Announcement* open = announcement(openAnnouncement_))
+    return renderAnnouncementDetail(h, *open);
 
   const std::vector<Announcement> visible = visibleAnnouncements();
   struct FolderTab {
@@ -126,19 +140,29 @@ void MessagesPage::renderAnnouncements(Html& h) const {
   folders.push_back({Folder::kArchived, "archived", core_._tkT("x.19709e43", "Archivées")});
 
   h.open("div", {{"class", "msg-toolbar"}});
-  h.empty("input", {{"id", "msg-search"}, {"class", "troka-input"}, {"type", "search"}, {"value", search_},
-                    {"data-action", "msg-search"}, {"data-live", ""}, {"data-key", "msg-search"},
-                    {"placeholder", core_._tkT("common.search", "Rechercher")}, {"maxlength", "200"}});
+  h.empty("input", {{"id", "msg-search"},
+                    {"class", "troka-input"},
+                    {"type", "search"},
+                    {"value", search_},
+                    {"data-action", "msg-search"},
+                    {"data-live", ""},
+                    {"data-key", "msg-search"},
+                    {"placeholder", core_._tkT("common.search", "Rechercher")},
+                    {"maxlength", "200"}});
   h.open("div", {{"id", "announce-folders"}, {"class", "msg-folders"}});
   for (const FolderTab& f : folders) {
     std::vector<Recipient> none;
-    const int count = static_cast<int>(std::count_if(visible.begin(), visible.end(), [&](const Announcement& a) {
-      return inFolder(a, f.folder, me, f.folder == Folder::kTodo && me.staff ? recipientsOf(a) : none);
-    }));
+    const int count =
+        static_cast<int>(std::count_if(visible.begin(), visible.end(), [&](const Announcement& a) {
+          return inFolder(a, f.folder, me,
+                          f.folder == Folder::kTodo && me.staff ? recipientsOf(a) : none);
+        }));
     std::string cls = "msg-folder";
     if (folder_ == f.folder) cls += " active";
     if (f.folder == Folder::kTodo && count > 0) cls += " highlight";
-    h.open("button", {{"class", cls}, {"data-folder", f.id}, {"data-action", "msg-folder"},
+    h.open("button", {{"class", cls},
+                      {"data-folder", f.id},
+                      {"data-action", "msg-folder"},
                       {"data-args", Json{{"folder", f.id}}.dump()}})
         .text(f.label)
         .element("span", {{"class", "msg-folder-count"}}, std::to_string(count))
@@ -149,7 +173,9 @@ void MessagesPage::renderAnnouncements(Html& h) const {
   std::vector<Announcement> shown;
   for (const Announcement& a : visible) {
     if (!matchesSearch(a, search_)) continue;
-    if (!inFolder(a, folder_, me, folder_ == Folder::kTodo && me.staff ? recipientsOf(a) : std::vector<Recipient>{}))
+    if (!inFolder(
+            a, folder_, me,
+            folder_ == Folder::kTodo && me.staff ? recipientsOf(a) : std::vector<Recipient>{}))
       continue;
     shown.push_back(a);
   }
@@ -174,11 +200,13 @@ void MessagesPage::renderAnnouncements(Html& h) const {
   const int offset = utcOffsetMinutes();
   for (const Announcement& a : orderedForList(shown, pinnedAhead)) {
     if (pinnedAhead && a.pinned) {
-      if (!pinnedGroup) h.element("h4", {{"class", "announce-group"}}, core_._tkT("x.512becd4", "Épinglées"));
+      if (!pinnedGroup)
+        h.element("h4", {{"class", "announce-group"}}, core_._tkT("x.512becd4", "Épinglées"));
       pinnedGroup = true;
     } else {
       const Period period = periodOf(a.timestamp, now(), offset);
-      if (!group || *group != period) h.element("h4", {{"class", "announce-group"}}, periodLabel(period));
+      if (!group || *group != period)
+        h.element("h4", {{"class", "announce-group"}}, periodLabel(period));
       group = period;
     }
     renderAnnouncementRow(h, a);
@@ -191,56 +219,75 @@ void MessagesPage::renderAnnouncementRow(Html& h, const Announcement& a) const {
   const int offset = utcOffsetMinutes();
   const bool unread = !readBy(a, me);
   const std::string author = a.authorName.empty() ? std::string("Coach") : a.authorName;
-  h.open("button", {{"class", unread ? "announce-row unread" : "announce-row"}, {"data-id", a.id},
-                    {"data-action", "msg-open-announce"}, {"data-args", idArgs(a.id)}});
-  if (unread) h.element("span", {{"class", "announce-unread"}, {"aria-label", core_._tkT("x.0da0bf3d", "Non lues")}}, "");
+  h.open("button", {{"class", unread ? "announce-row unread" : "announce-row"},
+                    {"data-id", a.id},
+                    {"data-action", "msg-open-announce"},
+                    {"data-args", idArgs(a.id)}});
+  if (unread)
+    h.element("span",
+              {{"class", "announce-unread"}, {"aria-label", core_._tkT("x.0da0bf3d", "Non lues")}},
+              "");
   h.element("span", {{"class", "announce-avatar"}}, initialOf(author));
   h.open("span", {{"class", "announce-main"}});
   h.open("span", {{"class", "announce-top"}})
       .element("span", {{"class", "announce-author"}}, author)
       .element("span", {{"class", "announce-date"}},
-               periodOf(a.timestamp, now(), offset) == Period::kToday ? hourMinute(a.timestamp, offset)
-                                                                      : dayMonth(a.timestamp, offset))
+               periodOf(a.timestamp, now(), offset) == Period::kToday
+                   ? hourMinute(a.timestamp, offset)
+                   : dayMonth(a.timestamp, offset))
       .close("span");
   h.element("strong", {{"class", "announce-title"}}, announcementTitle(a));
   h.element("span", {{"class", "announce-preview"}},
-            a.type == "convocation" ? core_._tkT("x.fda0dcb6", "Match à venir") : firstCharacters(a.content, 110));
+            a.type == "convocation" ? core_._tkT("x.fda0dcb6", "Match à venir")
+                                    : firstCharacters(a.content, 110));
   h.open("span", {{"class", "announce-chips"}});
-  if (a.type == "convocation") h.element("span", {{"class", "chip"}}, core_._tkT("x.59954a07", "Convoc"));
-  if (a.type == "training_plan") h.element("span", {{"class", "chip"}}, core_._tkT("x.3bb8fdd3", "Séance"));
-  if (a.kind == "urgent") h.element("span", {{"class", "chip chip-urgent"}}, core_._tkT("x.ecb26f46", "Urgent"));
-  if (a.action != "none") h.element("span", {{"class", "chip"}}, core_._tkT("x.a3364a15", "Réponse attendue"));
+  if (a.type == "convocation")
+    h.element("span", {{"class", "chip"}}, core_._tkT("x.59954a07", "Convoc"));
+  if (a.type == "training_plan")
+    h.element("span", {{"class", "chip"}}, core_._tkT("x.3bb8fdd3", "Séance"));
+  if (a.kind == "urgent")
+    h.element("span", {{"class", "chip chip-urgent"}}, core_._tkT("x.ecb26f46", "Urgent"));
+  if (a.action != "none")
+    h.element("span", {{"class", "chip"}}, core_._tkT("x.a3364a15", "Réponse attendue"));
   if (me.staff) {
-    if (scheduled(a, now())) h.element("span", {{"class", "chip chip-scheduled"}}, core_._tkT("x.b64f5c66", "Programmée"));
-    if (a.audience == "staff") h.element("span", {{"class", "chip"}}, core_._tkT("x.a4730a22", "Staff"));
+    if (scheduled(a, now()))
+      h.element("span", {{"class", "chip chip-scheduled"}}, core_._tkT("x.b64f5c66", "Programmée"));
+    if (a.audience == "staff")
+      h.element("span", {{"class", "chip"}}, core_._tkT("x.a4730a22", "Staff"));
     if (a.audience == "custom")
       h.element("span", {{"class", "chip"}},
-                core_._tkT("x.3f29b70c", "{n} dest.", {{"n", static_cast<int>(a.audiencePlayerIds.size())}}));
+                core_._tkT("x.3f29b70c", "{n} dest.",
+                           {{"n", static_cast<int>(a.audiencePlayerIds.size())}}));
   }
   if (a.dueAt) {
     const bool past = *a.dueAt < now();
-    h.element("span", {{"class", past ? "chip chip-due past" : "chip chip-due"}},
-              past ? core_._tkT("x.fae47d7c", "Échu {date}", {{"date", dayMonthTime(*a.dueAt, offset)}})
-                   : core_._tkT("x.b74bd34f", "Avant {date}", {{"date", dayMonthTime(*a.dueAt, offset)}}));
+    h.element(
+        "span", {{"class", past ? "chip chip-due past" : "chip chip-due"}},
+        past
+            ? core_._tkT("x.fae47d7c", "Échu {date}", {{"date", dayMonthTime(*a.dueAt, offset)}})
+            : core_._tkT("x.b74bd34f", "Avant {date}", {{"date", dayMonthTime(*a.dueAt, offset)}}));
   }
-  if (a.attachmentCount > 0) h.element("span", {{"class", "chip"}}, "📎 " + std::to_string(a.attachmentCount));
+  if (a.attachmentCount > 0)
+    h.element("span", {{"class", "chip"}}, "📎 " + std::to_string(a.attachmentCount));
   h.close("span");
   if (me.staff) {
     const ReadStats stats = readStats(a, recipientsOf(a));
     h.open("span", {{"class", "announce-read"}})
         .element("span", {{"class", "announce-read-count"}},
-                 core_._tkT("x.61ff75d7", "{read}/{total} lu", {{"read", stats.read}, {"total", stats.total}}))
+                 core_._tkT("x.61ff75d7", "{read}/{total} lu",
+                            {{"read", stats.read}, {"total", stats.total}}))
         .open("span", {{"class", "msg-bar"}})
-        .empty("span", {{"class", stats.total > 0 && stats.read == stats.total ? "msg-bar-fill full" : "msg-bar-fill"},
+        .empty("span", {{"class", stats.total > 0 && stats.read == stats.total ? "msg-bar-fill full"
+                                                                               : "msg-bar-fill"},
                         {"style", "width:" + std::to_string(stats.percent()) + "%"}})
         .close("span")
         .close("span");
   } else if (a.action != "none" && !me.uid.empty()) {
     const auto mine = a.acks.find(me.uid);
     h.element("span", {{"class", "announce-answer"}},
-              mine == a.acks.end()
-                  ? core_._tkT("x.6f7c5ab8", "À répondre")
-                  : core_._tkT("x.75a0107b", "Répondu : {answer}", {{"answer", mine->second.label}}));
+              mine == a.acks.end() ? core_._tkT("x.6f7c5ab8", "À répondre")
+                                   : core_._tkT("x.75a0107b", "Répondu : {answer}",
+                                                {{"answer", mine->second.label}}));
   }
   h.close("span");
   h.close("button");
@@ -252,15 +299,26 @@ void MessagesPage::renderAnnouncementDetail(Html& h, const Announcement& a) cons
   h.open("div", {{"class", "announce-detail-bar"}})
       .element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-close-announce"}},
                core_._tkT("x.ca5f444e", "← Retour"))
-      .element("button", {{"id", "announce-archive"}, {"class", "btn btn-ghost"}, {"data-action", "msg-archive"},
-                          {"data-args", idArgs(a.id)}},
-               archivedBy(a, me) ? core_._tkT("x.4d1ef66f", "Désarchiver") : core_._tkT("x.5d86b039", "Archiver"));
+      .element("button",
+               {{"id", "announce-archive"},
+                {"class", "btn btn-ghost"},
+                {"data-action", "msg-archive"},
+                {"data-args", idArgs(a.id)}},
+               archivedBy(a, me) ? core_._tkT("x.4d1ef66f", "Désarchiver")
+                                 : core_._tkT("x.5d86b039", "Archiver"));
   if (me.staff) {
-    h.element("button", {{"id", "announce-pin"}, {"class", "btn btn-ghost"}, {"data-action", "msg-pin"},
-                         {"data-args", idArgs(a.id)}},
-              a.pinned ? core_._tkT("x.2000d8f0", "Désépingler") : core_._tkT("x.8e0c2199", "Épingler"))
-        .element("button", {{"id", "announce-delete"}, {"class", "btn btn-danger"},
-                            {"data-action", "msg-delete-announce"}, {"data-args", idArgs(a.id)}},
+    h.element(
+         "button",
+         {{"id", "announce-pin"},
+          {"class", "btn btn-ghost"},
+          {"data-action", "msg-pin"},
+          {"data-args", idArgs(a.id)}},
+         a.pinned ? core_._tkT("x.2000d8f0", "Désépingler") : core_._tkT("x.8e0c2199", "Épingler"))
+        .element("button",
+                 {{"id", "announce-delete"},
+                  {"class", "btn btn-danger"},
+                  {"data-action", "msg-delete-announce"},
+                  {"data-args", idArgs(a.id)}},
                  core_._tkT("common.delete", "Supprimer"));
   }
   h.close("div");
@@ -277,20 +335,37 @@ void MessagesPage::renderAnnouncementDetail(Html& h, const Announcement& a) cons
     if (mine != a.acks.end()) {
       h.element("span", {{"class", "announce-my-answer"}},
                 core_._tkT("x.0a046dc3", "Ta réponse : {label}", {{"label", mine->second.label}}))
-          .element("button", {{"class", "btn btn-link"}, {"data-action", "msg-ack-clear"}, {"data-args", idArgs(a.id)}},
+          .element("button",
+                   {{"class", "btn btn-link"},
+                    {"data-action", "msg-ack-clear"},
+                    {"data-args", idArgs(a.id)}},
                    core_._tkT("x.4a67e721", "modifier"));
     } else if (a.action == "ack") {
       const std::string label = core_._tkT("x.d8c5239c", "Lu et compris");
-      h.element("button", {{"id", "announce-ack"}, {"class", "btn btn-primary"}, {"data-action", "msg-ack"},
-                           {"data-args", Json{{"id", a.id}, {"status", "yes"}, {"label", label}}.dump()}},
+      h.element("button",
+                {{"id", "announce-ack"},
+                 {"class", "btn btn-primary"},
+                 {"data-action", "msg-ack"},
+                 {"data-args", Json{{"id", a.id}, {"status", "yes"}, {"label", label}}.dump()}},
                 core_._tkT("x.c8c7a9d3", "J'ai lu et je confirme"));
     } else {
-      h.element("button", {{"id", "announce-yes"}, {"class", "btn btn-primary"}, {"data-action", "msg-ack"},
-                           {"data-args", Json{{"id", a.id}, {"status", "yes"}, {"label", core_._tkT("x.eaa02f3f", "Oui")}}.dump()}},
+      h.element("button",
+                {{"id", "announce-yes"},
+                 {"class", "btn btn-primary"},
+                 {"data-action", "msg-ack"},
+                 {"data-args",
+                  Json{{"id", a.id}, {"status", "yes"}, {"label", core_._tkT("x.eaa02f3f", "Oui")}}
+                      .dump()}},
                 core_._tkT("x.f4124c0a", "Oui, c'est noté"))
-          .element("button", {{"id", "announce-no"}, {"class", "btn btn-ghost"}, {"data-action", "msg-ack"},
-                              {"data-args", Json{{"id", a.id}, {"status", "no"}, {"label", core_._tkT("x.a7219939", "Non")}}.dump()}},
-                   core_._tkT("x.fdd2577d", "Non / empêché"));
+          .element(
+              "button",
+              {{"id", "announce-no"},
+               {"class", "btn btn-ghost"},
+               {"data-action", "msg-ack"},
+               {"data-args",
+                Json{{"id", a.id}, {"status", "no"}, {"label", core_._tkT("x.a7219939", "Non")}}
+                    .dump()}},
+              core_._tkT("x.fdd2577d", "Non / empêché"));
     }
     h.close("div");
   }
@@ -303,10 +378,15 @@ void MessagesPage::renderAnnouncementDetail(Html& h, const Announcement& a) cons
     multiline(h, "p", "announce-comment-text", c.content);
     h.close("div");
   }
-  h.open("form", {{"id", "announce-comment-form"}, {"class", "msg-send-form"}, {"data-action", "msg-comment"},
+  h.open("form", {{"id", "announce-comment-form"},
+                  {"class", "msg-send-form"},
+                  {"data-action", "msg-comment"},
                   {"data-args", idArgs(a.id)}})
-      .empty("input", {{"id", "announce-comment-input"}, {"name", "content"}, {"class", "troka-input"},
-                       {"autocomplete", "off"}, {"data-key", "comment-" + std::to_string(sequence_)},
+      .empty("input", {{"id", "announce-comment-input"},
+                       {"name", "content"},
+                       {"class", "troka-input"},
+                       {"autocomplete", "off"},
+                       {"data-key", "comment-" + std::to_string(sequence_)},
                        {"maxlength", std::to_string(kMaxMessageChars)},
                        {"placeholder", core_._tkT("x.bb3dfc32", "Commenter…")}})
       .close("form");
@@ -324,20 +404,26 @@ void MessagesPage::renderFollowUp(Html& h, const Announcement& a) const {
                std::to_string(stats.read) + "/" + std::to_string(stats.total) + " · " +
                    std::to_string(stats.percent()) + "%")
       .open("span", {{"class", "msg-bar"}})
-      .empty("span", {{"class", stats.total > 0 && stats.read == stats.total ? "msg-bar-fill full" : "msg-bar-fill"},
+      .empty("span", {{"class", stats.total > 0 && stats.read == stats.total ? "msg-bar-fill full"
+                                                                             : "msg-bar-fill"},
                       {"style", "width:" + std::to_string(stats.percent()) + "%"}})
       .close("span");
   if (stats.missing.empty()) {
-    h.element("p", {{"class", "announce-all-read"}}, core_._tkT("x.819bd722", "Tout le monde a lu."));
+    h.element("p", {{"class", "announce-all-read"}},
+              core_._tkT("x.819bd722", "Tout le monde a lu."));
   } else {
     h.element("h5", {}, core_._tkT("x.216fb015", "N'ont pas lu"));
     h.open("p", {{"class", "announce-missing"}});
     const std::size_t shown = std::min<std::size_t>(stats.missing.size(), 14);
-    for (std::size_t i = 0; i < shown; ++i) h.element("span", {{"class", "chip"}}, stats.missing[i]);
+    for (std::size_t i = 0; i < shown; ++i)
+      h.element("span", {{"class", "chip"}}, stats.missing[i]);
     h.close("p");
     const int unread = stats.total - stats.read;
-    h.element("button", {{"id", "announce-remind"}, {"class", "btn btn-ghost"}, {"data-action", "msg-remind"},
-                         {"data-args", idArgs(a.id)}},
+    h.element("button",
+              {{"id", "announce-remind"},
+               {"class", "btn btn-ghost"},
+               {"data-action", "msg-remind"},
+               {"data-args", idArgs(a.id)}},
               core_._tkT("x.32b71fcc", "Relancer les {n} non-lecteurs", {{"n", unread}}));
   }
   if (a.action == "ack" || a.action == "yesno") {
@@ -349,7 +435,9 @@ void MessagesPage::renderFollowUp(Html& h, const Announcement& a) const {
         const auto it = a.acks.find(uid);
         if (it != a.acks.end()) given = &it->second;
       }
-      const std::string cls = !given ? "chip chip-none" : given->status == "no" ? "chip chip-no" : "chip chip-yes";
+      const std::string cls = !given                  ? "chip chip-none"
+                              : given->status == "no" ? "chip chip-no"
+                                                      : "chip chip-yes";
       h.element("span", {{"class", cls}},
                 r.name + " · " + (given ? given->label : core_._tkT("x.0c3c50a2", "sans réponse")));
     }
@@ -360,7 +448,9 @@ void MessagesPage::renderFollowUp(Html& h, const Announcement& a) const {
 
 void MessagesPage::renderCompose(Html& h) const {
   const Draft& d = compose_->draft;
-  h.open("form", {{"id", "announce-compose"}, {"class", "announce-compose"}, {"data-action", "msg-compose-submit"}});
+  h.open("form", {{"id", "announce-compose"},
+                  {"class", "announce-compose"},
+                  {"data-action", "msg-compose-submit"}});
   h.element("h3", {}, core_._tkT("x.d2e7523b", "Nouvelle annonce"));
   h.open("div", {{"class", "compose-templates"}});
   const char* kTemplateKeys[][2] = {{"x.cbd75c02", "Entraînement annulé"},
@@ -368,37 +458,58 @@ void MessagesPage::renderCompose(Html& h) const {
                                     {"x.ee944f82", "Covoiturage"},
                                     {"x.2861d3d7", "Info club"}};
   for (int i = 0; i < 4; ++i) {
-    h.element("button", {{"type", "button"}, {"class", "chip"}, {"data-action", "msg-compose-template"},
-                         {"data-args", Json{{"index", std::to_string(i)}}.dump()}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", "chip"},
+               {"data-action", "msg-compose-template"},
+               {"data-args", Json{{"index", std::to_string(i)}}.dump()}},
               core_._tkT(kTemplateKeys[i][0], kTemplateKeys[i][1]));
   }
   h.close("div");
-  h.empty("input", {{"id", "compose-title"}, {"name", "title"}, {"class", "troka-input"}, {"value", d.title},
-                    {"data-action", "msg-compose-field"}, {"data-args", R"({"field":"title"})"}, {"data-live", ""},
-                    {"data-key", "compose-title"}, {"maxlength", std::to_string(kMaxTitleChars)},
+  h.empty("input", {{"id", "compose-title"},
+                    {"name", "title"},
+                    {"class", "troka-input"},
+                    {"value", d.title},
+                    {"data-action", "msg-compose-field"},
+                    {"data-args", R"({"field":"title"})"},
+                    {"data-live", ""},
+                    {"data-key", "compose-title"},
+                    {"maxlength", std::to_string(kMaxTitleChars)},
                     {"placeholder", core_._tkT("x.322c3b70", "Titre de l'annonce")}});
-  h.element("textarea", {{"id", "compose-content"}, {"name", "content"}, {"class", "troka-input"}, {"rows", "6"},
-                         {"data-action", "msg-compose-field"}, {"data-args", R"({"field":"content"})"},
-                         {"data-live", ""}, {"data-key", "compose-content"},
-                         {"maxlength", std::to_string(kMaxAnnouncementChars)},
-                         {"placeholder", core_._tkT("x.295d8df1",
-                                                    "Contenu de l'annonce (les sauts de ligne sont conservés)…")}},
-            d.content);
+  h.element(
+      "textarea",
+      {{"id", "compose-content"},
+       {"name", "content"},
+       {"class", "troka-input"},
+       {"rows", "6"},
+       {"data-action", "msg-compose-field"},
+       {"data-args", R"({"field":"content"})"},
+       {"data-live", ""},
+       {"data-key", "compose-content"},
+       {"maxlength", std::to_string(kMaxAnnouncementChars)},
+       {"placeholder",
+        core_._tkT("x.295d8df1", "Contenu de l'annonce (les sauts de ligne sont conservés)…")}},
+      d.content);
 
   const struct {
     const char* kind;
     std::string label, hint;
-  } kKinds[] = {{"info", core_._tkT("x.2bc0576b", "Rien à répondre"),
-                 core_._tkT("x.5f2d7255", "L'annonce est marquée lue à l'ouverture, sans action demandée.")},
-                {"urgent", core_._tkT("x.4b0ceb9e", "Confirmation de lecture"),
-                 core_._tkT("x.a9016c52", "Chaque destinataire devra confirmer « lu et compris ».")},
-                {"action", core_._tkT("x.58277e4f", "Réponse oui / non"),
-                 core_._tkT("x.5cbc12ea", "Chaque destinataire devra répondre oui / non.")}};
+  } kKinds[] = {
+      {"info", core_._tkT("x.2bc0576b", "Rien à répondre"),
+       core_._tkT("x.5f2d7255", "L'annonce est marquée lue à l'ouverture, sans action demandée.")},
+      {"urgent", core_._tkT("x.4b0ceb9e", "Confirmation de lecture"),
+       core_._tkT("x.a9016c52", "Chaque destinataire devra confirmer « lu et compris ».")},
+      {"action", core_._tkT("x.58277e4f", "Réponse oui / non"),
+       core_._tkT("x.5cbc12ea", "Chaque destinataire devra répondre oui / non.")}};
   h.open("div", {{"id", "compose-kinds"}, {"class", "compose-choices"}});
   for (const auto& k : kKinds) {
-    h.element("button", {{"type", "button"}, {"class", d.kind == k.kind ? "chip active" : "chip"},
-                         {"data-kind", k.kind}, {"data-action", "msg-compose-kind"},
-                         {"data-args", Json{{"kind", k.kind}}.dump()}, {"title", k.hint}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", d.kind == k.kind ? "chip active" : "chip"},
+               {"data-kind", k.kind},
+               {"data-action", "msg-compose-kind"},
+               {"data-args", Json{{"kind", k.kind}}.dump()},
+               {"title", k.hint}},
               k.label);
   }
   h.close("div");
@@ -410,9 +521,12 @@ void MessagesPage::renderCompose(Html& h) const {
                     {"custom", core_._tkT("x.a875737c", "Joueurs choisis")}};
   h.open("div", {{"id", "compose-audiences"}, {"class", "compose-choices"}});
   for (const auto& a : kAudiences) {
-    h.element("button", {{"type", "button"}, {"class", d.audience == a.kind ? "chip active" : "chip"},
-                         {"data-audience", a.kind}, {"data-action", "msg-compose-audience"},
-                         {"data-args", Json{{"kind", a.kind}}.dump()}},
+    h.element("button",
+              {{"type", "button"},
+               {"class", d.audience == a.kind ? "chip active" : "chip"},
+               {"data-audience", a.kind},
+               {"data-action", "msg-compose-audience"},
+               {"data-args", Json{{"kind", a.kind}}.dump()}},
               a.label);
   }
   h.close("div");
@@ -421,18 +535,24 @@ void MessagesPage::renderCompose(Html& h) const {
     for (const RosterEntry& p : roster()) {
       const std::string id = std::to_string(p.number);
       const bool linked = accounts_.count(p.number) > 0;
-      const bool checked = std::find(d.playerIds.begin(), d.playerIds.end(), id) != d.playerIds.end();
+      const bool checked =
+          std::find(d.playerIds.begin(), d.playerIds.end(), id) != d.playerIds.end();
       h.open("label", {{"class", linked ? "compose-player" : "compose-player disabled"},
-                       {"title", linked ? std::string() : core_._tkT("x.9fa7e3e7", "Compte non lié — ne recevra pas l'annonce")}})
-          .empty("input", {{"type", "checkbox"}, {"data-action", "msg-compose-player"},
-                           {"data-args", Json{{"player", id}}.dump()}, Attr::when("checked", checked),
+                       {"title", linked ? std::string()
+                                        : core_._tkT("x.9fa7e3e7",
+                                                     "Compte non lié — ne recevra pas l'annonce")}})
+          .empty("input", {{"type", "checkbox"},
+                           {"data-action", "msg-compose-player"},
+                           {"data-args", Json{{"player", id}}.dump()},
+                           Attr::when("checked", checked),
                            Attr::when("disabled", !linked)})
           .text("#" + id + " " + p.name)
           .close("label");
     }
     h.close("div");
-    h.element("p", {{"class", "compose-count"}},
-              core_._tkT("x.86c5bf00", "{n} joueur(s)", {{"n", static_cast<int>(d.playerIds.size())}}));
+    h.element(
+        "p", {{"class", "compose-count"}},
+        core_._tkT("x.86c5bf00", "{n} joueur(s)", {{"n", static_cast<int>(d.playerIds.size())}}));
   }
   h.open("div", {{"class", "compose-dates"}})
       .open("label", {})
@@ -443,16 +563,22 @@ void MessagesPage::renderCompose(Html& h) const {
       .element("span", {}, core_._tkT("x.c1a9c8a1", "Publication programmée"))
       .empty("input", {{"type", "datetime-local"}, {"name", "publishAt"}, {"class", "troka-input"}})
       .close("label")
-      .element("button", {{"type", "button"}, {"class", d.pinned ? "chip active" : "chip"},
-                          {"data-action", "msg-compose-pin"}},
+      .element("button",
+               {{"type", "button"},
+                {"class", d.pinned ? "chip active" : "chip"},
+                {"data-action", "msg-compose-pin"}},
                core_._tkT("x.8e0c2199", "Épingler"))
       .close("div");
   if (!compose_->error.empty())
-    h.element("p", {{"id", "compose-error"}, {"class", "msg-error"}, {"role", "alert"}}, compose_->error);
+    h.element("p", {{"id", "compose-error"}, {"class", "msg-error"}, {"role", "alert"}},
+              compose_->error);
   h.open("div", {{"class", "troka-modal-actions"}})
-      .element("button", {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "msg-compose-cancel"}},
-               core_._tkT("common.cancel", "Annuler"))
-      .element("button", {{"id", "compose-submit"}, {"type", "submit"}, {"class", "btn btn-primary"}},
+      .element(
+          "button",
+          {{"type", "button"}, {"class", "btn btn-ghost"}, {"data-action", "msg-compose-cancel"}},
+          core_._tkT("common.cancel", "Annuler"))
+      .element("button",
+               {{"id", "compose-submit"}, {"type", "submit"}, {"class", "btn btn-primary"}},
                core_._tkT("x.34e6b19e", "Publier"))
       .close("div");
   h.close("form");
@@ -464,32 +590,48 @@ void MessagesPage::renderConversations(Html& h) const {
   const bool staff = trokaIsStaff(core_);
   if (const Conversation* open = conversation(openConversation_)) return renderThread(h, *open);
   h.element("h3", {{"class", "dm-title"}},
-            staff ? core_._tkT("x.07c59b44", "Conversations") : core_._tkT("x.dfff9f8b", "Mes échanges avec le staff"));
-  h.empty("input", {{"id", "dm-search"}, {"class", "troka-input"}, {"type", "search"}, {"value", search_},
-                    {"data-action", "msg-search"}, {"data-live", ""}, {"data-key", "dm-search"},
-                    {"placeholder", core_._tkT("common.search", "Rechercher")}, {"maxlength", "200"}});
+            staff ? core_._tkT("x.07c59b44", "Conversations")
+                  : core_._tkT("x.dfff9f8b", "Mes échanges avec le staff"));
+  h.empty("input", {{"id", "dm-search"},
+                    {"class", "troka-input"},
+                    {"type", "search"},
+                    {"value", search_},
+                    {"data-action", "msg-search"},
+                    {"data-live", ""},
+                    {"data-key", "dm-search"},
+                    {"placeholder", core_._tkT("common.search", "Rechercher")},
+                    {"maxlength", "200"}});
   h.open("div", {{"id", "dm-list"}, {"class", "dm-list"}});
   int shown = 0;
   for (const Conversation& c : conversations_) {
     if (c.replies.empty() || !matchesSearch(c, search_)) continue;
     ++shown;
     const bool unread = unreadFor(c, staff);
-    std::string who = staff ? (c.fromCoach ? core_._tkT("x.636596da", "À {name}", {{"name", c.targetName}}) : c.authorName)
-                            : core_._tkT("x.a4730a22", "Staff");
-    std::string subject = !c.subject.empty() ? c.subject
+    std::string who =
+        staff ? (c.fromCoach ? core_._tkT("x.636596da", "À {name}", {{"name", c.targetName}})
+                             : c.authorName)
+              : core_._tkT("x.a4730a22", "Staff");
+    std::string subject = !c.subject.empty()   ? c.subject
                           : !c.content.empty() ? firstCharacters(c.content, 48)
                                                : core_._tkT("x.2a20c750", "Conversation");
-    h.open("button", {{"class", unread ? "dm-row unread" : "dm-row"}, {"data-id", c.id},
-                      {"data-action", "msg-dm-open"}, {"data-args", idArgs(c.id)}})
+    h.open("button", {{"class", unread ? "dm-row unread" : "dm-row"},
+                      {"data-id", c.id},
+                      {"data-action", "msg-dm-open"},
+                      {"data-args", idArgs(c.id)}})
         .element("span", {{"class", "dm-who"}}, who)
         .element("span", {{"class", "dm-subject"}}, subject)
         .element("span", {{"class", "dm-preview"}}, previewText(c))
         .close("button");
   }
   if (shown == 0) {
-    h.element("p", {{"class", "msg-empty"}},
-              staff ? core_._tkT("x.d5078f1d", "Aucune conversation. Utilise « Message » pour écrire à un joueur en privé.")
-                    : core_._tkT("x.427e3c61", "Aucun échange. Utilise « Écrire au staff » pour poser une question, signaler une absence ou une blessure."));
+    h.element(
+        "p", {{"class", "msg-empty"}},
+        staff ? core_._tkT(
+                    "x.d5078f1d",
+                    "Aucune conversation. Utilise « Message » pour écrire à un joueur en privé.")
+              : core_._tkT("x.427e3c61",
+                           "Aucun échange. Utilise « Écrire au staff » pour poser une question, "
+                           "signaler une absence ou une blessure."));
   }
   h.close("div");
 }
@@ -499,12 +641,17 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
   const int offset = utcOffsetMinutes();
   h.open("section", {{"id", "dm-thread"}, {"class", "dm-thread"}, {"data-id", c.id}});
   h.open("div", {{"class", "dm-thread-bar"}})
-      .element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-dm-close"}}, core_._tkT("x.ca5f444e", "← Retour"))
+      .element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-dm-close"}},
+               core_._tkT("x.ca5f444e", "← Retour"))
       .element("strong", {{"class", "dm-thread-title"}},
-               me.staff ? (c.fromCoach ? c.targetName : c.authorName) : core_._tkT("x.a4730a22", "Staff"));
+               me.staff ? (c.fromCoach ? c.targetName : c.authorName)
+                        : core_._tkT("x.a4730a22", "Staff"));
   if (mayDelete(c, me)) {
-    h.element("button", {{"id", "dm-delete"}, {"class", "btn btn-danger"}, {"data-action", "msg-dm-delete"},
-                         {"data-args", idArgs(c.id)}},
+    h.element("button",
+              {{"id", "dm-delete"},
+               {"class", "btn btn-danger"},
+               {"data-action", "msg-dm-delete"},
+               {"data-args", idArgs(c.id)}},
               core_._tkT("common.delete", "Supprimer"));
   }
   h.close("div");
@@ -530,13 +677,17 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
     h.open("div", {{"class", cls}, {"data-id", m.id}});
     if (!mine) h.element("span", {{"class", "dm-author"}}, m.authorName);
     multiline(h, "p", "dm-text", m.content);
-    h.element("span", {{"class", "dm-time"}},
-              pending ? core_._tkT("x.e1476ce9", "En attente du réseau…") : hourMinute(m.at, offset));
+    h.element(
+        "span", {{"class", "dm-time"}},
+        pending ? core_._tkT("x.e1476ce9", "En attente du réseau…") : hourMinute(m.at, offset));
     h.close("div");
   }
   h.close("div");
   h.open("form", {{"id", "dm-form"}, {"class", "msg-send-form"}, {"data-action", "msg-dm-send"}})
-      .empty("input", {{"id", "dm-input"}, {"name", "content"}, {"class", "troka-input"}, {"autocomplete", "off"},
+      .empty("input", {{"id", "dm-input"},
+                       {"name", "content"},
+                       {"class", "troka-input"},
+                       {"autocomplete", "off"},
                        {"data-key", "dm-" + std::to_string(sequence_)},
                        {"maxlength", std::to_string(kMaxMessageChars)},
                        {"placeholder", core_._tkT("x.79e61272", "Écrire un message…")}})
@@ -547,11 +698,19 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
 }
 
 void MessagesPage::renderPicker(Html& h) const {
-  h.open("div", {{"id", "dm-picker"}, {"class", "troka-modal open"}, {"role", "dialog"}, {"aria-modal", "true"}});
+  h.open("div", {{"id", "dm-picker"},
+                 {"class", "troka-modal open"},
+                 {"role", "dialog"},
+                 {"aria-modal", "true"}});
   h.open("div", {{"class", "troka-modal-card"}});
   h.element("h3", {}, core_._tkT("x.e360cd02", "Message à un joueur"));
-  h.empty("input", {{"id", "dm-picker-search"}, {"class", "troka-input"}, {"type", "search"}, {"value", *picker_},
-                    {"data-action", "msg-dm-picker-search"}, {"data-live", ""}, {"data-key", "dm-picker-search"},
+  h.empty("input", {{"id", "dm-picker-search"},
+                    {"class", "troka-input"},
+                    {"type", "search"},
+                    {"value", *picker_},
+                    {"data-action", "msg-dm-picker-search"},
+                    {"data-live", ""},
+                    {"data-key", "dm-picker-search"},
                     {"maxlength", "100"}});
   h.open("div", {{"class", "dm-picker-list"}});
   int shown = 0;
@@ -560,14 +719,18 @@ void MessagesPage::renderPicker(Html& h) const {
     if (!needle.empty() && asciiLower(p.name).find(needle) == std::string::npos) continue;
     ++shown;
     const bool linked = accounts_.count(p.number) > 0;
-    h.open("button", {{"class", "dm-picker-player"}, {"data-player", std::to_string(p.number)},
-                      {"data-action", "msg-dm-pick"}, {"data-args", Json{{"player", std::to_string(p.number)}}.dump()},
+    h.open("button", {{"class", "dm-picker-player"},
+                      {"data-player", std::to_string(p.number)},
+                      {"data-action", "msg-dm-pick"},
+                      {"data-args", Json{{"player", std::to_string(p.number)}}.dump()},
                       Attr::when("disabled", !linked)})
         .text("#" + std::to_string(p.number) + " " + p.name);
-    if (!linked) h.element("span", {{"class", "dm-picker-hint"}}, core_._tkT("x.b5221428", "compte non lié"));
+    if (!linked)
+      h.element("span", {{"class", "dm-picker-hint"}}, core_._tkT("x.b5221428", "compte non lié"));
     h.close("button");
   }
-  if (shown == 0) h.element("p", {{"class", "msg-empty"}}, core_._tkT("x.6a85d4b1", "Aucun joueur."));
+  if (shown == 0)
+    h.element("p", {{"class", "msg-empty"}}, core_._tkT("x.6a85d4b1", "Aucun joueur."));
   h.close("div");
   h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-dm-picker-close"}},
             core_._tkT("common.cancel", "Annuler"));

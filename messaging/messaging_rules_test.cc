@@ -26,8 +26,11 @@ TEST(PeopleTest, ReaderKeysNamesAndAccounts) {
   EXPECT_EQ(myName(false, "Léo Martin", "Léo", ""), "Léo Martin");
   EXPECT_EQ(myName(false, "", "", ""), "Membre");
 
-  const AccountMap map = accountMap({{"u7", "player", 7}, {"u7", "player", 7}, {"u7b", "player", 7},
-                                     {"uc", "coach", std::nullopt}, {"null", "player", 4}});
+  const AccountMap map = accountMap({{"u7", "player", 7},
+                                     {"u7", "player", 7},
+                                     {"u7b", "player", 7},
+                                     {"uc", "coach", std::nullopt},
+                                     {"null", "player", 4}});
   ASSERT_EQ(map.size(), 1u);
   EXPECT_EQ(map.at(7), (std::vector<std::string>{"u7", "u7b"}));
 }
@@ -41,9 +44,13 @@ TEST(AnnouncementTest, VisibilityForPlayerSeven) {
       {"to everyone", {{"audience", {{"kind", "all"}}}}, true},
       {"scheduled in an hour", {{"publishAt", kNow + kHour}}, false},
       {"schedule passed", {{"publishAt", kNow - 1}}, true},
-      {"convocation of everyone", {{"type", "convocation"}, {"matchInfo", {{"joueurIds", Json::array()}}}}, true},
+      {"convocation of everyone",
+       {{"type", "convocation"}, {"matchInfo", {{"joueurIds", Json::array()}}}},
+       true},
       {"convocation of 4", {{"type", "convocation"}, {"matchInfo", {{"joueurIds", {"4"}}}}}, false},
-      {"convocation of 7 as a number", {{"type", "convocation"}, {"matchInfo", {{"joueurIds", {7}}}}}, true},
+      {"convocation of 7 as a number",
+       {{"type", "convocation"}, {"matchInfo", {{"joueurIds", {7}}}}},
+       true},
       {"staff only", {{"audience", {{"kind", "staff"}}}}, false},
       {"custom 7", {{"audience", {{"kind", "custom"}, {"playerIds", {"7"}}}}}, true},
       {"custom 4", {{"audience", {{"kind", "custom"}, {"playerIds", {"4"}}}}}, false},
@@ -54,13 +61,15 @@ TEST(AnnouncementTest, VisibilityForPlayerSeven) {
     EXPECT_EQ(visibleTo(a, player7(), kNow), c.player);
     EXPECT_TRUE(visibleTo(a, coach(), kNow));
   }
-  EXPECT_FALSE(visibleTo(readAnnouncement("a", {{"audience", {{"kind", "custom"}, {"playerIds", {"7"}}}}}),
-                         {"u", false, std::nullopt, ""}, kNow));
+  EXPECT_FALSE(
+      visibleTo(readAnnouncement("a", {{"audience", {{"kind", "custom"}, {"playerIds", {"7"}}}}}),
+                {"u", false, std::nullopt, ""}, kNow));
 }
 
 TEST(AnnouncementTest, FoldersUnreadAndBadges) {
   std::vector<Announcement> list;
-  for (int i = 0; i < 11; ++i) list.push_back(readAnnouncement(std::to_string(i), {{"timestamp", kNow - i}}));
+  for (int i = 0; i < 11; ++i)
+    list.push_back(readAnnouncement(std::to_string(i), {{"timestamp", kNow - i}}));
   list[0] = readAnnouncement("0", {{"readBy", {"u7"}}});
   list[1] = readAnnouncement("1", {{"archivedBy", {"u7"}}});
   list[2] = readAnnouncement("2", {{"audience", {{"kind", "staff"}}}});
@@ -96,10 +105,13 @@ TEST(AnnouncementTest, RecipientsAndReadStats) {
   EXPECT_EQ(stats.percent(), 33);
   EXPECT_EQ(stats.missing, (std::vector<std::string>{"Tom", "Sam"}));
 
-  const Announcement custom = readAnnouncement("b", {{"audience", {{"kind", "custom"}, {"playerIds", {"12", "9"}}}}});
+  const Announcement custom =
+      readAnnouncement("b", {{"audience", {{"kind", "custom"}, {"playerIds", {"12", "9"}}}}});
   ASSERT_EQ(recipients(custom, roster, accounts).size(), 1u);
   EXPECT_EQ(recipients(custom, roster, accounts)[0].playerId, 12);
-  EXPECT_TRUE(recipients(readAnnouncement("c", {{"audience", {{"kind", "staff"}}}}), roster, accounts).empty());
+  EXPECT_TRUE(
+      recipients(readAnnouncement("c", {{"audience", {{"kind", "staff"}}}}), roster, accounts)
+          .empty());
 }
 
 TEST(AnnouncementTest, PeriodsAndOrder) {
@@ -119,10 +131,10 @@ TEST(AnnouncementTest, PeriodsAndOrder) {
   }
   EXPECT_EQ(dayMonthTime(now, 120), "09/10 14:00");
 
-  const auto list = orderedForList({readAnnouncement("old", {{"timestamp", 1}, {"pinned", true}}),
-                                    readAnnouncement("new", {{"timestamp", 3}}),
-                                    readAnnouncement("mid", {{"timestamp", 2}})},
-                                   true);
+  const auto list = orderedForList(
+      {readAnnouncement("old", {{"timestamp", 1}, {"pinned", true}}),
+       readAnnouncement("new", {{"timestamp", 3}}), readAnnouncement("mid", {{"timestamp", 2}})},
+      true);
   EXPECT_EQ(list[0].id, "old");
   EXPECT_EQ(list[1].id, "new");
 }
@@ -154,8 +166,10 @@ TEST(AnnouncementTest, DraftChecksAndDocument) {
 
 TEST(ConversationTest, UnreadOnEachSide) {
   const auto conv = [](Json replies, bool readByCoach, int staffSeen, int playerSeen) {
-    return readConversation("c", {{"replies", std::move(replies)}, {"readByCoach", readByCoach},
-                                  {"staffSeenCount", staffSeen}, {"readByPlayer", playerSeen}});
+    return readConversation("c", {{"replies", std::move(replies)},
+                                  {"readByCoach", readByCoach},
+                                  {"staffSeenCount", staffSeen},
+                                  {"readByPlayer", playerSeen}});
   };
   const Json fromPlayer = {{"fromCoach", false}, {"at", 3}};
   const Json fromStaff = {{"fromCoach", true}, {"at", 2}};
@@ -169,8 +183,10 @@ TEST(ConversationTest, UnreadOnEachSide) {
       {"3 replies, staff saw 2", conv(three, true, 2, 0), true, false},
       {"3 replies, staff saw 3", conv(three, true, 3, 0), false, false},
       {"never opened by staff", conv(three, false, 3, 0), true, false},
-      {"staff wrote last", conv(Json::array({fromPlayer, {{"fromCoach", true}, {"at", 9}}}), true, 2, 1), false, true},
-      {"player saw it", conv(Json::array({fromPlayer, {{"fromCoach", true}, {"at", 9}}}), true, 2, 2), false, false},
+      {"staff wrote last",
+       conv(Json::array({fromPlayer, {{"fromCoach", true}, {"at", 9}}}), true, 2, 1), false, true},
+      {"player saw it",
+       conv(Json::array({fromPlayer, {{"fromCoach", true}, {"at", 9}}}), true, 2, 2), false, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -20,10 +20,12 @@ std::string myName(bool staff, const std::string& rosterName, const std::string&
   if (coachName.empty()) return "Coach";
   // The first character, whole even when it takes several bytes.
   std::size_t length = 1;
-  while (length < coachName.size() && (static_cast<unsigned char>(coachName[length]) & 0xC0) == 0x80)
+  while (length < coachName.size() &&
+         (static_cast<unsigned char>(coachName[length]) & 0xC0) == 0x80)
     ++length;
   std::string initial = coachName.substr(0, length);
-  if (length == 1) initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
+  if (length == 1)
+    initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
   return "Coach " + initial;
 }
 
