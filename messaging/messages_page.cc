@@ -172,6 +172,15 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     for (const RosterEntry& p : roster())
       if (std::to_string(p.number) == id && accounts_.count(p.number)) ids.push_back(id);
   });
+  // Only the players with an account are checked or unchecked: the others cannot be chosen.
+  onStaffAction(core, "msg-compose-all", [this](const PageEvent& e) {
+    if (!compose_) return;
+    auto& ids = compose_->draft.playerIds;
+    ids.clear();
+    if (e.arg("checked") != "true") return;
+    for (const RosterEntry& p : roster())
+      if (accounts_.count(p.number)) ids.push_back(std::to_string(p.number));
+  });
   onStaffAction(core, "msg-compose-pin", [this](const PageEvent&) {
     if (compose_) compose_->draft.pinned = !compose_->draft.pinned;
   });

@@ -181,6 +181,11 @@ TEST_F(MessagesPageTest, APlayerCannotPublishAndEmptyOrLongTextsAreRefusedInFren
   act(coach, "msg-compose-audience", {{"kind", "custom"}});
   act(coach, "msg-compose-submit", {{"content", "Pour Léo"}}, "submit");
   EXPECT_NE(coach.html().find("Choisis au moins un destinataire."), std::string::npos);
+  // "Tout cocher" takes the players who can read it: Léo has an account, Tom has none.
+  act(coach, "msg-compose-all", {{"checked", "true"}});
+  EXPECT_NE(coach.html().find("1 joueur(s)"), std::string::npos);
+  act(coach, "msg-compose-submit", {{"content", "Pour Léo"}}, "submit");
+  ASSERT_TRUE(until([&] { return player.html().find("Pour Léo") != std::string::npos; }));
 
   act(player, "msg-tab", {{"tab", "dm"}});
   act(player, "msg-dm-new");

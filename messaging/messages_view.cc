@@ -550,6 +550,22 @@ void MessagesPage::renderCompose(Html& h) const {
           .close("label");
     }
     h.close("div");
+    h.open("div", {{"class", "compose-choices"}})
+        .element("button",
+                 {{"id", "compose-all"},
+                  {"type", "button"},
+                  {"class", "chip"},
+                  {"data-action", "msg-compose-all"},
+                  {"data-args", R"({"checked":"true"})"}},
+                 core_._tkT("x.471e9082", "Tout cocher"))
+        .element("button",
+                 {{"id", "compose-none"},
+                  {"type", "button"},
+                  {"class", "chip"},
+                  {"data-action", "msg-compose-all"},
+                  {"data-args", R"({"checked":"false"})"}},
+                 core_._tkT("x.0757b3a4", "Tout décocher"))
+        .close("div");
     h.element(
         "p", {{"class", "compose-count"}},
         core_._tkT("x.86c5bf00", "{n} joueur(s)", {{"n", static_cast<int>(d.playerIds.size())}}));
