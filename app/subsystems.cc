@@ -4,6 +4,7 @@
 #include "club/club_subsystem.h"
 #include "club/setup/setup_subsystem.h"
 #include "match/match_subsystem.h"
+#include "messaging/messaging_subsystem.h"
 #include "roster/roster_subsystem.h"
 #include "stats/stats_subsystem.h"
 #include "trainings/trainings_subsystem.h"
@@ -18,6 +19,7 @@ void installSubsystems(Core& core) {
   installCalendar(core);
   installClub(core);
   installClubSetup(core);
+  installMessaging(core);
 }
 
 }  // namespace troka

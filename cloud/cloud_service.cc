@@ -14,6 +14,7 @@
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
+#include "cloud/message_functions.h"
 #include "cloud/my_account_functions.h"
 #include "cloud/player_card_functions.h"
 #include "cloud/storage.h"
@@ -62,6 +63,7 @@ class Service : public CloudService {
       log::error("cloud", "shared player cards unavailable: " + cards.error().message);
     }
     registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
+    registerMessageFunctions(functions_, *engine_, memberLookup());
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
     } else {

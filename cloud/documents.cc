@@ -69,8 +69,10 @@ MemberFacts DocumentService::memberFacts(const std::string& clubId, const std::s
   return MemberFacts::fromDocuments(uid, memberFields, clubFields);
 }
 
-bool DocumentService::mayRead(const Caller& caller, const std::string& path, bool collection) {
-  AccessRequest request{caller, path, collection ? Operation::kList : Operation::kGet};
+bool DocumentService::mayRead(const Caller& caller, const std::string& path, bool collection,
+                              const Json* stored, const Query* query) {
+  AccessRequest request{caller, path, collection ? Operation::kList : Operation::kGet, stored,
+                        nullptr, query};
   return checkAccess(
       request, [this](const std::string& c, const std::string& u) { return memberFacts(c, u); });
 }
@@ -84,9 +86,10 @@ Result<std::string> DocumentService::pathOfName(const Json& name) const {
 
 Result<Json> DocumentService::getDocument(const Caller& caller, const std::string& path) {
   if (auto checked = checkDocumentPath(path); !checked) return checked.error();
-  if (!mayRead(caller, path, false)) return denied();
   auto doc = engine_.get(path);
   if (!doc) return doc.error();
+  // Checked with the document: some reads depend on it.
+  if (!mayRead(caller, path, false, *doc ? &(*doc)->fields : nullptr)) return denied();
   if (!*doc) {
     return makeError(ErrorCode::kNotFound,
                      "Document \"" + documentName(project_, path) + "\" not found.");
@@ -265,7 +268,6 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
   for (const Json& name : names) {
     auto path = pathOfName(name);
     if (!path) return path.error();
-    if (!mayRead(caller, *path, false)) return denied();
     paths.push_back(std::move(*path));
   }
   const std::string readTime = formatTimestamp(nowMicros());
@@ -274,6 +276,7 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     auto doc = engine_.get(paths[i]);
     if (!doc) return doc.error();
+    if (!mayRead(caller, paths[i], false, *doc ? &(*doc)->fields : nullptr)) return denied();
     reads.emplace(paths[i], *doc ? (*doc)->updateTime : 0);
     Json item = *doc ? Json{{"found", encodeDocument(**doc)}}
                      : Json{{"missing", documentName(project_, paths[i])}};
@@ -416,7 +419,7 @@ Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& call
     return evaluateQuery(query, std::move(*docs));
   }
   if (auto checked = checkCollectionPath(query.collectionPath()); !checked) return checked.error();
-  if (!mayRead(caller, query.collectionPath(), true)) return denied();
+  if (!mayRead(caller, query.collectionPath(), true, nullptr, &query)) return denied();
   auto docs = engine_.listCollection(query.collectionPath());
   if (!docs) return docs.error();
   return evaluateQuery(query, std::move(*docs));

@@ -69,8 +69,11 @@ class DocumentService {
 
   // The member facts the rules read, from the engine.
   MemberFacts memberFacts(const std::string& clubId, const std::string& uid);
-  // Whether `caller` may read `path` (a document, or a collection for a query).
-  bool mayRead(const Caller& caller, const std::string& path, bool collection);
+  // Whether `caller` may read `path` (a document, or a collection for a query). Some reads depend
+  // on the document (`stored`: its fields, null when it does not exist) or on what a listing
+  // keeps to (`query`).
+  bool mayRead(const Caller& caller, const std::string& path, bool collection,
+               const Json* stored = nullptr, const Query* query = nullptr);
 
   // The wire form of a stored document.
   Json encodeDocument(const Document& doc) const;

@@ -234,17 +234,20 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     } else {
       return fail(makeError(ErrorCode::kInvalidArgument, "add needs a document or a query."));
     }
-    if (!target.query || !target.query->allDescendants) {
-      if (!documents.mayRead(connection.caller, target.path, collection)) {
-        return fail(
-            makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
-      }
-    }
     std::optional<std::int64_t> resumeAfter;
     if (message.value("resumeAfter", Json()).is_number_integer())
       resumeAfter = message["resumeAfter"].get<std::int64_t>();
     auto current = currentResult(target);
     if (!current) return fail(current.error());
+    // Some reads depend on the document itself or on what the query keeps to.
+    if (!target.query || !target.query->allDescendants) {
+      const Json* stored = !collection && !current->empty() ? &current->front().fields : nullptr;
+      if (!documents.mayRead(connection.caller, target.path, collection, stored,
+                             target.query ? &*target.query : nullptr)) {
+        return fail(
+            makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+      }
+    }
     std::string snapshot;
     try {
       if (resumeAfter && !(target.query && target.query->limit >= 0)) {

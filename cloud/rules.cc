@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "cloud/message_rules.h"
+
 namespace troka::cloud {
 namespace {
 
@@ -298,7 +300,15 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (s.size() == 4) return isRead(op) || admin;
   const std::string& teamId = s[3];
   const std::string teamRole = facts.teamRole(teamId);
-  if (isRead(op)) return admin || !teamRole.empty();
+  if (isRead(op)) {
+    if (admin || teamRole.empty()) return admin;
+    const bool staffReader = teamRole == "coach" || teamRole == "admin";
+    if (!staffReader && s.size() == 8 && s[4] == "app" && s[5] == "messages" && s[6] == "requests") {
+      return conversationReadAllowed(caller.uid, op == Operation::kGet ? request.before : nullptr,
+                                     op == Operation::kList ? request.query : nullptr);
+    }
+    return true;
+  }
   if (demo || teamRole == "demo") return false;
   const std::string& kind = s[4];
   if (kind == "archives") {
@@ -310,21 +320,22 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
            fieldsSameButLicences(*request.before, *request.after);
   }
   if (kind == "app" && s.size() >= 6 && kServerOnlyTeamDocuments.count(s[5])) return false;
-  if (admin || teamRole == "coach" || teamRole == "admin") return true;
-  if (teamRole != "player" || kind != "app" || s.size() != 8) return false;
-  const std::string& document = s[5];
-  const std::string& collection = s[6];
-  if (document == "messages" && (collection == "chat" || collection == "requests")) {
-    return op == Operation::kCreate;
-  }
-  // Answering: the player rewrites the announcement's replies, nothing else; on a convocation
-  // only his own answer, and only when he is convened.
-  if (document == "messages" && collection == "announcements") {
-    if (op != Operation::kUpdate || !changesOnly(request.before, request.after, {"replies"})) return false;
-    if (stringField(request.before, "type") == "convocation")
+  const bool staff = admin || teamRole == "coach" || teamRole == "admin";
+  if (kind == "app" && s.size() == 8 && s[5] == "messages" &&
+      (s[6] == "announcements" || s[6] == "requests")) {
+    if (!staff && teamRole != "player") return false;
+    if (!messageWriteAllowed(s[6], op, caller.uid, staff, request.before, request.after)) return false;
+    // On a convocation a player answers only for himself, and only when he is convened.
+    if (!staff && s[6] == "announcements" && op == Operation::kUpdate &&
+        stringField(request.before, "type") == "convocation")
       return ownConvocationAnswer(request.before, request.after, facts.teamPlayerId(teamId));
     return true;
   }
+  if (staff) return true;
+  if (teamRole != "player" || kind != "app" || s.size() != 8) return false;
+  const std::string& document = s[5];
+  const std::string& collection = s[6];
+  if (document == "messages" && collection == "chat") return op == Operation::kCreate;
   if (document == "push_subscriptions" && collection == "subs") return true;
   if (kPlayerRecordDocuments.count(document) && collection == "players") {
     const std::string linked = facts.teamPlayerId(teamId);

@@ -9,15 +9,18 @@
 //     document's adminUids/adminUid) manages the club: club document, teams, members, invitations,
 //     archives;
 //   - a member reads the club document, the member list and the teams; a team's data is read by
-//     the members of that team (membership, teamIds, or, with neither, every team of the club);
+//     the members of that team (membership, teamIds, or, with neither, every team of the club),
+//     except that a player reads only the conversations he takes part in (message_rules.h);
 //   - staff of a team (coach or admin there) write its documents, except archives (admins; a
 //     coach may only give licence numbers to archived entries without one, while engraving
 //     identities stays the administrators') and what only the server writes (milestones_sent,
 //     match_reminders_sent);
-//   - a player writes only his own entries: chat messages, requests, push subscriptions, his own
-//     wellness, summer check-in and load records (players/{his playerId}), and the replies of an
-//     announcement without touching its other fields — on a convocation only his own answer (the
-//     replies carrying his playerId), and only when he is convened;
+//   - a player writes only his own entries: chat messages, push subscriptions, his own wellness,
+//     summer check-in and load records (players/{his playerId});
+//   - the team's announcements and conversations follow their own rules (message_rules.h): staff
+//     publish and moderate, a player writes only his read marks, answers, comments and messages
+//     (on a convocation only his own answer — the replies carrying his playerId — and only when
+//     he is convened), and every text written is bounded;
 //   - on his own member document a member may change only profile fields, never role,
 //     memberships, teamIds, clubId, clubKey, playerId or identityUid;
 //   - the demonstration role "demo" reads like a player and writes nothing, in the demonstration
@@ -34,6 +37,7 @@
 
 #include "base/json.h"
 #include "cloud/functions.h"
+#include "wire/query.h"
 
 namespace troka::cloud {
 
@@ -75,8 +79,9 @@ struct AccessRequest {
   Caller caller;
   std::string path;  // document path; for kList, the collection path
   Operation operation = Operation::kGet;
-  const Json* before = nullptr;  // stored fields for kUpdate / kDelete
+  const Json* before = nullptr;  // stored fields for kGet / kUpdate / kDelete (null when absent)
   const Json* after = nullptr;   // resulting fields for kCreate / kUpdate
+  const Query* query = nullptr;  // kList: the query whose filters bound what is listed
 };
 
 // True when the request is allowed.

@@ -225,6 +225,8 @@ TEST(RulesTest, PlayerAnswersOnlyHisOwnConvocation) {
   const Json everyone = convocation({}, {});
   const Json plain = {{"title", str("Info")}, {"replies", list({})}};
   const Json commented = {{"title", str("Info")}, {"replies", list({map({{"content", str("Bravo")}})})}};
+  const Json signed_ = {{"title", str("Info")},
+                        {"replies", list({map({{"content", str("Bravo")}, {"authorUid", str("pla")}})})}};
   const struct {
     const char* name;
     const char* uid;
@@ -244,7 +246,8 @@ TEST(RulesTest, PlayerAnswersOnlyHisOwnConvocation) {
       {"other fields changed", "pla", before, retitled, false},
       {"no linked player", "mix", before, with({answer("9", "Present"), answer("", "Present")}), false},
       {"staff change anything", "coa", before, retitled, true},
-      {"an ordinary announcement's replies", "pla", plain, commented, true},
+      {"a comment of his own on an ordinary announcement", "pla", plain, signed_, true},
+      {"an unsigned comment on an ordinary announcement", "pla", plain, commented, false},
   };
   const char* path = "clubs/c1/teams/t1/app/messages/announcements/a1";
   for (const auto& c : kCases) {

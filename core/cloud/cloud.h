@@ -29,6 +29,13 @@ using Done = std::function<void(Status)>;
 Json serverTimestamp();
 Json incrementBy(double amount);
 Json incrementBy(std::int64_t amount);
+// The stored array with each of `values` appended unless an equal element is there already, or
+// with every element equal to one of `values` taken out. Two devices adding to the same array
+// both keep their elements, and sending the same addition twice adds it once.
+Json arrayUnion(Json values);
+Json arrayRemove(Json values);
+// In an update: the field is removed from the document.
+Json deleteField();
 
 struct DocSnapshot {
   std::string path;

@@ -543,6 +543,14 @@ void CloudClient::acknowledge(std::int64_t batchId, const Json& answer) {
     if (doc) {
       doc->updateTime = commitTime;
       cache_->putDoc(*doc);
+      // Nor may a document this device created drop out of a filtered listing until the server's
+      // snapshot names it: the listings consider it (their filters still decide).
+      for (auto& [id, l] : listeners_) {
+        if (l.isQuery && l.hasServerPaths && parentOf(write.path) == l.collection &&
+            std::find(l.serverPaths.begin(), l.serverPaths.end(), write.path) == l.serverPaths.end()) {
+          l.serverPaths.push_back(write.path);
+        }
+      }
     } else {
       cache_->putMissing(write.path);
     }

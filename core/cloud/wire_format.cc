@@ -45,8 +45,13 @@ std::vector<std::string> splitDotted(const std::string& dotted) {
 
 Json transformFor(const std::vector<std::string>& field, const Json& sentinel) {
   Json t = {{"fieldPath", joinPath(field)}};
-  if (sentinel[kSentinel] == "increment") {
+  const Json& kind = sentinel[kSentinel];
+  if (kind == "increment") {
     t["increment"] = cloud::toWire(sentinel.value("by", Json(0)));
+  } else if (kind == "arrayUnion" || kind == "arrayRemove") {
+    const Json wire = cloud::toWire(sentinel.value("values", Json::array()));
+    t[kind == "arrayUnion" ? "appendMissingElements" : "removeAllFromArray"] =
+        wire.value("arrayValue", Json::object());
   } else {
     t["setToServerValue"] = "REQUEST_TIME";
   }
@@ -59,7 +64,10 @@ void collect(const Json& data, std::vector<std::string>& prefix, Json& plain, Js
              std::vector<std::string>* leaves) {
   for (const auto& [key, value] : data.items()) {
     prefix.push_back(key);
-    if (isSentinel(value)) {
+    if (isSentinel(value) && value[kSentinel] == "delete") {
+      // Masked without a value: a merged set removes it; a whole set leaves it out anyway.
+      if (leaves) leaves->push_back(joinPath(prefix));
+    } else if (isSentinel(value)) {
       transforms.push_back(transformFor(prefix, value));
     } else if (leaves && value.is_object() && !value.empty()) {
       Json inner = Json::object();
@@ -108,6 +116,13 @@ std::string opName(const std::string& op) {
 Json serverTimestamp() { return {{kSentinel, "serverTimestamp"}}; }
 Json incrementBy(double amount) { return {{kSentinel, "increment"}, {"by", amount}}; }
 Json incrementBy(std::int64_t amount) { return {{kSentinel, "increment"}, {"by", amount}}; }
+Json arrayUnion(Json values) {
+  return {{kSentinel, "arrayUnion"}, {"values", values.is_array() ? std::move(values) : Json::array()}};
+}
+Json arrayRemove(Json values) {
+  return {{kSentinel, "arrayRemove"}, {"values", values.is_array() ? std::move(values) : Json::array()}};
+}
+Json deleteField() { return {{kSentinel, "delete"}}; }
 
 std::string documentName(const std::string& project, const std::string& path) {
   return "projects/" + project + "/databases/(default)/documents/" + path;
@@ -141,6 +156,11 @@ Result<Json> encodeWrite(const Write& write, const std::string& project) {
     Json mask = Json::array();
     for (const auto& [key, value] : write.data.items()) {
       const auto field = splitDotted(key);
+      // A field in the mask that the data leaves out is removed.
+      if (isSentinel(value) && value[kSentinel] == "delete") {
+        mask.push_back(joinPath(field));
+        continue;
+      }
       if (isSentinel(value)) {
         transforms.push_back(transformFor(field, value));
         continue;

@@ -36,6 +36,18 @@ TEST(WireFormatTest, WritesInCommitForm) {
         {"updateMask", {{"fieldPaths", {"stats.pts"}}}},
         {"currentDocument", {{"exists", true}}}}},
       {"delete", Write::remove("a/d"), {{"delete", kName}}},
+      {"array union and removal, a removed field",
+       Write::update("a/d", {{"readBy", arrayUnion({"u1"})},
+                             {"archivedBy", arrayRemove({"u1"})},
+                             {"acks.u1", deleteField()}}),
+       {{"update", {{"name", kName}, {"fields", Json::object()}}},
+        {"updateMask", {{"fieldPaths", {"acks.u1"}}}},
+        {"currentDocument", {{"exists", true}}},
+        {"updateTransforms",
+         Json::array({{{"fieldPath", "archivedBy"},
+                       {"removeAllFromArray", {{"values", {{{"stringValue", "u1"}}}}}}},
+                      {{"fieldPath", "readBy"},
+                       {"appendMissingElements", {{"values", {{{"stringValue", "u1"}}}}}}}})}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

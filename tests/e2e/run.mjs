@@ -10,6 +10,7 @@ import { matchEditTests } from './match_edit.mjs';
 import { boxScoreTests } from './boxscore.mjs';
 import { clubAdminTests } from './club_admin.mjs';
 import { calendarTests } from './calendar.mjs';
+import { messagingTests } from './messaging.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -230,6 +231,7 @@ const ok = await runTests([
   ...boxScoreTests({ page, server, troka, shots }),
   ...clubAdminTests({ page, server, troka }),
   ...calendarTests({ page, server, troka, shots }),
+  ...messagingTests({ page, server, troka }),
 ].filter(([name]) => !only || name.includes(only)));
 
 await browser.close();

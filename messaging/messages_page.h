@@ -1,0 +1,136 @@
+#pragma once
+// The messages view ("messages-view"): the team's announcements ("Annonces": list, folders,
+// search, detail with read marks, answers and comments, the staff's follow-up and composer) and
+// the private conversations between a player and the staff ("dm": list, thread, sending).
+//
+// Its listeners start once the team's data is loaded (or when the view opens) and follow the
+// signed-in account and the active team, so the unread counts are there before the view is
+// opened; snapshots redraw the view. Writes go through the cloud client, which shows them at once
+// and keeps those made offline until the network returns: a message sent then is listed as
+// pending until the service has it. Every staff action is checked here before it runs; the
+// cloud's rules check again.
+//
+// Lives as long as its core; everything runs on the core's executor.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "core/cloud/cloud.h"
+#include "messaging/announcements.h"
+#include "messaging/conversations.h"
+
+namespace troka {
+
+class Core;
+class Html;
+struct PageEvent;
+
+class MessagesPage {
+ public:
+  static constexpr const char* kViewId = "messages-view";
+
+  explicit MessagesPage(Core& core);
+  ~MessagesPage();
+
+  // What the badges count: unread announcements and unread conversations.
+  int unreadAnnouncements() const;
+  int unreadConversations() const;
+  // The announcements `viewer` sees, newest first.
+  std::vector<messaging::Announcement> visibleAnnouncements() const;
+  const std::vector<messaging::Conversation>& conversations() const { return conversations_; }
+  messaging::Viewer viewer() const;
+
+  void render(Html& html) const;
+
+ private:
+  struct Compose {
+    messaging::Draft draft;
+    std::string error;
+    bool busy = false;
+  };
+  struct Listening {
+    std::string key;  // club, team, account and role the listeners were started for
+    std::vector<ListenerId> ids;
+  };
+
+  // Starts (or restarts, after a change of account, role or team) the listeners.
+  void ensureListening();
+  void stopListening();
+  void onAnnouncements(const QuerySnapshot& snap);
+  void onConversations(int source, const QuerySnapshot& snap);
+  void onMembers(const QuerySnapshot& snap);
+  void invalidate();
+  std::int64_t now() const;
+  int utcOffsetMinutes() const;
+  std::vector<messaging::RosterEntry> roster() const;
+  std::vector<messaging::Recipient> recipientsOf(const messaging::Announcement& a) const;
+  const messaging::Announcement* announcement(const std::string& id) const;
+  const messaging::Conversation* conversation(const std::string& id) const;
+  std::string announcementPath(const std::string& id) const;
+  std::string requestPath(const std::string& id) const;
+  // Commits `writes`; a refusal or failure shows `failure` (a French text already translated).
+  void write(std::vector<Write> writes, std::string failure, std::function<void()> done = nullptr);
+
+  // Announcements.
+  void openAnnouncement(const std::string& id);
+  void answer(const std::string& id, const std::string& status, const std::string& label);
+  void clearAnswer(const std::string& id);
+  void comment(const std::string& id, const std::string& text);
+  void togglePin(const std::string& id);
+  void toggleArchive(const std::string& id);
+  void deleteAnnouncement(const std::string& id);
+  // Asks the service to remind those who have not read `id` (staff, only when someone has not).
+  void remind(const std::string& id);
+  void submitCompose(const PageEvent& e);
+  void applyTemplate(int index);
+
+  // Conversations.
+  void startPlayerConversation();
+  void startConversationWith(int playerId);
+  void openConversation(const std::string& id);
+  void markSeen(const messaging::Conversation& c);
+  void sendMessage(const std::string& text);
+  void deleteConversation(const std::string& id);
+
+  // Views (messages_view.cc).
+  void renderTabs(Html& h) const;
+  void renderAnnouncements(Html& h) const;
+  void renderAnnouncementRow(Html& h, const messaging::Announcement& a) const;
+  void renderAnnouncementDetail(Html& h, const messaging::Announcement& a) const;
+  void renderFollowUp(Html& h, const messaging::Announcement& a) const;
+  void renderCompose(Html& h) const;
+  void renderConversations(Html& h) const;
+  void renderThread(Html& h, const messaging::Conversation& c) const;
+  void renderPicker(Html& h) const;
+  std::string periodLabel(messaging::Period period) const;
+  std::string announcementTitle(const messaging::Announcement& a) const;
+
+  Core& core_;
+  Listening listening_;
+  std::vector<messaging::Announcement> announcements_;
+  // The player's two listeners (opened by him, addressed to him), or the staff's one.
+  std::vector<messaging::Conversation> conversationSources_[2];
+  std::vector<messaging::Conversation> conversations_;
+  messaging::AccountMap accounts_;
+  bool announcementsLoaded_ = false;
+
+  std::string tab_ = "annonces";
+  messaging::Folder folder_ = messaging::Folder::kInbox;
+  std::string search_;
+  std::string openAnnouncement_;
+  std::string openConversation_;
+  std::optional<Compose> compose_;
+  std::optional<std::string> picker_;  // the player chooser and its search
+  // Messages written here that the service has not confirmed yet, by id.
+  std::set<std::string> pending_;
+  std::uint64_t sequence_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace troka
