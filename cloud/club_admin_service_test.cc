@@ -477,12 +477,12 @@ TEST_F(ClubAdminServiceTest, UpdateMyProfileWritesProfileFieldsOnly) {
 
 TEST_F(ClubAdminServiceTest, DeletingMyAccountErasesMeAndAnonymisesMyStatistics) {
   // His photo in storage, and two seasons of matches: #7 was Anna Blanc before Léa.
-  const Reply uploaded = send("POST", "/v0/b/troka.appspot.com/o?name=roster_photos%2Fc1%2Fp7.png",
+  const Reply uploaded = send("POST", "/v0/b/troka.appspot.com/o?name=roster_photos%2Fc1%2Fplayer_7_1.png",
                               std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'),
                               tokens_.at("pla"), "image/png");
   ASSERT_EQ(uploaded.status, 200) << uploaded.body.dump();
   const std::string photo =
-      base_ + "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png?alt=media&token=" +
+      base_ + "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fplayer_7_1.png?alt=media&token=" +
       uploaded.body.value("downloadTokens", "");
   const Json lea = {
       {"id", 7},        {"name", "Léa Martin"},   {"uid", "p_lea"},       {"age", "17"},
@@ -522,7 +522,7 @@ TEST_F(ClubAdminServiceTest, DeletingMyAccountErasesMeAndAnonymisesMyStatistics)
   EXPECT_TRUE(memberDoc("c1", "pla").is_null());
   EXPECT_TRUE(read("user_clubs/" + uids_.at("pla") + "/clubs/c1").is_null());
   EXPECT_EQ(
-      send("GET", "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fp7.png", "", kOperator).status,
+      send("GET", "/v0/b/troka.appspot.com/o/roster_photos%2Fc1%2Fplayer_7_1.png", "", kOperator).status,
       404);
   // The account is gone: its token no longer works and its password signs nobody in.
   EXPECT_EQ(send("POST", "/functions/whoami", "{}", tokens_.at("pla")).status, 401);

@@ -518,7 +518,15 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       for (auto it = connection.targets.begin(); it != connection.targets.end();) {
         Target& target = it->second;
         const bool group = target.query && target.query->allDescendants;
-        if (group || documents.mayRead(connection.caller, target.path, target.query.has_value())) {
+        // As when it was added: some reads depend on the document or on what the query keeps to.
+        std::optional<Document> stored;
+        if (!target.query) {
+          auto read = engine.get(target.path);
+          if (read && *read) stored = std::move(**read);
+        }
+        if (group || documents.mayRead(connection.caller, target.path, target.query.has_value(),
+                                       stored ? &stored->fields : nullptr,
+                                       target.query ? &*target.query : nullptr)) {
           ++it;
           continue;
         }

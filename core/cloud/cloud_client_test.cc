@@ -168,6 +168,16 @@ TEST_F(CloudClientTest, AMemberRemovedFromTheClubStopsHearingAtOnce) {
   client->listenDoc(kRoster, {}, [&](const DocSnapshot& s) { seen.push_back(s); },
                     [&](const Error& e) { ended = e; });
   ASSERT_TRUE(scheduler_.runUntil([&] { return !seen.empty() && !seen.back().fromCache; }));
+  // A change of his document that keeps him in the team keeps him listening.
+  cloud_.admin("POST", cloud_.docsPath() + ":commit",
+               {{"writes", Json::array({{{"update", {{"name", "projects/troka/databases/(default)/documents/clubs/c1/users/" + player.uid},
+                                                      {"fields", {{"role", {{"stringValue", "player"}}},
+                                                                  {"displayName", {{"stringValue", "Léo"}}}}}}}}})}});
+  cloud_.admin("POST", cloud_.docsPath() + ":commit",
+               {{"writes", Json::array({{{"update", {{"name", "projects/troka/databases/(default)/documents/" + kRoster},
+                                                      {"fields", {{"v", {{"integerValue", "1"}}}}}}}}})}});
+  ASSERT_TRUE(scheduler_.runUntil([&] { return !seen.empty() && seen.back().data.contains("v"); }));
+  EXPECT_FALSE(ended.has_value());
   cloud_.admin("DELETE", cloud_.docsPath("clubs/c1/users/" + player.uid));
   ASSERT_TRUE(scheduler_.runUntil([&] { return ended.has_value(); }));
   EXPECT_EQ(ended->code, ErrorCode::kPermissionDenied);

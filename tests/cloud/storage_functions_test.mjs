@@ -96,7 +96,7 @@ try {
 
   // Resumable upload in chunks, with the progress reported and a wrong offset refused.
   const pdf = Buffer.concat([Buffer.from('%PDF-1.4\n'), Buffer.alloc(5000, 65)]);
-  response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=trombi%2F2024.pdf`, {
+  response = await fetch(`${cloud.url}/v0/b/troka-files/o?name=trombinoscopes%2Fc1%2F2024.pdf`, {
     method: 'POST', headers: as(alice, { 'X-Goog-Upload-Protocol': 'resumable', 'X-Goog-Upload-Command': 'start',
       'X-Goog-Upload-Header-Content-Length': String(pdf.length) }), body: '{}' });
   const uploadUrl = response.headers.get('x-goog-upload-url');
@@ -120,7 +120,7 @@ try {
   const video = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypisom'), Buffer.alloc(10000, 1)]);
   const tus = (extra) => as(alice, { 'Tus-Resumable': '1.0.0', ...extra });
   response = await fetch(`${cloud.url}/files/`, { method: 'POST', headers: tus({ 'Upload-Length': String(video.length),
-    'Upload-Metadata': `path ${Buffer.from('videos/m1.mp4').toString('base64')}` }) });
+    'Upload-Metadata': `path ${Buffer.from('clubs/c1/videos/m1.mp4').toString('base64')}` }) });
   assert.equal(response.status, 201);
   const location = cloud.url + response.headers.get('location');
   const patch = (offset, bytes) => fetch(location, { method: 'PATCH', body: bytes,
@@ -132,9 +132,9 @@ try {
   response = await fetch(location, { method: 'HEAD', headers: tus() });
   assert.equal(response.headers.get('upload-offset'), '4000');
   response = await patch(4000, video.subarray(4000));
-  assert.equal(response.headers.get('x-troka-object'), 'videos/m1.mp4');
+  assert.equal(response.headers.get('x-troka-object'), 'clubs/c1/videos/m1.mp4');
   const token = response.headers.get('x-troka-download-token');
-  response = await fetch(`${cloud.url}/v0/b/default/o/${encodeURIComponent('videos/m1.mp4')}?alt=media&token=${token}`);
+  response = await fetch(`${cloud.url}/v0/b/default/o/${encodeURIComponent('clubs/c1/videos/m1.mp4')}?alt=media&token=${token}`);
   assert.equal(response.headers.get('content-type'), 'video/mp4');
   assert.deepEqual(Buffer.from(await response.arrayBuffer()), video);
   assert.equal((await fetch(`${cloud.url}/files/`, { method: 'POST', headers: as(alice) })).status, 412);
