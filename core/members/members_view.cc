@@ -20,6 +20,16 @@ std::string roleBadge(const Core& core, const std::string& role) {
 
 std::string args(const Json& j) { return j.dump(); }
 
+// A labelled input of a dialog: id "<prefix><name>", its changes sent as `action` {field: name}.
+void textField(Html& h, const char* action, const char* prefix, const char* name, const std::string& label,
+               const std::string& value, const char* type) {
+  h.open("label", {{"class", "match-field"}})
+      .element("span", {}, label)
+      .empty("input", {{"class", "troka-input"}, {"id", std::string(prefix) + name}, {"type", type}, {"value", value},
+                       {"maxlength", "120"}, {"data-action", action}, {"data-args", args({{"field", name}})}})
+      .close("label");
+}
+
 }  // namespace
 
 void MembersPage::renderMembers(Html& h) const {
@@ -88,12 +98,7 @@ void MembersPage::renderActions(Html& h, const members::MemberCard& c) const {
 
 void MembersPage::renderInvite(Html& h) const {
   const auto field = [&](const char* name, const std::string& label, const std::string& value, const char* type) {
-    h.open("label", {{"class", "match-field"}})
-        .element("span", {}, label)
-        .empty("input", {{"class", "troka-input"}, {"id", std::string("invite-") + name}, {"type", type},
-                         {"value", value}, {"maxlength", "120"}, {"data-action", "member-invite-field"},
-                         {"data-args", args({{"field", name}})}})
-        .close("label");
+    textField(h, "member-invite-field", "invite-", name, label, value, type);
   };
   h.open("div", {{"class", "match-setup-card member-invite"}, {"role", "dialog"}, {"id", "member-invite"}})
       .element("h3", {}, core_._tkT("m.invite", "Inviter un membre"));
@@ -203,12 +208,7 @@ void MembersPage::renderFunctionSelect(Html& h, const char* action, const std::s
 void MembersPage::renderEdit(Html& h) const {
   const members::EditForm& f = *editing_;
   const auto field = [&](const char* name, const std::string& label, const std::string& value, const char* type) {
-    h.open("label", {{"class", "match-field"}})
-        .element("span", {}, label)
-        .empty("input", {{"class", "troka-input"}, {"id", std::string("edit-") + name}, {"type", type},
-                         {"value", value}, {"maxlength", "120"}, {"data-action", "member-edit-field"},
-                         {"data-args", args({{"field", name}})}})
-        .close("label");
+    textField(h, "member-edit-field", "edit-", name, label, value, type);
   };
   h.open("div", {{"class", "match-setup-card member-invite member-edit"}, {"role", "dialog"}, {"id", "member-edit-dialog"}})
       .element("h3", {}, core_._tkT("m.editInfo", "Modifier les infos"));

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { assert } from './harness.mjs';
 import { acceptInvitation, signIn, signInThroughForm } from './accounts.mjs';
 
-const PASSWORD = 'motdepasse-renards';
+const PASSWORD = 'motdepasse-ecureuils';
 const DOCS = 'v1/projects/troka/databases/(default)/documents/';
 
 // The invitation link for `to`: from the mail the service filed in its outbox or, when no mail
@@ -52,8 +52,8 @@ async function read(base, token, path) {
 export function clubAdminTests({ page, server, troka }) {
   return [
     ['a club sets itself up: wizard, second team, invitations, coach scope, player profile and removal', async () => {
-      const out = execFileSync(troka, ['club', 'create', '--id', 'renards', '--name', 'Les Renards',
-        '--admin-email', 'admin@renards.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
+      const out = execFileSync(troka, ['club', 'create', '--id', 'ecureuils', '--name', 'Les Écureuils',
+        '--admin-email', 'admin@ecureuils.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
       const link = out.match(/Lien\s*:\s*(\S+)/)[1];
 
       // The administrator joins and lands in the first-run wizard.
@@ -61,12 +61,12 @@ export function clubAdminTests({ page, server, troka }) {
       await acceptInvitation(admin, PASSWORD);
       await admin.goto(server.url);
       await admin.getByRole('button', { name: 'Se connecter' }).click();
-      await admin.fill('#coach-email', 'admin@renards.fr');
+      await admin.fill('#coach-email', 'admin@ecureuils.fr');
       await admin.fill('#coach-password', PASSWORD);
       await admin.press('#coach-password', 'Enter');
       await admin.waitForSelector('#setup-page', { timeout: 15000 });
-      await admin.fill('#setup-team-name', 'Renards Seniors');
-      await admin.fill('#setup-short-name', 'RENARDS');
+      await admin.fill('#setup-team-name', 'Écureuils Seniors');
+      await admin.fill('#setup-short-name', 'ECUREUIL');
       await admin.selectOption('#setup-category', { index: 1 });
       await admin.fill('#setup-season', '2026-2027');
       const players = [['7', 'Jean', 'Dupont'], ['9', 'Paul', 'Martin']];
@@ -108,13 +108,13 @@ export function clubAdminTests({ page, server, troka }) {
         await admin.waitForSelector('#member-invite', { state: 'detached', timeout: 10000 });
         return invitationLink(admin, server.dataDir, email);
       };
-      const coachLink = await invite('Coach', 'coach@renards.fr', 'Luc', 'Morel',
+      const coachLink = await invite('Coach', 'coach@ecureuils.fr', 'Luc', 'Morel',
         () => admin.click('#member-invite [data-team="seniors"]'));
-      const playerLink = await invite('Joueur', 'jean@renards.fr', 'Jean', 'Dupont',
+      const playerLink = await invite('Joueur', 'jean@ecureuils.fr', 'Jean', 'Dupont',
         () => admin.selectOption('#invite-player', '7'));
 
       // A player not yet in the roster joins it with the invitation.
-      await invite('Joueur', 'marc@renards.fr', 'Marc', 'Blanc', async () => {
+      await invite('Joueur', 'marc@ecureuils.fr', 'Marc', 'Blanc', async () => {
         await admin.click('#invite-mode-new');
         await admin.fill('#invite-jersey', '7');
         await admin.click('#invite-send');
@@ -122,10 +122,10 @@ export function clubAdminTests({ page, server, troka }) {
         await admin.fill('#invite-jersey', '12');
         await admin.selectOption('#invite-position', 'Pivot (5)');
       });
-      const adminToken = await signIn(server.url, 'admin@renards.fr', PASSWORD);
+      const adminToken = await signIn(server.url, 'admin@ecureuils.fr', PASSWORD);
       let numbers = [];
       for (let i = 0; i < 50 && !numbers.includes('12'); i++) {
-        const roster = await read(server.url, adminToken, 'clubs/renards/teams/seniors/app/roster');
+        const roster = await read(server.url, adminToken, 'clubs/ecureuils/teams/seniors/app/roster');
         numbers = roster.body.fields.players.arrayValue.values.map((v) => v.mapValue.fields.id.integerValue);
         if (!numbers.includes('12')) await new Promise((r) => setTimeout(r, 200));
       }
@@ -144,10 +144,10 @@ export function clubAdminTests({ page, server, troka }) {
       await admin.evaluate(() => window.troka.send('nav-go', { target: 'teams-view' }));
       const setCoach = async (team, on) => {
         await admin.click(`.team-card[data-team="${team}"] [data-action="teams-coaches-open"]`);
-        const row = admin.locator('.teams-coach-row:has-text("coach@renards.fr") .switch');
+        const row = admin.locator('.teams-coach-row:has-text("coach@ecureuils.fr") .switch');
         await row.waitFor({ timeout: 10000 });
         if ((await row.getAttribute('aria-checked')) !== String(on)) await row.click();
-        await admin.waitForSelector(`.teams-coach-row:has-text("coach@renards.fr") .switch[aria-checked="${on}"]`);
+        await admin.waitForSelector(`.teams-coach-row:has-text("coach@ecureuils.fr") .switch[aria-checked="${on}"]`);
         await admin.click('#teams-coaches-save');
         await admin.waitForSelector('#teams-coaches-save', { state: 'detached', timeout: 10000 });
       };
@@ -155,11 +155,11 @@ export function clubAdminTests({ page, server, troka }) {
       await setCoach('seniors', false);
 
       // The coach signs in on his own device: only the U18, and the service agrees.
-      await signInThroughForm(coach, server.url, 'coach@renards.fr', PASSWORD, 'staff');
-      const coachToken = await signIn(server.url, 'coach@renards.fr', PASSWORD);
-      assert((await read(server.url, coachToken, 'clubs/renards/teams/u18/app/roster')).status !== 403,
+      await signInThroughForm(coach, server.url, 'coach@ecureuils.fr', PASSWORD, 'staff');
+      const coachToken = await signIn(server.url, 'coach@ecureuils.fr', PASSWORD);
+      assert((await read(server.url, coachToken, 'clubs/ecureuils/teams/u18/app/roster')).status !== 403,
         'the coach cannot read his own team');
-      const seniors = await read(server.url, coachToken, 'clubs/renards/teams/seniors/app/roster');
+      const seniors = await read(server.url, coachToken, 'clubs/ecureuils/teams/seniors/app/roster');
       assert(seniors.status === 403, 'the coach reads the seniors: ' + seniors.status);
       assert(await coach.locator('#team-switcher-list [data-team="seniors"]').count() === 0, 'seniors offered to the coach');
       await coach.evaluate(() => window.troka.send('team-switch', { team: 'seniors' }));
@@ -169,7 +169,7 @@ export function clubAdminTests({ page, server, troka }) {
       assert(await coach.locator('#players-view:has-text("Dupont")').count() === 0, 'the coach sees the seniors roster');
 
       // The player edits his profile; a forged write of his role is refused by the service.
-      await signInThroughForm(player, server.url, 'jean@renards.fr', PASSWORD, 'player');
+      await signInThroughForm(player, server.url, 'jean@ecureuils.fr', PASSWORD, 'player');
       await openSettings(player, 'account');
       await player.fill('#account-height', '188');
       await player.fill('#account-displayName', 'Jeannot');
@@ -187,25 +187,25 @@ export function clubAdminTests({ page, server, troka }) {
       assert(size[0] === 400 && size[1] === 300, 'shrunk to ' + size);
       await player.click('#account-save');
       await player.waitForSelector('.account-message:has-text("mis à jour avec succès")', { timeout: 10000 });
-      const playerToken = await signIn(server.url, 'jean@renards.fr', PASSWORD);
+      const playerToken = await signIn(server.url, 'jean@ecureuils.fr', PASSWORD);
       const uid = JSON.parse(Buffer.from(playerToken.split('.')[1], 'base64url').toString()).user_id;
-      const me = await read(server.url, playerToken, `clubs/renards/users/${uid}`);
+      const me = await read(server.url, playerToken, `clubs/ecureuils/users/${uid}`);
       assert(me.status === 200 && me.body.fields.displayName.stringValue === 'Jeannot', 'profile: ' + JSON.stringify(me.body));
       const photoUrl = me.body.fields.photoURL && me.body.fields.photoURL.stringValue;
       assert(photoUrl && photoUrl.includes('roster_photos'), 'photo: ' + JSON.stringify(me.body.fields.photoURL));
       const forged = await fetch(server.url + DOCS.replace(/\/$/, '') + ':commit', {
         method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + playerToken },
         body: JSON.stringify({ writes: [{ update: {
-          name: `projects/troka/databases/(default)/documents/clubs/renards/users/${uid}`,
+          name: `projects/troka/databases/(default)/documents/clubs/ecureuils/users/${uid}`,
           fields: { role: { stringValue: 'admin' } } }, updateMask: { fieldPaths: ['role'] } }] }),
       });
       assert(forged.status === 403, 'forged role write answered ' + forged.status);
       const viaFunction = await fetch(server.url + 'functions/updateMyProfile', {
         method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + playerToken },
-        body: JSON.stringify({ clubId: 'renards', role: 'admin' }),
+        body: JSON.stringify({ clubId: 'ecureuils', role: 'admin' }),
       });
       assert(viaFunction.status >= 400, 'role through updateMyProfile answered ' + viaFunction.status);
-      const still = await read(server.url, playerToken, `clubs/renards/users/${uid}`);
+      const still = await read(server.url, playerToken, `clubs/ecureuils/users/${uid}`);
       assert(still.body.fields.role.stringValue === 'player', 'role now ' + JSON.stringify(still.body.fields.role));
 
       // The administrator removes him: his access ends at once, his page signs him out.
@@ -215,7 +215,7 @@ export function clubAdminTests({ page, server, troka }) {
       await admin.click('#member-remove');
       await admin.click('#custom-confirm-yes');
       await admin.waitForSelector('.troka-toast:has-text("Membre retiré.")', { timeout: 10000 });
-      const after = await read(server.url, playerToken, 'clubs/renards/teams/seniors/app/roster');
+      const after = await read(server.url, playerToken, 'clubs/ecureuils/teams/seniors/app/roster');
       assert(after.status === 403, 'removed player still reads the roster: ' + after.status);
       await player.waitForSelector('#welcome-screen, #auth-view', { timeout: 20000 });
 

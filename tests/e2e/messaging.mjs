@@ -6,20 +6,20 @@ import { execFileSync } from 'node:child_process';
 import { assert } from './harness.mjs';
 import { signIn, acceptInvitation, signInThroughForm } from './accounts.mjs';
 
-const PASSWORD = 'motdepasse-hiboux';
+const PASSWORD = 'motdepasse-chouettes';
 const DOCS = 'v1/projects/troka/databases/(default)/documents';
 
 async function invite(base, token, body) {
   const invited = await fetch(base + 'functions/inviteMember', {
     method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + token },
-    body: JSON.stringify({ clubId: 'hiboux', birthDate: '2000-01-01', ...body }),
+    body: JSON.stringify({ clubId: 'chouettes', birthDate: '2000-01-01', ...body }),
   }).then((r) => r.json());
   assert(invited.token, 'invitation refused: ' + JSON.stringify(invited));
   return invited.token;
 }
 
 async function joinAs(page, server, inviteToken, email, tab) {
-  const p = await page(server.url, `/?invite=${inviteToken}&club=hiboux`);
+  const p = await page(server.url, `/?invite=${inviteToken}&club=chouettes`);
   await acceptInvitation(p, PASSWORD);
   await signInThroughForm(p, server.url, email, PASSWORD, tab);
   await p.evaluate(() => window.troka.send('nav-go', { target: 'messages-view' }));
@@ -29,7 +29,7 @@ async function joinAs(page, server, inviteToken, email, tab) {
 
 // The texts of the conversation's messages as the service stores them.
 async function storedMessages(base, token) {
-  const r = await fetch(base + DOCS + '/clubs/hiboux/teams/seniors/app/messages:runQuery', {
+  const r = await fetch(base + DOCS + '/clubs/chouettes/teams/seniors/app/messages:runQuery', {
     method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + token },
     body: JSON.stringify({ structuredQuery: { from: [{ collectionId: 'requests' }] } }),
   }).then((res) => res.json());
@@ -44,28 +44,28 @@ async function storedMessages(base, token) {
 export function messagingTests({ page, server, troka }) {
   return [
     ['messaging: a read confirmation and a message sent offline reach the other device live', async () => {
-      const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', 'hiboux', '--name', 'Les Hiboux',
-        '--admin-email', 'admin@hiboux.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
+      const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', 'chouettes', '--name', 'Les Chouettes',
+        '--admin-email', 'admin@chouettes.fr', '--data', server.dataDir, '--base-url', server.url]).toString();
       const link = out.match(/Lien\s*:\s*(\S+)/)[1];
       const admin = await page(server.url, link.replace(server.url, '/'));
       await acceptInvitation(admin, PASSWORD);
       await admin.context().close();
-      const adminToken = await signIn(server.url, 'admin@hiboux.fr', PASSWORD);
+      const adminToken = await signIn(server.url, 'admin@chouettes.fr', PASSWORD);
       const roster = await fetch(server.url + DOCS + ':commit', {
         method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + adminToken },
         body: JSON.stringify({ writes: [{ update: {
-          name: `projects/troka/databases/(default)/documents/clubs/hiboux/teams/seniors/app/roster`,
+          name: `projects/troka/databases/(default)/documents/clubs/chouettes/teams/seniors/app/roster`,
           fields: { players: { arrayValue: { values: [{ mapValue: { fields: {
             id: { integerValue: '7' }, name: { stringValue: 'Jean Dupont' } } } }] } } } } }] }),
       });
       assert(roster.status === 200, 'roster write answered ' + roster.status);
-      const coachInvite = await invite(server.url, adminToken, { email: 'coach@hiboux.fr', role: 'coach',
+      const coachInvite = await invite(server.url, adminToken, { email: 'coach@chouettes.fr', role: 'coach',
         firstName: 'Marc', lastName: 'Leroy', teamIds: ['seniors'], subRole: 'head' });
-      const playerInvite = await invite(server.url, adminToken, { email: 'joueur@hiboux.fr', role: 'player',
+      const playerInvite = await invite(server.url, adminToken, { email: 'joueur@chouettes.fr', role: 'player',
         firstName: 'Jean', lastName: 'Dupont', playerId: '7', teamId: 'seniors' });
 
-      const coach = await joinAs(page, server, coachInvite, 'coach@hiboux.fr', 'staff');
-      const player = await joinAs(page, server, playerInvite, 'joueur@hiboux.fr', 'player');
+      const coach = await joinAs(page, server, coachInvite, 'coach@chouettes.fr', 'staff');
+      const player = await joinAs(page, server, playerInvite, 'joueur@chouettes.fr', 'player');
 
       // The coach publishes an announcement that asks for a read confirmation.
       await coach.click('#msg-compose-btn');
