@@ -336,7 +336,13 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   const std::string& document = s[5];
   const std::string& collection = s[6];
   if (document == "messages" && collection == "chat") return op == Operation::kCreate;
-  if (document == "push_subscriptions" && collection == "subs") return true;
+  // A device's subscription is its account's: a player writes or removes only one that names him
+  // (or names nobody yet), and it keeps naming him.
+  if (document == "push_subscriptions" && collection == "subs") {
+    const std::string was = stringField(request.before, "uid");
+    if (!was.empty() && was != caller.uid) return false;
+    return op == Operation::kDelete || stringField(request.after, "uid") == caller.uid;
+  }
   if (kPlayerRecordDocuments.count(document) && collection == "players") {
     const std::string linked = facts.teamPlayerId(teamId);
     return !linked.empty() && s[7] == linked;

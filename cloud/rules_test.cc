@@ -91,7 +91,6 @@ TEST(RulesTest, WhoMayDoWhat) {
       {"pla", "clubs/c1/teams/t1/app/messages/chat/x1", U, false},
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/7", U, true},
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/8", U, false},
-      {"pla", "clubs/c1/teams/t1/app/push_subscriptions/subs/s1", C, true},
       // The demonstration account reads and writes nothing, not even what a player may write.
       {"dem", "clubs/c1/teams/t1/app/roster", G, true},
       {"dem", "clubs/c1/teams/t1/app/roster", U, false},
@@ -255,6 +254,33 @@ TEST(RulesTest, PlayerAnswersOnlyHisOwnConvocation) {
     EXPECT_EQ(checkAccess({user(c.uid), path, U, &c.stored, &c.written}, lookup), c.allowed);
   }
   EXPECT_FALSE(checkAccess({user("pla"), path, D, &before, nullptr}, lookup));
+}
+
+TEST(RulesTest, APlayerWritesOnlyHisOwnPushSubscriptions) {
+  const auto sub = [](const char* uid) { return Json{{"token", str("t")}, {"uid", str(uid)}}; };
+  const Json his = sub("pla"), coach = sub("coa"), nobody = {{"token", str("t")}};
+  const struct {
+    const char* name;
+    const char* uid;
+    Operation op;
+    const Json* before;
+    const Json* after;
+    bool allowed;
+  } kCases[] = {
+      {"his own, new", "pla", C, nullptr, &his, true},
+      {"his own, refreshed", "pla", U, &his, &his, true},
+      {"one without an account, taken", "pla", U, &nobody, &his, true},
+      {"his own, removed", "pla", D, &his, nullptr, true},
+      {"in the coach's name", "pla", C, nullptr, &coach, false},
+      {"the coach's, overwritten", "pla", U, &coach, &his, false},
+      {"the coach's, removed", "pla", D, &coach, nullptr, false},
+      {"staff clean up anyone's", "coa", D, &his, nullptr, true},
+  };
+  const char* path = "clubs/c1/teams/t1/app/push_subscriptions/subs/s1";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkAccess({user(c.uid), path, c.op, c.before, c.after}, lookup), c.allowed);
+  }
 }
 
 TEST(RulesTest, BroadcastMustNameACoachedTeam) {
