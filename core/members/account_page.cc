@@ -7,8 +7,9 @@
 #include "base/html.h"
 #include "base/log.h"
 #include "base/picture_type.h"
-#include "core/club/store_helpers.h"
+#include "base/strings.h"
 #include "core/accounts/accounts.h"
+#include "core/club/store_helpers.h"
 #include "core/club_config.h"
 #include "core/cloud/cloud.h"
 #include "core/core.h"
@@ -19,9 +20,8 @@
 namespace troka {
 namespace {
 
-std::string upperTrimmed(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
+std::string upperTrimmed(const std::string& typed) {
+  std::string s = trim(typed);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }

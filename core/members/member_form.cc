@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/positions.h"
+#include "base/strings.h"
 #include "core/members/member_list.h"
 
 namespace troka::members {
@@ -10,13 +11,7 @@ namespace {
 
 using Problem = std::pair<std::string, std::string>;
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+bool blank(const std::string& s) { return trim(s).empty(); }
 
 // The roster entry the member links: by identity first, then by jersey number.
 const Json* rosterEntry(const Json& roster, const std::string& identityUid, std::optional<int> number) {
@@ -46,10 +41,10 @@ EditForm editFormFrom(const std::string& uid, const Json& doc, const Json& roste
   f.firstName = fieldText(doc, "firstName");
   f.lastName = fieldText(doc, "lastName");
   if (f.firstName.empty() && f.lastName.empty()) {
-    const std::string name = trimmed(f.displayName);
+    const std::string name = trim(f.displayName);
     const auto space = name.find_first_of(" \t");
     f.firstName = name.substr(0, space);
-    if (space != std::string::npos) f.lastName = trimmed(name.substr(space));
+    if (space != std::string::npos) f.lastName = trim(name.substr(space));
   }
   f.birthDate = fieldText(doc, "birthDate");
 
@@ -121,17 +116,14 @@ Json editBody(const EditForm& f, const std::string& clubId, const std::string& t
   Json body = {{"clubId", clubId},
                {"userId", f.uid},
                {"role", f.role},
-               {"firstName", trimmed(f.firstName)},
-               {"lastName", trimmed(f.lastName)},
+               {"firstName", trim(f.firstName)},
+               {"lastName", trim(f.lastName)},
                {"birthDate", f.birthDate},
-               {"displayName", blank(f.displayName) ? trimmed(f.firstName) + " " + trimmed(f.lastName)
-                                                    : trimmed(f.displayName)}};
+               {"displayName", blank(f.displayName) ? trim(f.firstName) + " " + trim(f.lastName)
+                                                    : trim(f.displayName)}};
   const auto playerFields = [&] {
     body["playerId"] = f.playerId;
-    body["ffbbLicense"] = blank(f.license) ? Json() : Json(trimmed(f.license));
-    const auto h = jerseyNumber(Json(f.height));
-    body["height"] = h && *h >= 100 && *h <= 250 ? Json(*h) : Json();
-    body["position"] = positions::isCanonical(f.position) ? Json(f.position) : Json();
+    putPlayerFields(body, f.license, f.height, f.position);
   };
   if (f.unfolded) {
     const std::vector<MembershipRow> rows = keptRows(f.rows);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/positions.h"
+#include "base/strings.h"
 
 namespace troka::members {
 namespace {
@@ -167,6 +168,14 @@ std::optional<std::pair<std::string, std::string>> inviteProblem(const InviteFor
   return std::nullopt;
 }
 
+void putPlayerFields(Json& body, const std::string& license, const std::string& height, const std::string& position) {
+  const std::string licence = trim(license);
+  body["ffbbLicense"] = licence.empty() ? Json() : Json(licence);
+  const auto h = jerseyNumber(Json(height));
+  body["height"] = h && *h >= 100 && *h <= 250 ? Json(*h) : Json();
+  body["position"] = positions::isCanonical(position) ? Json(position) : Json();
+}
+
 Json inviteBody(const InviteForm& form, const std::string& clubId, const std::string& teamId) {
   Json body = {{"clubId", clubId},          {"email", form.email},         {"role", form.role},
                {"firstName", form.firstName}, {"lastName", form.lastName}, {"birthDate", form.birthDate},
@@ -174,15 +183,7 @@ Json inviteBody(const InviteForm& form, const std::string& clubId, const std::st
   if (form.role == "player") {
     const auto n = jerseyNumber(Json(form.playerMode == "new" ? form.jersey : form.playerId));
     body["playerId"] = n ? std::to_string(*n) : form.playerId;
-    const auto trimmed = [](std::string s) {
-      s.erase(0, s.find_first_not_of(" \t"));
-      s.erase(s.find_last_not_of(" \t") + 1);
-      return s;
-    };
-    body["ffbbLicense"] = trimmed(form.license).empty() ? Json() : Json(trimmed(form.license));
-    const auto h = jerseyNumber(Json(form.height));
-    body["height"] = h && *h >= 100 && *h <= 250 ? Json(*h) : Json();
-    body["position"] = positions::isCanonical(form.position) ? Json(form.position) : Json();
+    putPlayerFields(body, form.license, form.height, form.position);
     body["teamId"] = teamId.empty() ? "seniors" : teamId;
   } else if (form.role == "coach") {
     body["teamIds"] = form.teamIds;

@@ -33,6 +33,10 @@ std::string fieldText(const Json& doc, const char* key);
 // A jersey number stored as a number or as text ("7"), else nullopt.
 std::optional<int> jerseyNumber(const Json& v);
 
+// The player's optional fields of the invitation and edit calls, as the service takes them: the
+// licence trimmed (else null), a height from 100 to 250 cm (else null), a canonical position (else null).
+void putPlayerFields(Json& body, const std::string& license, const std::string& height, const std::string& position);
+
 // The tabs the staff may hide from players (the team's "hiddenPlayerTabs"), with their French
 // labels, in the order the visibility page shows them.
 const std::vector<std::pair<const char*, const char*>>& hideablePlayerTabs();
