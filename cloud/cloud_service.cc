@@ -14,6 +14,7 @@
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
+#include "cloud/club_presentation_function.h"
 #include "cloud/message_functions.h"
 #include "cloud/my_account_functions.h"
 #include "cloud/player_card_functions.h"
@@ -64,6 +65,7 @@ class Service : public CloudService {
     }
     registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
     registerMessageFunctions(functions_, *engine_, memberLookup());
+    registerClubPresentationFunction(functions_, *engine_);
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
     } else {

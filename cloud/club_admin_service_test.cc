@@ -535,5 +535,49 @@ TEST_F(ClubAdminServiceTest, DeletingMyAccountErasesMeAndAnonymisesMyStatistics)
       400);
 }
 
+// Teammates read a member's document without his e-mail, phone, birth date and licence, in a
+// read, a listing and a batch alike; he and the staff read it whole. Before sign-in a club shows
+// only its public face.
+TEST_F(ClubAdminServiceTest, PrivateMemberFieldsReachOnlyTheMemberAndTheStaff) {
+  commitAsOperator({write("clubs/c1/users/" + uids_.at("pl8"),
+                          {{"role", "player"}, {"playerId", "8"}, {"email", "pl8@club.fr"},
+                           {"phone", "0601020304"}, {"birthDate", "2008-03-04"},
+                           {"memberships", Json::parse(R"([{"teamId":"seniors","role":"player","playerId":"8"}])")}})});
+  const std::string doc = "clubs/c1/users/" + uids_.at("pl8");
+  const Json byTeammate = read(doc, tokens_.at("pla"));
+  EXPECT_EQ(byTeammate.value("playerId", ""), "8");
+  for (const char* field : {"email", "phone", "birthDate"}) EXPECT_FALSE(byTeammate.contains(field)) << field;
+  EXPECT_EQ(read(doc, tokens_.at("pl8")).value("phone", ""), "0601020304");
+  EXPECT_EQ(read(doc, tokens_.at("coa")).value("email", ""), "pl8@club.fr");
+
+  const Reply listed = send("GET", "/v1/projects/troka/databases/(default)/documents/clubs/c1/users",
+                            "", tokens_.at("pla"));
+  ASSERT_EQ(listed.status, 200);
+  int others = 0;
+  for (const Json& d : listed.body.value("documents", Json::array())) {
+    const Json fields = fromWireFields(d.value("fields", Json::object()));
+    const bool own = d["name"].get<std::string>().ends_with(uids_.at("pla"));
+    EXPECT_EQ(fields.contains("email"), own) << d["name"];
+    others += own ? 0 : 1;
+  }
+  EXPECT_GE(others, 3);
+  const Reply found = send("POST", "/v1/projects/troka/databases/(default)/documents/clubs/c1:runQuery",
+                           Json{{"structuredQuery",
+                                 {{"from", {{{"collectionId", "users"}}}},
+                                  {"where", {{"fieldFilter", {{"field", {{"fieldPath", "email"}}},
+                                                              {"op", "EQUAL"},
+                                                              {"value", {{"stringValue", "pl8@club.fr"}}}}}}}}}}
+                               .dump(),
+                           tokens_.at("pla"));
+  EXPECT_EQ(found.status, 403) << found.body.dump();
+
+  const Reply face = function("clubPresentation", {{"clubId", "c1"}}, "");
+  ASSERT_EQ(face.status, 200) << face.body.dump();
+  EXPECT_EQ(face.body.dump().find("defaultTeamId"), std::string::npos);
+  EXPECT_NE(face.body.dump().find("BC Test"), std::string::npos);
+  EXPECT_EQ(function("clubPresentation", {{"clubId", "nope"}}, "").status, 404);
+  EXPECT_EQ(function("clubPresentation", {{"clubId", "../x"}}, "").status, 400);
+}
+
 }  // namespace
 }  // namespace troka::cloud

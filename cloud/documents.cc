@@ -57,6 +57,26 @@ Json DocumentService::encodeDocument(const Document& doc) const {
   return out;
 }
 
+bool DocumentService::ReaderView::redacts(const std::string& path) {
+  const auto ids = memberDocumentIds(path);
+  if (!ids || caller_.admin || ids->second == caller_.uid) return false;
+  auto known = staffIn_.find(ids->first);
+  if (known == staffIn_.end()) {
+    known = staffIn_
+                .emplace(ids->first, readsPrivateMemberFields(
+                                         service_.memberFacts(ids->first, caller_.uid)))
+                .first;
+  }
+  return !known->second;
+}
+
+Json DocumentService::ReaderView::encode(const Document& doc) {
+  if (!redacts(doc.path)) return service_.encodeDocument(doc);
+  Document seen = doc;
+  seen.fields = withoutPrivateMemberFields(doc.fields);
+  return service_.encodeDocument(seen);
+}
+
 MemberFacts DocumentService::memberFacts(const std::string& clubId, const std::string& uid) {
   if (clubId.empty() || uid.empty() || clubId.find('/') != std::string::npos ||
       uid.find('/') != std::string::npos) {
@@ -94,7 +114,7 @@ Result<Json> DocumentService::getDocument(const Caller& caller, const std::strin
     return makeError(ErrorCode::kNotFound,
                      "Document \"" + documentName(project_, path) + "\" not found.");
   }
-  return encodeDocument(**doc);
+  return ReaderView(*this, caller).encode(**doc);
 }
 
 Result<Json> DocumentService::listDocuments(const Caller& caller, const std::string& collectionPath,
@@ -116,8 +136,9 @@ Result<Json> DocumentService::listDocuments(const Caller& caller, const std::str
   const std::size_t size = pageSize <= 0 ? 300 : std::min(pageSize, 300);
   Json out = Json::object();
   Json list = Json::array();
+  ReaderView view(*this, caller);
   for (std::size_t i = start; i < docs->size() && i < start + size; ++i)
-    list.push_back(encodeDocument((*docs)[i]));
+    list.push_back(view.encode((*docs)[i]));
   if (!list.empty()) out["documents"] = std::move(list);
   if (start + size < docs->size()) out["nextPageToken"] = std::to_string(start + size);
   return out;
@@ -273,12 +294,13 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
   const std::string readTime = formatTimestamp(nowMicros());
   Json out = Json::array();
   std::map<std::string, std::int64_t> reads;
+  ReaderView view(*this, caller);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     auto doc = engine_.get(paths[i]);
     if (!doc) return doc.error();
     if (!mayRead(caller, paths[i], false, *doc ? &(*doc)->fields : nullptr)) return denied();
     reads.emplace(paths[i], *doc ? (*doc)->updateTime : 0);
-    Json item = *doc ? Json{{"found", encodeDocument(**doc)}}
+    Json item = *doc ? Json{{"found", view.encode(**doc)}}
                      : Json{{"missing", documentName(project_, paths[i])}};
     item["readTime"] = readTime;
     if (i == 0 && body.contains("newTransaction")) item["transaction"] = transaction;
@@ -455,10 +477,11 @@ Result<Json> DocumentService::runQuery(const Caller& caller, const std::string& 
     for (const Document& doc : *docs) reads.emplace(doc.path, doc.updateTime);
     if (auto s = recordReads(transaction, reads); !s) return s.error();
   }
+  ReaderView view(*this, caller);
   for (const Document& doc : *docs) {
-    Json encoded = encodeDocument(doc);
+    Json encoded = view.encode(doc);
     if (query->select) {
-      Json projected = projectFields(*query, doc.fields);
+      Json projected = projectFields(*query, encoded.value("fields", Json::object()));
       encoded.erase("fields");
       if (!projected.empty()) encoded["fields"] = std::move(projected);
     }
@@ -579,7 +602,7 @@ Result<Json> DocumentService::patchDocument(
   auto doc = engine_.get(path);
   if (!doc) return doc.error();
   if (!*doc) return makeError(ErrorCode::kAborted, "The document changed during the write.");
-  return encodeDocument(**doc);
+  return ReaderView(*this, caller).encode(**doc);
 }
 
 Result<Json> DocumentService::deleteDocument(const Caller& caller, const std::string& path,

@@ -78,6 +78,22 @@ class DocumentService {
   // The wire form of a stored document.
   Json encodeDocument(const Document& doc) const;
 
+  // The documents as one reader may see them: other members' private fields are left out of
+  // member documents unless he is staff of their club (withoutPrivateMemberFields). Holds what
+  // it learned of the reader for its own life: make one per request or per delivery round.
+  class ReaderView {
+   public:
+    ReaderView(DocumentService& service, const Caller& caller) : service_(service), caller_(caller) {}
+    // Whether this reader gets `path` without its private fields.
+    bool redacts(const std::string& path);
+    Json encode(const Document& doc);
+
+   private:
+    DocumentService& service_;
+    const Caller& caller_;
+    std::map<std::string, bool> staffIn_;  // club → reads private fields there
+  };
+
   // How long a write id's receipt answers repeats (microseconds): a day covers any client that
   // retries after losing an answer.
   static constexpr std::int64_t kWriteReceiptLifetime = 24LL * 3600 * 1000000;

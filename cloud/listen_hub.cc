@@ -250,10 +250,11 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     }
     std::string snapshot;
     try {
+      DocumentService::ReaderView view(documents, connection.caller);
       if (resumeAfter && !(target.query && target.query->limit >= 0)) {
-        snapshot = resumeSnapshot(target, *current, *resumeAfter);
+        snapshot = resumeSnapshot(target, *current, *resumeAfter, view);
       }
-      if (snapshot.empty()) snapshot = resetSnapshot(target, *current);
+      if (snapshot.empty()) snapshot = resetSnapshot(target, *current, view);
     } catch (const std::exception& e) {
       log::error("listen", std::string("cannot encode a snapshot: ") + e.what());
       return fail(makeError(ErrorCode::kInternal, "A document of this target cannot be sent."));
@@ -287,10 +288,11 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
            formatTimestamp(nowMicros()) + "\"";
   }
 
-  std::string resetSnapshot(const Target& target, const std::vector<Document>& current) {
+  std::string resetSnapshot(const Target& target, const std::vector<Document>& current,
+                            DocumentService::ReaderView& view) {
     std::string docs, changes;
     for (const Document& doc : current) {
-      const std::string encoded = documents.encodeDocument(doc).dump();
+      const std::string encoded = view.encode(doc).dump();
       if (!docs.empty()) {
         docs += ',';
         changes += ',';
@@ -311,7 +313,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
   // Writes logged after `current` was read are sent again by the delivery (they differ from
   // what the target knows), so nothing falls between the snapshot and the stream.
   std::string resumeSnapshot(const Target& target, const std::vector<Document>& current,
-                             std::int64_t after) {
+                             std::int64_t after, DocumentService::ReaderView& view) {
     auto first = engine.firstRetainedSequence();
     if (!first || after > lastSequence || (*first > 0 && after < *first - 1)) return "";
     std::set<std::string> changed;
@@ -336,8 +338,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       auto it = now.find(path);
       if (it != now.end()) {
         changes +=
-            "{\"type\":\"modified\",\"document\":" + documents.encodeDocument(*it->second).dump() +
-            "}";
+            "{\"type\":\"modified\",\"document\":" + view.encode(*it->second).dump() + "}";
       } else {
         changes += "{\"type\":\"removed\",\"name\":" +
                    Json(documentName(documents.project(), path)).dump() + "}";
@@ -367,6 +368,14 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
     recheckMembers(paths);
 
     std::map<TargetKey, std::string> pending;  // target → comma-separated change entries
+    // What each connection's reader may see of member documents, learned once per round.
+    std::map<std::uint64_t, DocumentService::ReaderView> views;
+    auto viewOf = [&](const TargetKey& key) -> DocumentService::ReaderView& {
+      auto it = views.find(key.first);
+      if (it == views.end())
+        it = views.try_emplace(key.first, documents, connections.at(key.first).caller).first;
+      return it->second;
+    };
     std::set<TargetKey> rerun;
     std::set<TargetKey> failed;
     auto append = [&](const TargetKey& key, const std::string& entry) {
@@ -402,8 +411,12 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
         continue;
       }
       const std::optional<Document>& doc = *read;
-      std::string encoded;  // encoded once for every target
-      auto encodedDoc = [&]() -> const std::string& {
+      std::string encoded, redacted;  // encoded once for every target, in both forms
+      auto encodedDoc = [&](const TargetKey& key) -> const std::string& {
+        if (viewOf(key).redacts(path)) {
+          if (redacted.empty() && doc) redacted = viewOf(key).encode(*doc).dump();
+          return redacted;
+        }
         if (encoded.empty() && doc) encoded = documents.encodeDocument(*doc).dump();
         return encoded;
       };
@@ -422,7 +435,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
             if (known != target.known.end() && known->second == doc->updateTime) return;
             append(key, std::string("{\"type\":\"") +
                             (known == target.known.end() ? "added" : "modified") +
-                            "\",\"document\":" + encodedDoc() + "}");
+                            "\",\"document\":" + encodedDoc(key) + "}");
             target.known[path] = doc->updateTime;
           } else if (known != target.known.end()) {
             append(key, removedEntry());
@@ -477,7 +490,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
           if (known != t->known.end() && known->second == doc.updateTime) continue;
           append(key, std::string("{\"type\":\"") +
                           (known == t->known.end() ? "added" : "modified") +
-                          "\",\"document\":" + documents.encodeDocument(doc).dump() + "}");
+                          "\",\"document\":" + viewOf(key).encode(doc).dump() + "}");
           t->known[doc.path] = doc.updateTime;
         }
       });

@@ -26,6 +26,21 @@ const std::set<std::string> kStaffMemberFields = {"firstName", "lastName",      
 const std::set<std::string> kServerOnlyTeamDocuments = {"milestones_sent", "match_reminders_sent"};
 const std::set<std::string> kPlayerRecordDocuments = {"player_wellness", "summer_checkins",
                                                       "player_load"};
+// What only a member himself and his club's staff read of his document.
+const std::set<std::string> kPrivateMemberFields = {"email", "phone", "birthDate", "ffbbLicense",
+                                                    "licenseNumber"};
+
+bool namesPrivateField(const QueryFilter& filter) {
+  if (!filter.field.empty() && kPrivateMemberFields.count(filter.field.front())) return true;
+  return std::any_of(filter.children.begin(), filter.children.end(), namesPrivateField);
+}
+
+bool namesPrivateMemberField(const Query& query) {
+  if (query.where && namesPrivateField(*query.where)) return true;
+  return std::any_of(query.orderBy.begin(), query.orderBy.end(), [](const QueryOrder& order) {
+    return !order.field.empty() && kPrivateMemberFields.count(order.field.front());
+  });
+}
 
 std::string stringField(const Json* fields, const std::string& name) {
   if (!fields) return "";
@@ -282,6 +297,11 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
   if (s.size() == 2) return isRead(op) || (op == Operation::kUpdate && admin && !demo);
   const std::string& section = s[2];
   if (section == "users" && s.size() == 4) {
+    // Nobody finds a member by what he may not read of him (his e-mail, say).
+    if (op == Operation::kList && request.query && namesPrivateMemberField(*request.query) &&
+        !readsPrivateMemberFields(facts)) {
+      return false;
+    }
     if (isRead(op)) return true;
     if (admin) return true;
     if (op != Operation::kUpdate || demo) return false;
@@ -306,6 +326,12 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
     if (!staffReader && s.size() == 8 && s[4] == "app" && s[5] == "messages" && s[6] == "requests") {
       return conversationReadAllowed(caller.uid, op == Operation::kGet ? request.before : nullptr,
                                      op == Operation::kList ? request.query : nullptr);
+    }
+    // A player's wellness answers, load and check-ins are his and his staff's.
+    if (!staffReader && s.size() >= 7 && s[4] == "app" && kPlayerRecordDocuments.count(s[5]) &&
+        s[6] == "players") {
+      const std::string linked = facts.teamPlayerId(teamId);
+      return s.size() == 8 && !linked.empty() && s[7] == linked;
     }
     return true;
   }
@@ -348,6 +374,36 @@ bool checkAccess(const AccessRequest& request, const MemberLookup& lookup) {
     return !linked.empty() && s[7] == linked;
   }
   return false;
+}
+
+std::optional<std::pair<std::string, std::string>> memberDocumentIds(const std::string& path) {
+  const std::vector<std::string> s = split(path);
+  if (s.size() != 4 || s[0] != "clubs" || s[2] != "users" || s[1].empty() || s[3].empty())
+    return std::nullopt;
+  return std::make_pair(s[1], s[3]);
+}
+
+namespace {
+
+bool staffMember(const MemberFacts& facts) {
+  if (facts.clubAdmin() || facts.role == "coach") return true;
+  return std::any_of(facts.memberships.begin(), facts.memberships.end(),
+                     [](const MemberFacts::Membership& m) { return m.role == "coach"; });
+}
+
+}  // namespace
+
+bool readsPrivateMemberFields(const MemberFacts& facts) {
+  return facts.role != "demo" && staffMember(facts);
+}
+
+Json withoutPrivateMemberFields(const Json& fields) {
+  if (!fields.is_object()) return fields;
+  Json out = fields;
+  const bool staffProfile = staffMember(MemberFacts::fromDocuments("", &fields, nullptr));
+  for (const std::string& field : kPrivateMemberFields)
+    if (field != "phone" || !staffProfile) out.erase(field);
+  return out;
 }
 
 }  // namespace troka::cloud

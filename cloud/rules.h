@@ -87,4 +87,15 @@ struct AccessRequest {
 // True when the request is allowed.
 bool checkAccess(const AccessRequest& request, const MemberLookup& lookup);
 
+// A member's contact details and licence (e-mail, phone, birth date, licence numbers) are read by
+// himself and by his club's staff; teammates read his document without them. A staff member's
+// phone stays: it is part of the profile the staff band shows the team.
+//
+// The club and member ids of a member document path ("clubs/{c}/users/{uid}"), else nullopt.
+std::optional<std::pair<std::string, std::string>> memberDocumentIds(const std::string& path);
+// Whether a member with `facts` (the reader's own, in that club) reads others' private fields.
+bool readsPrivateMemberFields(const MemberFacts& facts);
+// A member document's fields (wire form) without its private ones.
+Json withoutPrivateMemberFields(const Json& fields);
+
 }  // namespace troka::cloud

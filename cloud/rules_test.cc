@@ -91,6 +91,13 @@ TEST(RulesTest, WhoMayDoWhat) {
       {"pla", "clubs/c1/teams/t1/app/messages/chat/x1", U, false},
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/7", U, true},
       {"pla", "clubs/c1/teams/t1/app/player_wellness/players/8", U, false},
+      // …and reads his own records only; his staff read everyone's.
+      {"pla", "clubs/c1/teams/t1/app/player_wellness/players/7", G, true},
+      {"pla", "clubs/c1/teams/t1/app/player_wellness/players/8", G, false},
+      {"pla", "clubs/c1/teams/t1/app/player_load/players/8", G, false},
+      {"pla", "clubs/c1/teams/t1/app/summer_checkins/players", L, false},
+      {"coa", "clubs/c1/teams/t1/app/player_wellness/players/8", G, true},
+      {"coa", "clubs/c1/teams/t1/app/player_load/players", L, true},
       // The demonstration account reads and writes nothing, not even what a player may write.
       {"dem", "clubs/c1/teams/t1/app/roster", G, true},
       {"dem", "clubs/c1/teams/t1/app/roster", U, false},
@@ -129,6 +136,48 @@ TEST(RulesTest, WhoMayDoWhat) {
                           writes ? &broadcast : nullptr};
     EXPECT_EQ(checkAccess(request, lookup), c.allowed);
   }
+}
+
+TEST(RulesTest, PrivateMemberFieldsAreTheMembersAndTheStaffs) {
+  const Json player = {{"role", str("player")}, {"firstName", str("Léa")},
+                       {"email", str("lea@club.fr")}, {"phone", str("0601")},
+                       {"birthDate", str("2007-01-02")}, {"ffbbLicense", str("VT7")},
+                       {"licenseNumber", str("123")}, {"playerId", str("7")}};
+  Json seen = withoutPrivateMemberFields(player);
+  EXPECT_EQ(seen, (Json{{"role", str("player")}, {"firstName", str("Léa")}, {"playerId", str("7")}}));
+  // A coach's phone is part of the profile the team sees; his e-mail is not.
+  Json coach = {{"memberships", list({map({{"teamId", str("t1")}, {"role", str("coach")}})})},
+                {"email", str("coach@club.fr")}, {"phone", str("0602")}};
+  seen = withoutPrivateMemberFields(coach);
+  EXPECT_FALSE(seen.contains("email"));
+  EXPECT_TRUE(seen.contains("phone"));
+
+  for (const auto& [uid, reads] : std::map<std::string, bool>{
+           {"adm", true}, {"coa", true}, {"mix", true}, {"lst", true}, {"pla", false},
+           {"dem", false}, {"out", false}}) {
+    SCOPED_TRACE(uid);
+    EXPECT_EQ(readsPrivateMemberFields(lookup("c1", uid)), reads);
+  }
+  // Nobody who may not read them finds a member by them.
+  auto listing = [](const char* uid, const char* field) {
+    Query q;
+    q.parent = "clubs/c1";
+    q.collectionId = "users";
+    QueryFilter f;
+    f.kind = QueryFilter::Kind::kField;
+    f.field = {field};
+    f.op = "EQUAL";
+    QueryFilter both;
+    both.children = {f};
+    q.where = both;
+    return checkAccess({user(uid), "clubs/c1/users", L, nullptr, nullptr, &q}, lookup);
+  };
+  EXPECT_FALSE(listing("pla", "email"));
+  EXPECT_TRUE(listing("pla", "playerId"));
+  EXPECT_TRUE(listing("coa", "email"));
+  EXPECT_EQ(memberDocumentIds("clubs/c1/users/u9"), std::make_pair(std::string("c1"), std::string("u9")));
+  EXPECT_FALSE(memberDocumentIds("clubs/c1/users"));
+  EXPECT_FALSE(memberDocumentIds("clubs/c1/teams/t1"));
 }
 
 TEST(RulesTest, OwnMemberDocumentOnlyProfileFields) {

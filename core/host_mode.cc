@@ -11,6 +11,16 @@ bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(
 
 bool isLivePath(const std::string& path) { return path == "/live" || startsWith(path, "/live/"); }
 
+// On a host where the club follows the account: the club `?club=` names (known here or not: its
+// public face is read from the cloud), else the one this browser opened last.
+std::optional<std::string> followedClub(const HostInfo& host, const BootKeys& keys,
+                                        const std::function<bool(const std::string&)>& isKnownClub) {
+  auto club = host.query.find("club");
+  if (club != host.query.end() && isClubId(club->second)) return club->second;
+  if (keys.activeClubId && isKnownClub(*keys.activeClubId)) return keys.activeClubId;
+  return std::nullopt;
+}
+
 // Landing and club-creation pages of the public site: served as they are, never redirected.
 bool isLandingPage(const std::string& path) {
   return path == "/index.html" || startsWith(path, "/landing") || startsWith(path, "/creer-club") ||
@@ -58,6 +68,11 @@ HostFlags detectHost(const HostInfo& host, const BootKeys& keys, const HostSetti
       if (f.TROKA_CLUB_ID.empty()) f.TROKA_CLUB_ID = settings.defaultDevClub;
     } else if (hostname == "demo." + settings.productDomain) {
       f.TROKA_CLUB_ID = "demo";
+    } else if (const auto followed = settings.clubFollowsAccount
+                                         ? followedClub(host, keys, isKnownClub)
+                                         : std::nullopt) {
+      f.TROKA_CLUB_ID = *followed;
+      if (*followed != keys.activeClubId) f.storeActiveClub = followed;
     } else {
       f.TROKA_CLUB_ID = kLanding;
       landingSource = true;

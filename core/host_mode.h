@@ -3,6 +3,7 @@
 // the page reports about itself. Pure: no store or clock access; the caller passes the stored
 // keys it needs.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,10 @@ struct HostSettings {
   std::string desktopHost = "troka.localhost";
   std::vector<std::string> nativeSchemes = {"troka-app"};
   std::string defaultDevClub = "zolt";
+  // Our own web host (`troka serve`, `troka web`): on a host name without a rule of its own the
+  // club follows the account — the club this browser opened last, else the one `?club=` names,
+  // else the account's clubs once signed in — instead of the public site's landing.
+  bool clubFollowsAccount = false;
 };
 
 inline constexpr const char* kSelectClub = "__select_club__";
@@ -65,6 +70,14 @@ struct BootKeys {
 // club id has a configuration (built-in or activated before).
 HostFlags detectHost(const HostInfo& host, const BootKeys& keys, const HostSettings& settings,
                      const std::function<bool(const std::string&)>& isKnownClub);
+
+// Whether `id` can name a club: 1 to 64 letters, digits, "-" and "_".
+inline bool isClubId(const std::string& id) {
+  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
 
 // Whether `path` is an application path ("/app", "/app/…", "/app.html…" or a live path).
 bool isAppPath(const std::string& path);

@@ -82,6 +82,35 @@ TEST(HostModeTest, ApexApplicationTakesAKnownClubFromTheAddress) {
   EXPECT_FALSE(f.TROKA_NEEDS_CLUB_SELECTION);
 }
 
+TEST(HostModeTest, OnOurOwnWebHostTheClubFollowsTheAccount) {
+  HostSettings settings;
+  settings.clubFollowsAccount = true;
+  auto knownHere = [](const std::string& id) { return known(id) || id == "bcsud"; };
+  const struct {
+    const char* name;
+    HostInfo host;
+    BootKeys keys;
+    std::string clubId;
+    std::optional<std::string> stored;
+  } kCases[] = {
+      {"nothing known: landing, the account decides", browser("basket.bcsud.fr", "/"), {}, kLanding, {}},
+      {"the club this browser opened last", browser("basket.bcsud.fr", "/"), {"bcsud", {}}, "bcsud", {}},
+      {"a stored club unknown here is ignored", browser("basket.bcsud.fr", "/"), {"gone", {}}, kLanding, {}},
+      {"?club= names one never seen here", browser("10.0.0.5", "/", {{"club", "asnord"}}), {"bcsud", {}},
+       "asnord", "asnord"},
+      {"?club= that is no club id", browser("10.0.0.5", "/", {{"club", "../x"}}), {"bcsud", {}}, "bcsud", {}},
+      {"host rules stay: development host", browser("localhost", "/"), {"bcsud", {}}, "zolt", {}},
+      {"host rules stay: demonstration host", browser("demo.troka.app", "/"), {"bcsud", {}}, "demo", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const HostFlags f = detectHost(c.host, c.keys, settings, knownHere);
+    EXPECT_EQ(f.TROKA_CLUB_ID, c.clubId);
+    EXPECT_EQ(f.storeActiveClub, c.stored);
+    EXPECT_FALSE(f.redirect);
+  }
+}
+
 TEST(HostModeTest, FanDeepLinks) {
   EXPECT_TRUE(isFanDeepLink("/live/abc", {}));
   EXPECT_TRUE(isFanDeepLink("/live", {}));

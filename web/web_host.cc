@@ -69,6 +69,8 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
 
   Impl(net::HttpServer& s, std::shared_ptr<SqliteLocalDatabase> db, WebHostOptions o)
       : server(s), localDb(std::move(db)), options(std::move(o)) {
+    // A club's own server answers to names of its own: there the club follows the account.
+    options.core.host.clubFollowsAccount = true;
     entryPage = renderEntryPage(options.core);
   }
 

@@ -96,8 +96,13 @@ void ClubPicker::fromIndex(const std::string& keep) {
     std::vector<std::pair<std::string, Json>> docs;
     for (const DocSnapshot& doc : index->docs) docs.emplace_back(doc.id(), doc.data);
     entries_ = accounts::clubIndexEntries(docs);
-    for (const accounts::ClubIndexEntry& entry : entries_)
-      if (!keep.empty() && entry.clubId == keep) return finish(Outcome::kActivated);
+    for (const accounts::ClubIndexEntry& entry : entries_) {
+      if (keep.empty() || entry.clubId != keep) continue;
+      // A club the address named but this browser never opened is built from its documents
+      // once, and remembered, so the next start opens it without asking.
+      if (isKnownClub(core_.store(), keep)) return finish(Outcome::kActivated);
+      return activate(keep, [this](Outcome outcome) { finish(outcome); });
+    }
     if (entries_.empty()) {
       // On the web the page's own club still decides then, by its member document.
       if (keep.empty()) showPanel(Panel::kNoClub);

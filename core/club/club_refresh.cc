@@ -50,27 +50,32 @@ bool shouldRefreshClubFromCloud(const std::string& clubId, bool hasCloud) {
   return hasCloud && !clubId.empty() && clubId != kLanding && clubId != kSelectClub;
 }
 
-ClubRefreshOutcome applyClubRefresh(ClubConfig& config, const std::optional<Json>& clubDocument,
-                                    const Result<Json>& teams, LocalStore& store) {
+ClubRefreshOutcome applyClubPresentation(ClubConfig& config, const Json& fields) {
   ClubRefreshOutcome out;
-  if (!clubDocument || !clubDocument->is_object()) return out;
-  const Json& doc = *clubDocument;
+  if (!fields.is_object()) return out;
   out.documentFound = true;
-
-  if (auto color = presentText(doc, "primaryColor"); color && isClubColor(*color)) {
+  if (auto color = presentText(fields, "primaryColor"); color && isClubColor(*color)) {
     out.colorChanged = *color != config.primaryColor;
     config.primaryColor = *color;
   }
-  if (auto name = presentText(doc, "name")) {
+  if (auto name = presentText(fields, "name")) {
     config.name = *name;
     config.brandName = "TROKA · " + *name;
   }
-  if (auto shortName = presentText(doc, "shortName")) config.shortName = *shortName;
-  if (auto coach = presentText(doc, "coachName")) config.coachName = *coach;
-  if (auto logo = presentText(doc, "logo")) {
+  if (auto shortName = presentText(fields, "shortName")) config.shortName = *shortName;
+  if (auto coach = presentText(fields, "coachName")) config.coachName = *coach;
+  if (auto logo = presentText(fields, "logo")) {
     out.logoChanged = *logo != config.logo;
     config.logo = *logo;
   }
+  return out;
+}
+
+ClubRefreshOutcome applyClubRefresh(ClubConfig& config, const std::optional<Json>& clubDocument,
+                                    const Result<Json>& teams, LocalStore& store) {
+  if (!clubDocument || !clubDocument->is_object()) return {};
+  const Json& doc = *clubDocument;
+  ClubRefreshOutcome out = applyClubPresentation(config, doc);
   const auto onboarding = doc.find("onboardingComplete");
   out.onboardingComplete =
       onboarding != doc.end() && onboarding->is_boolean() && onboarding->get<bool>();

@@ -39,6 +39,11 @@ struct ClubRefreshOutcome {
   bool onboardingComplete = false;
 };
 
+// Applies what anybody may see of a club (the public presentation of a club document, or the
+// document itself): present fields `primaryColor` (when isClubColor), `name` (the brand becomes
+// "TROKA · " + name), `shortName`, `coachName`, `logo` replace the configuration's.
+ClubRefreshOutcome applyClubPresentation(ClubConfig& config, const Json& fields);
+
 // Applies the club document and the teams collection to `config`.
 //   `clubDocument`: the document's fields; nullopt when it does not exist (then nothing changes
 //   and the teams are not looked at). Present fields `primaryColor` (when isClubColor), `name`

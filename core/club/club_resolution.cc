@@ -17,12 +17,6 @@ std::optional<std::string> readKey(const LocalStore& store, const std::string& k
   }
 }
 
-bool isSlug(const std::string& id) {
-  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-}
 
 }  // namespace
 
@@ -100,7 +94,7 @@ SwitchOutcome trokaSwitchTeam(LocalStore& store, const ClubConfig& config,
 }
 
 SwitchOutcome trokaDevSetClub(LocalStore& store, bool devHost, const std::string& clubId) {
-  if (!devHost || !isSlug(clubId)) return {};
+  if (!devHost || !isClubId(clubId)) return {};
   if (!store.set(kDevClubKey, clubId)) {
     log::warn("club", "dev club not stored: store full");
     return {};

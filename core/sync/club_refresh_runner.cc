@@ -18,10 +18,21 @@ void refreshClubFromCloud(Core& core) {
   auto stale = [&core, clubId, run] {
     return core.CLUB_CONFIG.clubId != clubId || core.sync().clubRefreshRun != run;
   };
+  if (!cloud->currentUser()) {
+    // Before sign-in the rules keep the club private: its public face (name, colour, logo)
+    // shows on the sign-in form, and the sign-in refreshes the rest.
+    cloud->callFunction("clubPresentation", {{"clubId", clubId}}, [&core, stale](Result<Json> face) {
+      if (stale() || !face) return;
+      const ClubRefreshOutcome outcome = applyClubPresentation(core.CLUB_CONFIG, *face);
+      if (outcome.colorChanged) core.themes().applyAccentSource(true);
+      if (outcome.logoChanged) core.bus().emit("troka:club-logo");
+      core.bus().emit("troka:club-refreshed");
+    });
+    return;
+  }
   cloud->getDoc("clubs/" + clubId, Source::kDefault, [&core, cloud, clubId, stale](Result<DocSnapshot> doc) {
     if (stale()) return;
     if (!doc) {
-      // Before sign-in the rules keep the club private: the next sign-in refreshes it.
       if (doc.error().code != ErrorCode::kPermissionDenied &&
           doc.error().code != ErrorCode::kUnauthenticated) {
         log::warn("club", "document du club illisible : " + doc.error().message);

@@ -35,12 +35,16 @@ export async function startServer(trokaBinary, extraArgs = []) {
   };
 }
 
+// Names a club's own server may answer to, all sent to the loopback server under test.
+const RESOLVED_NAMES = ['*.test'];
+
 export async function launchBrowser() {
   return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--host-resolver-rules=' + RESOLVED_NAMES.map((n) => `MAP ${n} 127.0.0.1`).join(',')],
   });
 }
 

@@ -11,6 +11,7 @@ import { boxScoreTests } from './boxscore.mjs';
 import { clubAdminTests } from './club_admin.mjs';
 import { calendarTests } from './calendar.mjs';
 import { messagingTests } from './messaging.mjs';
+import { anyBrowserTests } from './any_browser.mjs';
 
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
@@ -225,6 +226,7 @@ const ok = await runTests([
   }],
   ...navTests({ page, splashGone, shots }),
   ...accountTests({ page, server, troka }),
+  ...anyBrowserTests({ page, server, troka }),
   ...rosterTests({ page, server, troka, shots }),
   ...matchTests({ page, server, troka, shots }),
   ...matchEditTests({ page, server, troka, shots }),
