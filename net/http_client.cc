@@ -97,17 +97,18 @@ Result<std::shared_ptr<ssl::context>> tlsContext() {
 }
 
 // Names the server this connection expects: SNI for a host name, and the name or address the
-// certificate must carry, checked by OpenSSL while it verifies the chain.
-void expectServer(TlsStream& stream, const std::string& host) {
+// certificate must carry, checked by OpenSSL while it verifies the chain. A name OpenSSL cannot
+// take fails the connection rather than leave the certificate's name unchecked.
+Status expectServer(TlsStream& stream, const std::string& host) {
   SSL* ssl = stream.native_handle();
   boost::system::error_code notAnAddress;
   asio::ip::make_address(host, notAnAddress);
-  if (notAnAddress) {
-    SSL_set_tlsext_host_name(ssl, host.c_str());
-    SSL_set1_host(ssl, host.c_str());
-  } else {
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
-  }
+  const bool named = notAnAddress ? SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 &&
+                                        SSL_set1_host(ssl, host.c_str()) == 1
+                                  : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1;
+  if (!named)
+    return makeError(ErrorCode::kInvalidArgument, "nom de serveur inutilisable en TLS : " + host);
+  return {};
 }
 
 // A failed TLS handshake: the certificate refused, with OpenSSL's reason, or the network's error.
@@ -196,16 +197,19 @@ asio::awaitable<void> runRequest(ClientRequest request, ResponseHandler done) {
       stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     } else {
       TlsStream tls(std::move(stream), *context);
-      expectServer(tls, parsed->host);
-      boost::system::error_code handshake;
-      co_await tls.async_handshake(ssl::stream_base::client,
-                                   asio::redirect_error(asio::use_awaitable, handshake));
-      if (handshake) {
-        outcome = handshakeError(tls, handshake);
+      if (auto named = expectServer(tls, parsed->host); !named) {
+        outcome = named.error();
       } else {
-        // The answer is complete once read: the connection simply closes, without waiting for
-        // the server's TLS goodbye.
-        outcome = co_await exchange(tls, request, *parsed, verb);
+        boost::system::error_code handshake;
+        co_await tls.async_handshake(ssl::stream_base::client,
+                                     asio::redirect_error(asio::use_awaitable, handshake));
+        if (handshake) {
+          outcome = handshakeError(tls, handshake);
+        } else {
+          // Once read, the answer is complete: the connection simply closes, without waiting
+          // for the server's TLS goodbye.
+          outcome = co_await exchange(tls, request, *parsed, verb);
+        }
       }
     }
   } catch (const boost::system::system_error& e) {
@@ -265,7 +269,10 @@ class SocketImpl : public ClientSocket, public std::enable_shared_from_this<Sock
       auto endpoints = co_await resolver.async_resolve(url.host, url.port, asio::use_awaitable);
       co_await lowest.async_connect(endpoints, asio::use_awaitable);
       if constexpr (Tls) {
-        expectServer(self->ws_.next_layer(), url.host);
+        if (auto named = expectServer(self->ws_.next_layer(), url.host); !named) {
+          self->fail(named.error());
+          co_return;
+        }
         boost::system::error_code handshake;
         co_await self->ws_.next_layer().async_handshake(
             ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, handshake));
