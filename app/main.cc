@@ -21,6 +21,7 @@
 #include "core/club/season.h"
 #include "core/sqlite_local_store.h"
 #include "match/demo_season.h"
+#include "net/http_client.h"
 #include "net/http_server.h"
 #include "web/web_host.h"
 
@@ -31,17 +32,22 @@ constexpr const char* kUsage =
     "Utilisation :\n"
     "  troka serve [--host 127.0.0.1] [--port 8080] [--data DOSSIER]\n"
     "              [--demo-email demo@troka.app] [--demo-password demo-troka]\n"
-    "              [--app-url http://127.0.0.1:8080/]\n"
+    "              [--app-url http://127.0.0.1:8080/] [--tls-cert FICHIER --tls-key FICHIER]\n"
     "      TROKA complet sur cette machine (service cloud et application web).\n"
     "      Les clubs de démonstration et leur compte démo sont créés au premier démarrage ;\n"
     "      le compte se règle aussi par TROKA_DEMO_EMAIL et TROKA_DEMO_PASSWORD (préférez\n"
     "      la variable au drapeau pour le mot de passe : elle n'apparaît pas dans la liste\n"
     "      des processus). --app-url : l'adresse que les liens des e-mails d'invitation\n"
     "      ouvrent. Valeurs par défaut : celles entre crochets.\n"
-    "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER] [--cloud http://HÔTE:PORT]\n"
+    "  troka web [--host 127.0.0.1] [--port 8080] [--data DOSSIER] [--cloud https://HÔTE:PORT]\n"
+    "            [--tls-cert FICHIER --tls-key FICHIER]\n"
     "      l'application web seule, synchronisée avec le service cloud de --cloud.\n"
-    "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…]\n"
+    "  troka cloud [--port N] [--data DOSSIER | --db postgresql://…] [--tls-cert … --tls-key …]\n"
     "      le service cloud seul.\n"
+    "  --tls-cert et --tls-key (fichiers PEM : la chaîne de certificats du serveur, sa clé\n"
+    "      privée) servent en HTTPS au lieu de HTTP. TROKA_CA_FILE (environnement) nomme un\n"
+    "      fichier PEM d'autorités de certification à croire en plus de celles du système,\n"
+    "      pour un service cloud dont le club signe lui-même le certificat.\n"
     "  troka club create --id CLUB --name NOM --admin-email ADRESSE\n"
     "              [--team seniors] [--team-name Seniors] [--data DOSSIER | --db postgresql://…]\n"
     "              [--base-url http://127.0.0.1:8080/] [--set-up-done]\n"
@@ -121,7 +127,8 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   std::string error;
   auto flags = Flags::parse(args,
                             {"host", "port", "data", "timer-scale", "club-creation-url",
-                             "demo-email", "demo-password", "cloud", "app-url"},
+                             "demo-email", "demo-password", "cloud", "app-url", "tls-cert",
+                             "tls-key"},
                             {"test-hooks", "help"}, &error);
   if (!flags) {
     std::cerr << error << "\n" << kUsage;
@@ -130,6 +137,20 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   if (flags->has("help")) {
     std::cout << kUsage;
     return 0;
+  }
+  const std::string tlsCert = flags->get("tls-cert"), tlsKey = flags->get("tls-key");
+  if (auto tls = cloud::checkTlsFlags(tlsCert, tlsKey); !tls) {
+    std::cerr << tls.error().message << "\n" << kUsage;
+    return 2;
+  }
+  // The addresses this host gives out: its own, and the links of invitation mails.
+  const std::string scheme = tlsCert.empty() ? "http://" : "https://";
+  // A club that signs its cloud service's certificate itself names its authority here.
+  if (const char* caFile = std::getenv("TROKA_CA_FILE"); caFile && *caFile) {
+    if (auto trusted = net::setExtraCaFile(caFile); !trusted) {
+      std::cerr << "TROKA_CA_FILE : " << trusted.error().message << "\n";
+      return 1;
+    }
   }
   const std::string host = flags->get("host", "127.0.0.1");
   const int port = std::atoi(flags->get("port", "8080").c_str());
@@ -149,6 +170,12 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
 
   const sigset_t stopSignals = blockStopSignals();
   net::HttpServer server;
+  if (!tlsCert.empty()) {
+    if (auto used = server.useTls(tlsCert, tlsKey); !used) {
+      std::cerr << used.error().message << "\n";
+      return 1;
+    }
+  }
 
   std::unique_ptr<cloud::CloudService> cloudService;
   if (withCloud) {
@@ -161,7 +188,7 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
     options.appUrl =
         flags->get("app-url", anyAddress || port == 0 || host.find(':') != std::string::npos
                                   ? ""
-                                  : "http://" + host + ":" + std::to_string(port) + "/");
+                                  : scheme + host + ":" + std::to_string(port) + "/");
     options.demo = cloud::DemoSettings{
         setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail),
         setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword),
@@ -201,7 +228,18 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
     return 1;
   }
   // Page cores reach the cloud service over loopback (troka serve), or the one given (troka web).
-  if (withCloud) {
+  // Over TLS they would have to trust the certificate and find their own address in it, which a
+  // certificate for the club's public name does not give; TLS protects what crosses the network,
+  // and the cores share this process with the service, so they use a plain address of the same
+  // server on 127.0.0.1 whose traffic never leaves the machine.
+  if (withCloud && !tlsCert.empty()) {
+    auto loopback = server.listenLoopback();
+    if (!loopback) {
+      std::cerr << loopback.error().message << "\n";
+      return 1;
+    }
+    webHost.setCloudUrl("http://127.0.0.1:" + std::to_string(*loopback));
+  } else if (withCloud) {
     const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
     const std::string loopHost = anyAddress ? "127.0.0.1"
                                  : host.find(':') != std::string::npos ? "[" + host + "]"
@@ -212,7 +250,7 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   }
   server.start(2);
   const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  std::cout << "TROKA est prêt : http://" << shownHost << ":" << *bound << "/" << std::endl;
+  std::cout << "TROKA est prêt : " << scheme << shownHost << ":" << *bound << "/" << std::endl;
 
   waitForStop(stopSignals);
   if (cloudService) cloudService->shutdown();

@@ -20,10 +20,11 @@ constexpr char kUsage[] =
     "usage: troka cloud [--port N] [--host H] [--data DIR | --db postgresql://...] [--project ID]\n"
     "                   [--admin-token-file F] [--api-key K] [--threads N]\n"
     "                   [--smtp smtp://host:port] [--mail-from ADDRESS] [--app-url URL]\n"
-    "                   [--no-sync-commits]\n"
+    "                   [--no-sync-commits] [--tls-cert FILE --tls-key FILE]\n"
     "       --no-sync-commits: commits return before they are on disk (faster; a power loss\n"
     "       may take the last ones)\n"
     "       --app-url: the application's address, which the links of invitation mails open\n"
+    "       --tls-cert, --tls-key: serve HTTPS with this certificate chain and private key (PEM)\n"
     "       the administrator token may also come from TROKA_ADMIN_TOKEN, and the database URL\n"
     "       from TROKA_DATABASE_URL (keeps its password out of the process list)\n";
 
@@ -34,6 +35,8 @@ struct Args {
   std::string host = "127.0.0.1";
   int port = 8085;
   int threads = 4;
+  std::string tlsCert;
+  std::string tlsKey;
 };
 
 Result<Args> parseArgs(const std::vector<std::string>& args) {
@@ -94,6 +97,12 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--admin-token-file") {
       if (!(value = next())) return value.error();
       tokenFile = *value;
+    } else if (flag == "--tls-cert") {
+      if (!(value = next())) return value.error();
+      out.tlsCert = *value;
+    } else if (flag == "--tls-key") {
+      if (!(value = next())) return value.error();
+      out.tlsKey = *value;
     } else if (flag == "--no-sync-commits") {
       out.options.synchronousCommits = false;
     } else if (flag == "--help" || flag == "-h") {
@@ -120,10 +129,19 @@ Result<Args> parseArgs(const std::vector<std::string>& args) {
   if (out.options.dataDir.empty() && out.options.databaseUrl.empty()) {
     out.options.dataDir = "troka-cloud-data";
   }
+  if (auto tls = checkTlsFlags(out.tlsCert, out.tlsKey); !tls) return tls.error();
   return out;
 }
 
 }  // namespace
+
+Status checkTlsFlags(const std::string& certFile, const std::string& keyFile) {
+  if (certFile.empty() != keyFile.empty())
+    return makeError(ErrorCode::kInvalidArgument,
+                     "--tls-cert et --tls-key vont ensemble : donnez le certificat et sa clé "
+                     "privée, ou aucun des deux.");
+  return {};
+}
 
 int runCloudCommand(const std::vector<std::string>& args) {
   auto parsed = parseArgs(args);
@@ -146,6 +164,13 @@ int runCloudCommand(const std::vector<std::string>& args) {
     return 1;
   }
   net::HttpServer server;
+  const bool tls = !parsed->tlsCert.empty();
+  if (tls) {
+    if (auto used = server.useTls(parsed->tlsCert, parsed->tlsKey); !used) {
+      log::error("cloud", used.error().message);
+      return 1;
+    }
+  }
   (*service)->registerRoutes(server);
   auto port = server.listen(parsed->host, parsed->port);
   if (!port) {
@@ -154,7 +179,8 @@ int runCloudCommand(const std::vector<std::string>& args) {
   }
   server.start(parsed->threads);
   // Tests read this line to find the port when they asked for port 0.
-  log::info("cloud", "listening on http://" + parsed->host + ":" + std::to_string(*port));
+  log::info("cloud", std::string("listening on ") + (tls ? "https://" : "http://") + parsed->host +
+                         ":" + std::to_string(*port));
 
   int received = 0;
   sigwait(&stopSignals, &received);

@@ -161,7 +161,7 @@ void handleBucket(Storage& storage, const Caller& caller, const net::HttpRequest
       return respond(errorResponse(makeError(ErrorCode::kInvalidArgument, "Bad upload length.")));
     auto session = storage.startUpload(caller, bucket, name, length);
     if (!session) return respond(errorResponse(session.error()));
-    const std::string url = "http://" + request.header("host") + "/v0/b/" + bucket +
+    const std::string url = request.origin() + "/v0/b/" + bucket +
                             "/o?name=" + net::percentEncode(name) + "&upload_id=" + session->id +
                             "&upload_protocol=resumable";
     net::HttpResponse response = withUploadStatus(jsonResponse(200, Json::object()), "active", 0);

@@ -1,8 +1,9 @@
 #pragma once
 // Outgoing HTTP requests and WebSocket connections, for the cloud client. Everything runs on one
 // process-wide network thread; handlers are called on that thread, so callers hand results back
-// to their own executor (Scheduler::post). Plain http:// and ws:// addresses; a TLS-terminating
-// proxy on the same host fronts a remote service.
+// to their own executor (Scheduler::post). http:// and ws:// addresses, and https:// and wss://
+// over TLS: the server's certificate must chain to an authority of the system's store (or of the
+// file given to setExtraCaFile) and name the host of the address.
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace troka::net {
 
 struct ClientRequest {
   std::string method = "GET";
-  std::string url;  // http://host[:port]/target
+  std::string url;  // http[s]://host[:port]/target
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds timeout{30000};
@@ -36,8 +37,9 @@ struct ClientResponse {
 using ResponseHandler = std::function<void(Result<ClientResponse>)>;
 
 // Sends `request`; `done` runs once on the network thread. kUnavailable when the host cannot be
-// reached or the connection drops, kTimeout after `request.timeout`, kInvalidArgument for an
-// address this client cannot use.
+// reached, the connection drops or the server's certificate is refused ("Certificat du serveur
+// refusé : …"), kTimeout after `request.timeout`, kInvalidArgument for an address this client
+// cannot use.
 void sendRequest(ClientRequest request, ResponseHandler done);
 
 // One client WebSocket connection.
@@ -57,18 +59,26 @@ struct ClientSocketHandlers {
   std::function<void(Error)> onClose;
 };
 
-// Connects to ws://host[:port]/target with the extra request `headers`. Handlers run on the
+// Connects to ws[s]://host[:port]/target with the extra request `headers`. Handlers run on the
 // network thread; onOpen or onClose always comes first.
 std::shared_ptr<ClientSocket> openSocket(
     const std::string& url, std::vector<std::pair<std::string, std::string>> headers,
     ClientSocketHandlers handlers, std::chrono::milliseconds connectTimeout = std::chrono::seconds(10));
 
-// Splits http://host:port/target (also ws://). The port defaults to 80.
+// Splits http://host:port/target (also ws://, https:// and wss://). The port defaults to 80, or
+// 443 over TLS.
 struct ParsedUrl {
   std::string host;
   std::string port;
   std::string target;
+  bool tls = false;  // https:// or wss://
 };
 Result<ParsedUrl> parseUrl(const std::string& url);
+
+// Trusts the certificate authorities of the PEM file at `path` besides the system's, for the
+// connections opened from now on (a club that signs its service's certificate itself); "" goes
+// back to the system's alone. kInvalidArgument, with OpenSSL's reason, when the file cannot be
+// read: the previous setting stays.
+Status setExtraCaFile(const std::string& path);
 
 }  // namespace troka::net

@@ -1,10 +1,16 @@
 #include "net/http_server.h"
 
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+
 #include <atomic>
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "net/pem_file.h"
 
 namespace troka::net {
 
@@ -21,7 +28,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 struct Route {
   std::string method;
@@ -34,22 +43,31 @@ struct SocketRoute {
   WebSocketLimits limits;
 };
 
+// One bound address. `tls` set: every connection to it starts with a TLS handshake.
+struct Listener {
+  explicit Listener(asio::io_context& ioc) : acceptor(ioc) {}
+  tcp::acceptor acceptor;
+  std::shared_ptr<ssl::context> tls;
+  // Pause before accepting again after a failed accept; grows while accepts keep failing.
+  std::chrono::milliseconds acceptPause{0};
+};
+
 struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
   asio::io_context ioc;
-  std::optional<tcp::acceptor> acceptor;
+  std::vector<std::shared_ptr<Listener>> listeners;
+  std::shared_ptr<ssl::context> tls;  // for the addresses `listen` binds next
   std::vector<Route> routes;
   std::unordered_map<std::string, SocketRoute> sockets;
   std::size_t bodyLimit = 64u << 20;
   std::vector<std::thread> threads;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-  // Pause before accepting again after a failed accept; grows while accepts keep failing.
-  std::chrono::milliseconds acceptPause{0};
 
   // Sockets open per path and remote address, for WebSocketLimits::maxPerClient.
   std::mutex clientsMutex;
   std::map<std::pair<std::string, std::string>, std::size_t> openSockets;
 
-  void accept();
+  Result<int> bind(const tcp::endpoint& endpoint, std::shared_ptr<ssl::context> tls);
+  void accept(std::shared_ptr<Listener> listener);
   // Counts one more socket of `remote` on `path`; false when it already has `max` open.
   bool takeSocketSlot(const std::string& path, const std::string& remote, std::size_t max) {
     std::lock_guard lock(clientsMutex);
@@ -84,7 +102,8 @@ HttpResponse serverError(int status, const char* statusName, const char* message
       status, {{"error", {{"code", status}, {"message", message}, {"status", statusName}}}});
 }
 
-HttpRequest toRequest(const http::request<http::string_body>& req, const std::string& remote) {
+HttpRequest toRequest(const http::request<http::string_body>& req, const std::string& remote,
+                      bool secure) {
   HttpRequest out;
   out.method = std::string(req.method_string());
   out.target = std::string(req.target());
@@ -98,14 +117,17 @@ HttpRequest toRequest(const http::request<http::string_body>& req, const std::st
   }
   out.body = req.body();
   out.remoteAddress = remote;
+  out.secure = secure;
   return out;
 }
 
-class WsSession : public WebSocketConnection, public std::enable_shared_from_this<WsSession> {
+// An accepted WebSocket over `Stream`: beast::tcp_stream, or TlsStream once its handshake is done.
+template <class Stream>
+class WsSession : public WebSocketConnection, public std::enable_shared_from_this<WsSession<Stream>> {
  public:
   // `release` runs when the session ends (it gives back the client's socket slot).
-  WsSession(tcp::socket&& socket, WebSocketLimits limits, std::function<void()> release)
-      : ws_(std::move(socket)), limits_(std::move(limits)), release_(std::move(release)) {}
+  WsSession(Stream&& stream, WebSocketLimits limits, std::function<void()> release)
+      : ws_(std::move(stream)), limits_(std::move(limits)), release_(std::move(release)) {}
   ~WsSession() override {
     if (release_) release_();
   }
@@ -120,7 +142,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
     }
     ws_.set_option(timeout);
     ws_.read_message_max(16u << 20);
-    ws_.async_accept(req, [self = shared_from_this(), acceptor = std::move(acceptor),
+    ws_.async_accept(req, [self = this->shared_from_this(), acceptor = std::move(acceptor),
                            info = std::move(info)](beast::error_code ec) mutable {
       if (ec) return;
       try {
@@ -135,7 +157,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
   }
 
   void send(std::string text) override {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+    asio::post(ws_.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
       if (self->closed_ || self->overflowed_) return;
       self->queuedBytes_ += text.size();
       self->queue_.push_back(std::move(text));
@@ -150,7 +172,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
   }
 
   void close() override {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+    asio::post(ws_.get_executor(), [self = this->shared_from_this()] {
       if (self->closed_) return;
       self->closing_ = true;
       if (self->queue_.empty()) self->doClose();
@@ -159,7 +181,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
 
  private:
   void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->finish();
       std::string message = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
@@ -195,7 +217,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
   void write() {
     ws_.text(true);
     ws_.async_write(asio::buffer(queue_.front()),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                       if (ec) return self->finish();
                       self->queuedBytes_ -= self->queue_.front().size();
                       self->queue_.pop_front();
@@ -209,7 +231,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
 
   void doClose() {
     ws_.async_close(websocket::close_code::normal,
-                    [self = shared_from_this()](beast::error_code) { self->finish(); });
+                    [self = this->shared_from_this()](beast::error_code) { self->finish(); });
   }
 
   void finish() {
@@ -223,7 +245,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
     }
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Stream> ws_;
   WebSocketLimits limits_;
   std::function<void()> release_;
   beast::flat_buffer buffer_;
@@ -235,33 +257,52 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
   bool overflowed_ = false;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+// One connection's requests over `Stream`: beast::tcp_stream, or TlsStream (HTTPS and WSS), whose
+// handshake comes first. A WebSocket upgrade hands the stream over to a WsSession.
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
  public:
-  HttpSession(tcp::socket&& socket, std::shared_ptr<HttpServer::Impl> server)
-      : stream_(std::move(socket)), server_(std::move(server)) {
+  // `stream` is made of the accepted socket (and, over TLS, the listener's context).
+  template <class... StreamArgs>
+  HttpSession(std::shared_ptr<HttpServer::Impl> server, StreamArgs&&... stream)
+      : stream_(std::forward<StreamArgs>(stream)...), server_(std::move(server)) {
     beast::error_code ec;
-    auto ep = stream_.socket().remote_endpoint(ec);
+    auto ep = lowest().socket().remote_endpoint(ec);
     if (!ec) remote_ = ep.address().to_string();
   }
 
   void run() {
-    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    asio::dispatch(lowest().get_executor(), [self = this->shared_from_this()] {
+      if constexpr (kTls) {
+        self->lowest().expires_after(std::chrono::seconds(30));
+        self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+          if (!ec) self->read();  // a peer refusing the certificate, or speaking plain HTTP
+        });
+      } else {
+        self->read();
+      }
+    });
   }
 
  private:
+  beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
   void read() {
     parser_.emplace();
     parser_->body_limit(server_->bodyLimit);
-    stream_.expires_after(std::chrono::seconds(120));
+    lowest().expires_after(std::chrono::seconds(120));
     http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                        self->onRead(ec);
                      });
   }
 
   void onRead(beast::error_code ec) {
     if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
-        ec == asio::error::connection_reset || ec == asio::error::eof) {
+        ec == asio::error::connection_reset || ec == asio::error::eof ||
+        ec == ssl::error::stream_truncated) {
       return shutdown();
     }
     if (ec == http::error::body_limit) {
@@ -270,7 +311,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (ec) return shutdown();
 
     auto req = parser_->release();
-    HttpRequest info = toRequest(req, remote_);
+    HttpRequest info = toRequest(req, remote_, kTls);
     if (websocket::is_upgrade(req)) {
       auto it = server_->sockets.find(info.path);
       if (it == server_->sockets.end()) {
@@ -288,8 +329,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
           server->releaseSocketSlot(path, remote);
         };
       }
-      stream_.expires_never();
-      auto ws = std::make_shared<WsSession>(stream_.release_socket(), limits, std::move(release));
+      lowest().expires_never();
+      auto ws = std::make_shared<WsSession<Stream>>(std::move(stream_), limits, std::move(release));
       ws->run(std::move(req), it->second.acceptor, std::move(info));
       return;
     }
@@ -298,7 +339,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     const Route* route = server_->findRoute(info.method, info.path);
     if (!route) return write(serverError(404, "NOT_FOUND", "Introuvable."), keepAlive);
 
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     auto answered = std::make_shared<std::atomic<bool>>(false);
     Respond respond = [self, keepAlive, answered, head = info.method == "HEAD"](HttpResponse res) {
       if (answered->exchange(true)) return;
@@ -325,18 +366,28 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     msg->keep_alive(keepAlive);
     msg->prepare_payload();
     http::async_write(stream_, *msg,
-                      [self = shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
+                      [self = this->shared_from_this(), msg, keepAlive](beast::error_code ec, std::size_t) {
                         if (ec || !keepAlive) return self->shutdown();
                         self->read();
                       });
   }
 
   void shutdown() {
-    beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if constexpr (kTls) {
+      // TLS says goodbye first; a peer already gone makes it fail fast, a silent one is waited
+      // for a moment only.
+      lowest().expires_after(std::chrono::seconds(5));
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
+        beast::error_code ec;
+        self->lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+      });
+    } else {
+      beast::error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    }
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<HttpServer::Impl> server_;
@@ -445,29 +496,47 @@ class OwnedStrandScheduler : public Scheduler {
 
 }  // namespace
 
-void HttpServer::Impl::accept() {
-  acceptor->async_accept(asio::make_strand(ioc), [self = shared_from_this()](
-                                                     beast::error_code ec, tcp::socket socket) {
-    if (!self->acceptor || !self->acceptor->is_open() || ec == asio::error::operation_aborted)
-      return;
+void HttpServer::Impl::accept(std::shared_ptr<Listener> listener) {
+  listener->acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this(), listener](
+                                                              beast::error_code ec, tcp::socket socket) {
+    if (!listener->acceptor.is_open() || ec == asio::error::operation_aborted) return;
     if (!ec) {
-      self->acceptPause = std::chrono::milliseconds(0);
-      std::make_shared<HttpSession>(std::move(socket), self)->run();
-      return self->accept();
+      listener->acceptPause = std::chrono::milliseconds(0);
+      if (listener->tls) {
+        std::make_shared<HttpSession<TlsStream>>(self, std::move(socket), *listener->tls)->run();
+      } else {
+        std::make_shared<HttpSession<beast::tcp_stream>>(self, std::move(socket))->run();
+      }
+      return self->accept(listener);
     }
     // Out of descriptors (EMFILE, ENFILE) or memory, the pending connection stays in the backlog
     // and the next accept fails at once: retrying straight away would spin. Wait, longer while
     // it lasts (up to a second), until connections close and free descriptors.
-    const bool first = self->acceptPause.count() == 0;
-    self->acceptPause =
+    const bool first = listener->acceptPause.count() == 0;
+    listener->acceptPause =
         std::min(std::chrono::milliseconds(1000),
-                 std::max(std::chrono::milliseconds(10), self->acceptPause * 2));
+                 std::max(std::chrono::milliseconds(10), listener->acceptPause * 2));
     if (first) log::warn("http", "accept failed, pausing: " + ec.message());
-    auto timer = std::make_shared<asio::steady_timer>(self->ioc, self->acceptPause);
-    timer->async_wait([self, timer](beast::error_code) {
-      if (self->acceptor && self->acceptor->is_open()) self->accept();
+    auto timer = std::make_shared<asio::steady_timer>(self->ioc, listener->acceptPause);
+    timer->async_wait([self, listener, timer](beast::error_code) {
+      if (listener->acceptor.is_open()) self->accept(listener);
     });
   });
+}
+
+Result<int> HttpServer::Impl::bind(const tcp::endpoint& endpoint, std::shared_ptr<ssl::context> tls) {
+  auto listener = std::make_shared<Listener>(ioc);
+  listener->tls = std::move(tls);
+  beast::error_code ec;
+  listener->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) listener->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) listener->acceptor.bind(endpoint, ec);
+  if (!ec) listener->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return makeError(ErrorCode::kUnavailable, ec.message());
+  const int bound = listener->acceptor.local_endpoint().port();
+  listeners.push_back(listener);
+  accept(std::move(listener));
+  return bound;
 }
 
 HttpServer::HttpServer() : impl_(std::make_shared<Impl>()) {}
@@ -489,24 +558,45 @@ void HttpServer::webSocket(std::string path, WebSocketAcceptor acceptor, WebSock
 
 void HttpServer::setBodyLimit(std::size_t bytes) { impl_->bodyLimit = bytes; }
 
+Status HttpServer::useTls(const std::string& certFile, const std::string& keyFile) {
+  auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+  SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+  // A key protected by a passphrase is refused rather than asked for on the terminal.
+  context->set_password_callback([](std::size_t, ssl::context::password_purpose) { return std::string(); });
+  auto refused = [](const char* what, const std::string& file, const std::string& reason) {
+    return makeError(ErrorCode::kInvalidArgument, std::string(what) + " (" + file + ") : " + reason);
+  };
+  auto chain = readPemFile(certFile);
+  if (!chain) return refused("certificat TLS illisible", certFile, chain.error().message);
+  beast::error_code ec;
+  context->use_certificate_chain(asio::buffer(*chain), ec);
+  if (ec) return refused("certificat TLS illisible", certFile, ec.message());
+  auto key = readPemFile(keyFile);
+  if (!key) return refused("clé privée TLS illisible", keyFile, key.error().message);
+  context->use_private_key(asio::buffer(*key), ssl::context::pem, ec);
+  OPENSSL_cleanse(key->data(), key->size());
+  if (ec) return refused("clé privée TLS illisible", keyFile, ec.message());
+  impl_->tls = std::move(context);
+  return {};
+}
+
 Result<int> HttpServer::listen(const std::string& host, int port) {
   beast::error_code ec;
   auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
   if (ec) return makeError(ErrorCode::kInvalidArgument, "adresse invalide : " + host);
-  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-  impl_->acceptor.emplace(impl_->ioc);
-  impl_->acceptor->open(endpoint.protocol(), ec);
-  if (!ec) impl_->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) impl_->acceptor->bind(endpoint, ec);
-  if (!ec) impl_->acceptor->listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    impl_->acceptor.reset();
+  auto bound = impl_->bind({address, static_cast<unsigned short>(port)}, impl_->tls);
+  if (!bound)
+    return makeError(ErrorCode::kUnavailable, "impossible d'écouter sur " + host + ":" +
+                                                  std::to_string(port) + " : " +
+                                                  bound.error().message);
+  return bound;
+}
+
+Result<int> HttpServer::listenLoopback() {
+  auto bound = impl_->bind({asio::ip::address_v4::loopback(), 0}, nullptr);
+  if (!bound)
     return makeError(ErrorCode::kUnavailable,
-                     "impossible d'écouter sur " + host + ":" + std::to_string(port) + " : " +
-                         ec.message());
-  }
-  const int bound = impl_->acceptor->local_endpoint().port();
-  impl_->accept();
+                     "impossible d'écouter sur la boucle locale : " + bound.error().message);
   return bound;
 }
 
@@ -526,7 +616,7 @@ void HttpServer::run(int threads) {
 void HttpServer::stop() {
   asio::post(impl_->ioc, [impl = impl_] {
     beast::error_code ec;
-    if (impl->acceptor) impl->acceptor->close(ec);
+    for (const auto& listener : impl->listeners) listener->acceptor.close(ec);
     impl->work.reset();
   });
   impl_->ioc.stop();

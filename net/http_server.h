@@ -28,9 +28,20 @@ class HttpServer {
   // Largest request body accepted; larger ones get 413. Default 64 MiB.
   void setBodyLimit(std::size_t bytes);
 
+  // Serves HTTPS and WSS instead of plain HTTP on the addresses `listen` binds after this call,
+  // with the certificate chain (the server's certificate first) and the private key of these PEM
+  // files. Routes and WebSockets answer alike either way. kInvalidArgument, in French with
+  // OpenSSL's reason, when a file cannot be read, the key is protected by a passphrase or does not
+  // match the certificate.
+  Status useTls(const std::string& certFile, const std::string& keyFile);
+
   // Binds and starts accepting. Returns the bound port (useful with port 0), or kUnavailable with
   // the system's reason when the address cannot be bound.
   Result<int> listen(const std::string& host, int port);
+  // Binds one more address, 127.0.0.1 on a port the system picks, serving the same routes in
+  // plain HTTP even when `useTls` was called: for clients inside this process, whose traffic never
+  // leaves the machine. Returns the port.
+  Result<int> listenLoopback();
   // Serves on `threads` threads until `stop`; returns after they all finished.
   void run(int threads);
   // Serves in background threads; returns at once.

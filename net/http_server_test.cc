@@ -12,6 +12,9 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "net/test_certificates.h"
 
 namespace troka::net {
 namespace {
@@ -214,6 +217,39 @@ TEST(HttpServerTest, WebSocketLimitsLetGoOfSilentSlowAndSurplusPeers) {
     EXPECT_EQ(status, 101);  // a closed socket gives its place back
   }
   server.stop();
+}
+
+// Files that cannot serve TLS are refused when given, with the reason, before anything listens.
+TEST(HttpServerTest, RefusesTlsFilesThatCannotServe) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("troka-tls-files-" + std::to_string(::getpid()));
+  const TestCertificates one = writeTestCertificates(dir / "one", {"localhost"});
+  const TestCertificates other = writeTestCertificates(dir / "other", {"localhost"});
+  const std::string missing = (dir / "absent.pem").string();
+  const struct {
+    const char* what;
+    std::string cert, key;
+    const char* messageStart;  // null: accepted
+  } kCases[] = {
+      {"a certificate and its key", one.certFile, one.keyFile, nullptr},
+      {"no certificate file", missing, one.keyFile, "certificat TLS illisible ("},
+      {"no key file", one.certFile, missing, "clé privée TLS illisible ("},
+      {"a key as the certificate", one.keyFile, one.keyFile, "certificat TLS illisible ("},
+      {"another certificate's key", one.certFile, other.keyFile, "clé privée TLS illisible ("},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    HttpServer server;
+    const Status used = server.useTls(c.cert, c.key);
+    if (!c.messageStart) {
+      EXPECT_TRUE(used.ok()) << used.error().message;
+      continue;
+    }
+    ASSERT_FALSE(used.ok());
+    EXPECT_EQ(used.error().code, ErrorCode::kInvalidArgument);
+    EXPECT_EQ(used.error().message.rfind(c.messageStart, 0), 0u) << used.error().message;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 double cpuSeconds() {

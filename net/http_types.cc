@@ -19,6 +19,15 @@ std::string HttpRequest::header(std::string_view name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
+std::string HttpRequest::origin() const {
+  // A chain of proxies lists one protocol each, the first one's first: "https, http".
+  std::string forwarded = header("x-forwarded-proto");
+  forwarded = forwarded.substr(0, forwarded.find(','));
+  for (char& c : forwarded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool https = secure || forwarded.find("https") != std::string::npos;
+  return (https ? "https://" : "http://") + header("host");
+}
+
 std::string HttpRequest::cookie(std::string_view name) const {
   const std::string all = header("cookie");
   std::size_t pos = 0;

@@ -22,7 +22,12 @@ struct HttpRequest {
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string remoteAddress;
+  bool secure = false;  // came over TLS
 
+  // "https://host[:port]" or "http://…" as the client addressed this server (its Host header):
+  // https when the connection is TLS, or when the reverse proxy in front says it received https
+  // (X-Forwarded-Proto). For the addresses an answer hands back to the same client.
+  std::string origin() const;
   // The header's value, or "" when absent. `name` in lower case.
   std::string header(std::string_view name) const;
   // The named cookie's value, or "".

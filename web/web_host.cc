@@ -101,8 +101,11 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
                   "img-src 'self' data: blob: https: http:; media-src 'self' blob: https: http:; "
                   "connect-src 'self' ws: wss: https: http:; frame-ancestors 'self'");
     if (!isDeviceId(req.cookie(kDeviceCookie))) {
+      // Reached over HTTPS, the browser keeps the cookie off plain HTTP.
+      const bool https = req.origin().rfind("https://", 0) == 0;
       res.setHeader("Set-Cookie", std::string(kDeviceCookie) + "=" + randomId() +
-                                      "; Path=/; Max-Age=63072000; SameSite=Lax; HttpOnly");
+                                      "; Path=/; Max-Age=63072000; SameSite=Lax; HttpOnly" +
+                                      (https ? "; Secure" : ""));
     }
     respond(std::move(res));
   }
@@ -112,7 +115,7 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
     const std::string club = req.queryParam("club");
     ClubConfig config = neutralClubConfig();
     if (const ClubConfig* builtin = builtinClub(club)) config = *builtin;
-    const std::string origin = "http://" + req.header("host");
+    const std::string origin = req.origin();
     TROKA_I18N i18n;
     auto res = net::HttpResponse::text(200, buildWebManifest(config, origin, i18n).dump(),
                                        "application/manifest+json");

@@ -44,7 +44,7 @@ struct ClientResponse;
 }  // namespace net
 
 struct CloudEndpoint {
-  std::string baseUrl;  // http://host:port of the service
+  std::string baseUrl;  // http[s]://host:port of the service
   std::string projectId = "troka";
   std::string apiKey;  // sent as ?key= when set
   std::string bucket;  // storage bucket; default "<projectId>.appspot.com"

@@ -17,6 +17,7 @@ constexpr int kMaxReconnectShift = 5;  // 1 s doubling up to 32 s
 std::string listenUrl(const std::string& baseUrl, const std::string& apiKey) {
   std::string url = baseUrl;
   if (url.rfind("http://", 0) == 0) url = "ws://" + url.substr(7);
+  if (url.rfind("https://", 0) == 0) url = "wss://" + url.substr(8);
   url += "/v1/listen";
   if (!apiKey.empty()) url += "?key=" + apiKey;
   return url;

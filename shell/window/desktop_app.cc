@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "core/sqlite_local_store.h"
+#include "net/http_client.h"
 #include "pageAssets.h"
 #include "shell/bridge/clip_commands.h"
 #include "shell/bridge/core_bridge.h"
@@ -273,6 +274,12 @@ int runDesktop(int argc, char** argv) {
   shell.coreSettings.version = build::kVersion;
   // The club's cloud service (TROKA_CLOUD_URL); its offline cache lives beside the local store.
   if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL")) shell.coreSettings.cloudUrl = cloudUrl;
+  // A club that signs that service's certificate itself names its authority (TROKA_CA_FILE).
+  // Unreadable, the service stays refused: the shell starts and says why.
+  if (const char* caFile = std::getenv("TROKA_CA_FILE"); caFile && *caFile) {
+    if (auto trusted = net::setExtraCaFile(caFile); !trusted)
+      log::error("shell", "TROKA_CA_FILE : " + trusted.error().message);
+  }
   shell.coreSettings.cloudCacheFile = dataDir + "/cloud-cache.sqlite";
   shell.runner = std::make_unique<BridgeRunner>(shell.commands);
   shell.bridge = std::make_unique<CoreBridge>(*shell.runner);

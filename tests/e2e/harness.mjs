@@ -18,7 +18,7 @@ export async function startServer(trokaBinary, extraArgs = []) {
     const timer = setTimeout(() => reject(new Error('troka serve did not start:\n' + stderr)), 20000);
     child.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      const m = out.match(/https?:\/\/127\.0\.0\.1:(\d+)\//);
       if (m) { clearTimeout(timer); resolve(m[0]); }
     });
     child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`troka serve exited (${code}):\n${stderr}`)); });

@@ -1,6 +1,9 @@
 // Runs every browser test against a real `troka serve`.
 //   node tests/e2e/run.mjs --troka build/app/troka [--screenshots DIR]
-import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { startServer, launchBrowser, runTests, assert } from './harness.mjs';
 import { navTests } from './nav.mjs';
 import { accountTests } from './accounts.mjs';
@@ -16,6 +19,8 @@ import { anyBrowserTests } from './any_browser.mjs';
 const argv = process.argv.slice(2);
 const opt = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
 const troka = opt('--troka', 'build/app/troka');
+// Writes a throwaway authority and server certificate, built beside troka.
+const certificateTool = join(dirname(troka), '..', 'net', 'write_test_certificates');
 const shots = opt('--screenshots', null);
 // --only TEXT runs the tests whose name holds TEXT.
 const only = opt('--only', null);
@@ -214,6 +219,28 @@ const ok = await runTests([
     assert(await p.locator('#details-edit').count() === 0, 'the demonstration account corrects nothing');
     assert(p.errors.length === 0, p.errors.join('\n'));
     await p.context().close();
+  }],
+  ['over HTTPS the demonstration opens, its season read from the service by the page core', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'troka-e2e-tls-'));
+    let secure;
+    try {
+      execFileSync(certificateTool, [dir, '127.0.0.1']);
+      secure = await startServer(troka, ['--tls-cert', join(dir, 'server.pem'), '--tls-key', join(dir, 'server-key.pem')]);
+      assert(secure.url.startsWith('https://'), 'printed address ' + secure.url);
+      // The browser is not the subject here: it takes the test authority's certificate as is.
+      const p = await page(secure.url, '/', undefined, { ignoreHTTPSErrors: true });
+      await p.waitForSelector('#welcome-screen');
+      await splashGone(p);
+      await p.getByRole('button', { name: 'Voir la démo' }).click();
+      await p.waitForSelector('#fm-bottom-nav', { timeout: 15000 });
+      await p.evaluate(() => window.troka.send('nav-go', { target: 'history-view' }));
+      await p.waitForFunction(() => document.querySelectorAll('.season-match').length === 12, null, { timeout: 15000 });
+      assert(p.errors.length === 0, p.errors.join('\n'));
+      await p.context().close();
+    } finally {
+      if (secure) await secure.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
   }],
   ['the welcome screen fits a phone', async () => {
     const p = await page(server.url, '/', { width: 390, height: 844 });
