@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 #include <random>
+#include <set>
 
 #include "base/log.h"
 #include "cloud/cloud_service.h"
@@ -577,6 +578,61 @@ TEST_F(ClubAdminServiceTest, PrivateMemberFieldsReachOnlyTheMemberAndTheStaff) {
   EXPECT_NE(face.body.dump().find("BC Test"), std::string::npos);
   EXPECT_EQ(function("clubPresentation", {{"clubId", "nope"}}, "").status, 404);
   EXPECT_EQ(function("clubPresentation", {{"clubId", "../x"}}, "").status, 400);
+}
+
+// A player reads the announcements meant for him only: not one addressed to the staff or to
+// other players, not a convocation that leaves him out, not one scheduled for later. The staff
+// read them all; a read, a listing and a query agree.
+TEST_F(ClubAdminServiceTest, APlayerSeesOnlyTheAnnouncementsForHim) {
+  const std::string root = "clubs/c1/teams/seniors/app/messages/announcements/";
+  const std::int64_t later = 4102444800000;  // 2100
+  const std::map<std::string, Json> kAnnouncements = {
+      {"all", {{"title", "Tous"}, {"audience", {{"kind", "all"}}}}},
+      {"staff", {{"title", "Staff"}, {"audience", {{"kind", "staff"}}}}},
+      {"for7", {{"title", "Pour 7"}, {"audience", {{"kind", "custom"}, {"playerIds", {"7"}}}}}},
+      {"for8", {{"title", "Pour 8"}, {"audience", {{"kind", "custom"}, {"playerIds", {8}}}}}},
+      {"convoc8", {{"type", "convocation"}, {"matchInfo", {{"joueurIds", {"8"}}}}}},
+      {"convocAll", {{"type", "convocation"}, {"matchInfo", {{"opponent", "X"}}}}},
+      {"later", {{"title", "Plus tard"}, {"publishAt", later}}},
+  };
+  std::vector<Json> writes;
+  for (const auto& [id, fields] : kAnnouncements) writes.push_back(write(root + id, fields));
+  commitAsOperator(writes);
+
+  auto listed = [&](const std::string& who) {
+    const Reply r = send("GET", "/v1/projects/troka/databases/(default)/documents/" +
+                                    root.substr(0, root.size() - 1), "", tokens_.at(who));
+    std::set<std::string> ids;
+    for (const Json& d : r.body.value("documents", Json::array())) {
+      const std::string name = d["name"];
+      ids.insert(name.substr(name.rfind('/') + 1));
+    }
+    return ids;
+  };
+  auto queried = [&](const std::string& who) {
+    const Reply r = send("POST", "/v1/projects/troka/databases/(default)/documents/clubs/c1/teams/seniors/app/messages:runQuery",
+                         Json{{"structuredQuery", {{"from", {{{"collectionId", "announcements"}}}}}}}.dump(),
+                         tokens_.at(who));
+    std::set<std::string> ids;
+    for (const Json& row : r.body)
+      if (row.contains("document")) {
+        const std::string name = row["document"]["name"];
+        ids.insert(name.substr(name.rfind('/') + 1));
+      }
+    return ids;
+  };
+  const std::set<std::string> kFor7 = {"all", "for7", "convocAll"};
+  const std::set<std::string> kFor8 = {"all", "for8", "convoc8", "convocAll"};
+  EXPECT_EQ(listed("pla"), kFor7);
+  EXPECT_EQ(queried("pla"), kFor7);
+  EXPECT_EQ(listed("pl8"), kFor8);
+  EXPECT_EQ(listed("coa").size(), kAnnouncements.size());
+  EXPECT_EQ(queried("coa").size(), kAnnouncements.size());
+  for (const auto& [id, fields] : kAnnouncements) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(readStatus(root + id, "pla"), kFor7.count(id) ? 200 : 403);
+    EXPECT_EQ(readStatus(root + id, "coa"), 200);
+  }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <set>
 
 #include "cloud/tokens.h"
+#include "wire/announcement_audience.h"
 #include "wire/document_path.h"
 #include "wire/value.h"
+#include "wire/wire_values.h"
 #include "wire/writes.h"
 
 namespace troka::cloud {
@@ -57,17 +59,32 @@ Json DocumentService::encodeDocument(const Document& doc) const {
   return out;
 }
 
+const MemberFacts& DocumentService::ReaderView::factsIn(const std::string& clubId) {
+  auto known = facts_.find(clubId);
+  if (known == facts_.end())
+    known = facts_.emplace(clubId, service_.memberFacts(clubId, caller_.uid)).first;
+  return known->second;
+}
+
 bool DocumentService::ReaderView::redacts(const std::string& path) {
   const auto ids = memberDocumentIds(path);
   if (!ids || caller_.admin || ids->second == caller_.uid) return false;
-  auto known = staffIn_.find(ids->first);
-  if (known == staffIn_.end()) {
-    known = staffIn_
-                .emplace(ids->first, readsPrivateMemberFields(
-                                         service_.memberFacts(ids->first, caller_.uid)))
-                .first;
+  return !readsPrivateMemberFields(factsIn(ids->first));
+}
+
+bool DocumentService::ReaderView::hides(const Document& doc) {
+  if (caller_.admin) return false;
+  // clubs/{c}/teams/{t}/app/messages/announcements/{id}
+  const auto s = splitPath(doc.path);
+  if (!s || s->size() != 8 || (*s)[0] != "clubs" || (*s)[2] != "teams" || (*s)[4] != "app" ||
+      (*s)[5] != "messages" || (*s)[6] != "announcements") {
+    return false;
   }
-  return !known->second;
+  const MemberFacts& facts = factsIn((*s)[1]);
+  const std::string role = facts.teamRole((*s)[3]);
+  if (facts.clubAdmin() || role == "coach" || role == "admin") return false;
+  return !playerSeesAnnouncement(readAnnouncementAudience(fromWireFields(doc.fields)),
+                                 facts.teamPlayerId((*s)[3]), nowMicros() / 1000);
 }
 
 Json DocumentService::ReaderView::encode(const Document& doc) {
@@ -114,7 +131,9 @@ Result<Json> DocumentService::getDocument(const Caller& caller, const std::strin
     return makeError(ErrorCode::kNotFound,
                      "Document \"" + documentName(project_, path) + "\" not found.");
   }
-  return ReaderView(*this, caller).encode(**doc);
+  ReaderView view(*this, caller);
+  if (view.hides(**doc)) return denied();
+  return view.encode(**doc);
 }
 
 Result<Json> DocumentService::listDocuments(const Caller& caller, const std::string& collectionPath,
@@ -123,6 +142,8 @@ Result<Json> DocumentService::listDocuments(const Caller& caller, const std::str
   if (!mayRead(caller, collectionPath, true)) return denied();
   auto docs = engine_.listCollection(collectionPath);
   if (!docs) return docs.error();
+  ReaderView view(*this, caller);
+  std::erase_if(*docs, [&](const Document& doc) { return view.hides(doc); });
   std::sort(docs->begin(), docs->end(),
             [](const Document& a, const Document& b) { return comparePaths(a.path, b.path) < 0; });
   std::size_t start = 0;
@@ -136,7 +157,6 @@ Result<Json> DocumentService::listDocuments(const Caller& caller, const std::str
   const std::size_t size = pageSize <= 0 ? 300 : std::min(pageSize, 300);
   Json out = Json::object();
   Json list = Json::array();
-  ReaderView view(*this, caller);
   for (std::size_t i = start; i < docs->size() && i < start + size; ++i)
     list.push_back(view.encode((*docs)[i]));
   if (!list.empty()) out["documents"] = std::move(list);
@@ -299,6 +319,7 @@ Result<Json> DocumentService::batchGet(const Caller& caller, const Json& body) {
     auto doc = engine_.get(paths[i]);
     if (!doc) return doc.error();
     if (!mayRead(caller, paths[i], false, *doc ? &(*doc)->fields : nullptr)) return denied();
+    if (*doc && view.hides(**doc)) return denied();
     reads.emplace(paths[i], *doc ? (*doc)->updateTime : 0);
     Json item = *doc ? Json{{"found", view.encode(**doc)}}
                      : Json{{"missing", documentName(project_, paths[i])}};
@@ -444,6 +465,8 @@ Result<std::vector<Document>> DocumentService::queryDocuments(const Caller& call
   if (!mayRead(caller, query.collectionPath(), true, nullptr, &query)) return denied();
   auto docs = engine_.listCollection(query.collectionPath());
   if (!docs) return docs.error();
+  ReaderView view(*this, caller);
+  std::erase_if(*docs, [&](const Document& doc) { return view.hides(doc); });
   return evaluateQuery(query, std::move(*docs));
 }
 

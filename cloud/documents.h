@@ -79,19 +79,25 @@ class DocumentService {
   Json encodeDocument(const Document& doc) const;
 
   // The documents as one reader may see them: other members' private fields are left out of
-  // member documents unless he is staff of their club (withoutPrivateMemberFields). Holds what
-  // it learned of the reader for its own life: make one per request or per delivery round.
+  // member documents unless he is staff of their club (withoutPrivateMemberFields), and a player
+  // does not see the announcements that are not for him (playerSeesAnnouncement): reads refuse
+  // them, listings and listeners leave them out. Holds what it learned of the reader for its
+  // own life: make one per request or per delivery round.
   class ReaderView {
    public:
     ReaderView(DocumentService& service, const Caller& caller) : service_(service), caller_(caller) {}
     // Whether this reader gets `path` without its private fields.
     bool redacts(const std::string& path);
+    // Whether this reader does not see `doc` at all.
+    bool hides(const Document& doc);
     Json encode(const Document& doc);
 
    private:
+    const MemberFacts& factsIn(const std::string& clubId);
+
     DocumentService& service_;
     const Caller& caller_;
-    std::map<std::string, bool> staffIn_;  // club → reads private fields there
+    std::map<std::string, MemberFacts> facts_;  // club → the reader's facts there
   };
 
   // How long a write id's receipt answers repeats (microseconds): a day covers any client that

@@ -248,9 +248,15 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
             makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
       }
     }
+    // What this reader does not see stays out of his snapshot; a document target on one is refused.
+    DocumentService::ReaderView view(documents, connection.caller);
+    const std::size_t found = current->size();
+    std::erase_if(*current, [&](const Document& doc) { return view.hides(doc); });
+    if (!collection && current->size() != found) {
+      return fail(makeError(ErrorCode::kPermissionDenied, "Missing or insufficient permissions."));
+    }
     std::string snapshot;
     try {
-      DocumentService::ReaderView view(documents, connection.caller);
       if (resumeAfter && !(target.query && target.query->limit >= 0)) {
         snapshot = resumeSnapshot(target, *current, *resumeAfter, view);
       }
@@ -445,7 +451,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       };
       if (auto it = documentIndex.find(path); it != documentIndex.end()) {
         for (const TargetKey& key : it->second) {
-          if (Target* t = find(key)) offer(key, *t, doc.has_value());
+          if (Target* t = find(key)) offer(key, *t, doc && !viewOf(key).hides(*doc));
         }
       }
       const std::string collection = parentCollection(path);
@@ -461,7 +467,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
           if (t->query->limit >= 0) {
             rerun.insert(key);
           } else {
-            offer(key, *t, doc && queryMatches(*t->query, *doc));
+            offer(key, *t, doc && queryMatches(*t->query, *doc) && !viewOf(key).hides(*doc));
           }
         }
       }
@@ -473,6 +479,7 @@ struct ListenHub::Impl : std::enable_shared_from_this<Impl> {
       if (!t) continue;
       auto result = currentResult(*t);
       if (!result) continue;
+      std::erase_if(*result, [&](const Document& doc) { return viewOf(key).hides(doc); });
       isolate(key, [&] {
         std::map<std::string, const Document*> now;
         for (const Document& doc : *result) now[doc.path] = &doc;

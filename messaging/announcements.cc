@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "base/strings.h"
-#include "messaging/json_read.h"
+#include "wire/announcement_audience.h"
+#include "wire/plain_fields.h"
 #include "wire/message_limits.h"
 
 namespace troka::messaging {
@@ -67,13 +68,12 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
   a.content = textField(data, "content");
   if (const std::string kind = textField(data, "kind"); !kind.empty()) a.kind = kind;
   if (const std::string action = textField(data, "action"); !action.empty()) a.action = action;
-  if (data.is_object() && data.contains("audience") && data["audience"].is_object()) {
-    const Json& audience = data["audience"];
-    if (const std::string kind = textField(audience, "kind"); !kind.empty()) a.audience = kind;
-    a.audiencePlayerIds = idList(audience, "playerIds");
-  }
+  AnnouncementAudience audience = readAnnouncementAudience(data);
+  a.audience = std::move(audience.audience);
+  a.audiencePlayerIds = std::move(audience.audiencePlayerIds);
+  a.joueurIds = std::move(audience.joueurIds);
+  a.publishAt = audience.publishAt;
   a.dueAt = numberField(data, "dueAt");
-  a.publishAt = numberField(data, "publishAt");
   a.pinned = boolField(data, "pinned");
   if (data.is_object() && data.contains("attachments") && data["attachments"].is_array())
     a.attachmentCount = static_cast<int>(data["attachments"].size());
@@ -97,26 +97,25 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
   }
   if (data.is_object() && data.contains("matchInfo") && data["matchInfo"].is_object()) {
     const Json& match = data["matchInfo"];
-    a.joueurIds = idList(match, "joueurIds");
     a.opponent = textField(match, "opponent");
   }
-  if (a.joueurIds.empty()) a.joueurIds = idList(data, "joueurIds");
   return a;
 }
 
+namespace {
+
+AnnouncementAudience audienceOf(const Announcement& a) {
+  return {a.type, a.audience, a.audiencePlayerIds, a.joueurIds, a.publishAt};
+}
+
+}  // namespace
+
 bool scheduled(const Announcement& a, std::int64_t now) {
-  return a.publishAt && *a.publishAt > now;
+  return scheduledAfter(audienceOf(a), now);
 }
 
 bool visibleTo(const Announcement& a, const Viewer& viewer, std::int64_t now) {
-  if (viewer.staff) return true;
-  if (scheduled(a, now)) return false;
-  const std::string me = myPlayerKey(viewer);
-  if (a.type == "convocation")
-    return a.joueurIds.empty() || (!me.empty() && contains(a.joueurIds, me));
-  if (a.audience == "staff") return false;
-  if (a.audience == "custom") return !me.empty() && contains(a.audiencePlayerIds, me);
-  return true;
+  return viewer.staff || playerSeesAnnouncement(audienceOf(a), myPlayerKey(viewer), now);
 }
 
 bool readBy(const Announcement& a, const Viewer& viewer) {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/strings.h"
-#include "messaging/json_read.h"
+#include "wire/plain_fields.h"
 #include "wire/message_limits.h"
 
 namespace troka::messaging {

@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 
-namespace troka::messaging {
+namespace troka {
 
 std::string textField(const Json& doc, const char* name);
 bool boolField(const Json& doc, const char* name, bool fallback = false);
@@ -20,4 +20,4 @@ std::string idText(const Json& value);
 // The texts (and numbers, as text) of an array field.
 std::vector<std::string> idList(const Json& doc, const char* name);
 
-}  // namespace troka::messaging
+}  // namespace troka

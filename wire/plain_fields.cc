@@ -1,8 +1,8 @@
-#include "messaging/json_read.h"
+#include "wire/plain_fields.h"
 
 #include <cmath>
 
-namespace troka::messaging {
+namespace troka {
 
 std::string textField(const Json& doc, const char* name) {
   if (!doc.is_object()) return "";
@@ -57,4 +57,4 @@ std::vector<std::string> idList(const Json& doc, const char* name) {
   return out;
 }
 
-}  // namespace troka::messaging
+}  // namespace troka
