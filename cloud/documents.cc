@@ -73,7 +73,9 @@ bool DocumentService::ReaderView::redacts(const std::string& path) {
 }
 
 bool DocumentService::ReaderView::hides(const Document& doc) {
-  if (caller_.admin) return false;
+  // Asked for every change a listener is offered: most paths are told apart without splitting.
+  if (caller_.admin || doc.path.find("/app/messages/announcements/") == std::string::npos)
+    return false;
   // clubs/{c}/teams/{t}/app/messages/announcements/{id}
   const auto s = splitPath(doc.path);
   if (!s || s->size() != 8 || (*s)[0] != "clubs" || (*s)[2] != "teams" || (*s)[4] != "app" ||
