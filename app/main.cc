@@ -3,7 +3,6 @@
 //   troka web    the web host alone
 //   troka cloud  the cloud service alone (see cloud/cloud_command.h)
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -11,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_cloud.h"
 #include "app/flags.h"
 #include "app/subsystems.h"
 #include "base/log.h"
 #include "cloud/cloud_command.h"
 #include "cloud/cloud_service.h"
 #include "cloud/club_create.h"
-#include "core/club/builtin_clubs.h"
-#include "core/club/season.h"
 #include "core/sqlite_local_store.h"
-#include "match/demo_season.h"
 #include "net/http_client.h"
 #include "net/http_server.h"
 #include "web/web_host.h"
@@ -55,15 +52,6 @@ constexpr const char* kUsage =
     "      administrateur ; affiche le lien d'invitation et son jeton. Écrit directement dans\n"
     "      le dossier de données de troka serve (même pendant qu'il tourne), ou dans la base\n"
     "      PostgreSQL de --db (ou de TROKA_DATABASE_URL sans --data).\n";
-
-// The built-in demonstration clubs, as records for the cloud service's seeding.
-std::vector<Json> demoClubRecords() {
-  std::vector<Json> records;
-  for (const auto& [id, club] : TROKA_CLUBS()) {
-    if (club.isDemo) records.push_back(clubConfigToJson(club));
-  }
-  return records;
-}
 
 // A setting: the flag, else the environment variable, else the default.
 std::string setting(const Flags& flags, const std::string& flag, const char* env,
@@ -189,16 +177,9 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
         flags->get("app-url", anyAddress || port == 0 || host.find(':') != std::string::npos
                                   ? ""
                                   : scheme + host + ":" + std::to_string(port) + "/");
-    options.demo = cloud::DemoSettings{
+    options.demo = demoSettings(
         setting(*flags, "demo-email", "TROKA_DEMO_EMAIL", cloud::kDefaultDemoEmail),
-        setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword),
-        demoClubRecords()};
-    // The demonstration team has played part of the season under way.
-    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    options.demo->season = defaultSeason(calendarDate(nowMs));
-    options.demo->seasonMatches = match::demoSeasonMatches;
+        setting(*flags, "demo-password", "TROKA_DEMO_PASSWORD", cloud::kDefaultDemoPassword));
     std::filesystem::create_directories(options.dataDir, ec);
     auto opened = cloud::CloudService::open(options);
     if (!opened) {

@@ -1,6 +1,7 @@
 #include "cloud/cloud_service.h"
 
 #include <filesystem>
+#include <set>
 
 #include "base/log.h"
 #include "cloud/accounts.h"
@@ -14,6 +15,7 @@
 #include "cloud/functions_http.h"
 #include "cloud/invite_functions.h"
 #include "cloud/listen_hub.h"
+#include "cloud/local_club_function.h"
 #include "cloud/club_presentation_function.h"
 #include "cloud/message_functions.h"
 #include "cloud/my_account_functions.h"
@@ -87,6 +89,13 @@ class Service : public CloudService {
     }
     registerMyAccountFunctions(functions_, *engine_, memberLookup(), accounts_, storage_.get(),
                                options_.projectId + ".appspot.com");
+    if (options_.localClubCreation) {
+      std::set<std::string> reserved;
+      if (options_.demo) {
+        for (const Json& club : options_.demo->clubs) reserved.insert(club.value("clubId", ""));
+      }
+      registerLocalClubFunction(functions_, *engine_, reserved);
+    }
     hub_.start();
   }
 

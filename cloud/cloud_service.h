@@ -48,6 +48,10 @@ struct CloudOptions {
   bool synchronousCommits = true;
   // Stored files under one club's paths (photos, logos, sheets); 0: no bound.
   std::int64_t storageQuotaPerClub = 5LL << 30;
+  // This machine's own service (the desktop application's): also serves createLocalClub
+  // (local_club_function.h), which makes a club for anyone who asks from this machine. Never on a
+  // service other people reach.
+  bool localClubCreation = false;
   // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
   std::optional<DemoSettings> demo;
 };

@@ -22,6 +22,7 @@ struct Caller {
   std::string uid;  // empty when the request carried no valid token
   std::string email;
   bool admin = false;  // the operator's administrator token: bypasses the access rules
+  std::string remoteAddress;  // where the request came from, as the server saw it
   bool signedIn() const { return admin || !uid.empty(); }
 };
 

@@ -25,6 +25,7 @@ void registerFunctionRoutes(net::HttpServer& server, FunctionRegistry& registry,
         if (!body) return respond(fail(body.error()));
         auto caller = authenticate(request);
         if (!caller) return respond(fail(caller.error()));
+        caller->remoteAddress = request.remoteAddress;
         auto handler = registry.find(name);
         if (!handler)
           return respond(fail(makeError(ErrorCode::kNotFound, "Unknown function " + name + ".")));

@@ -68,6 +68,7 @@ class InvitesServiceTest : public testing::Test {
     options.adminToken = kOperator;
     options.demo = demo_;
     options.appUrl = "http://club.test/";
+    options.localClubCreation = localClubCreation_;
     auto opened = CloudService::open(options);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     service_ = std::move(*opened);
@@ -78,6 +79,7 @@ class InvitesServiceTest : public testing::Test {
     base_ = "http://127.0.0.1:" + std::to_string(*port);
     server_->start(4);
   }
+  bool localClubCreation_ = false;
   void stop() {
     if (service_) service_->shutdown();
     if (server_) server_->stop();
@@ -445,6 +447,33 @@ TEST_F(InvitesServiceTest, ClubCreateCommandThenAcceptTheLink) {
       commit({write("clubs/bc-lyon", {{"name", "BC Lyon"}, {"onboardingComplete", true}})}, boss)
           .status,
       200);
+}
+
+// The desktop's own service makes clubs for its user, each under its own id, and the person it
+// names joins as administrator through the usual invitation; a shared service has no such
+// function.
+TEST_F(InvitesServiceTest, OnlyTheDesktopsOwnServiceCreatesClubs) {
+  const Json request = {{"name", "Étoile Basket"}, {"email", "coach@club.test"}};
+  EXPECT_EQ(function("createLocalClub", request).status, 404);
+
+  stop();
+  localClubCreation_ = true;
+  start();
+  const Reply first = function("createLocalClub", request);
+  const Reply second = function("createLocalClub", request);
+  const Reply unnamed = function("createLocalClub", {{"name", " "}, {"email", "a@club.test"}});
+
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.body.value("clubId", ""), "etoile-basket");
+  EXPECT_EQ(second.body.value("clubId", ""), "etoile-basket-2");
+  EXPECT_EQ(unnamed.status, 400);
+  EXPECT_EQ(unnamed.body.value("error", ""), "Le nom du club est requis (--name).");
+  EXPECT_EQ(read("clubs/etoile-basket").value("name", ""), "Étoile Basket");
+  const std::string coach = signUp("coach@club.test");
+  const Reply joined = function(
+      "acceptInvite",
+      {{"clubId", "etoile-basket"}, {"inviteToken", first.body.value("inviteToken", "")}}, coach);
+  EXPECT_EQ(joined.body.value("role", ""), "admin") << joined.body.dump();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/core.h"
 #include "core/members/account_page.h"
 #include "core/members/members_page.h"
+#include "core/settings/server_setting.h"
 #include "core/members/staff_band.h"
 
 #include <cmath>
@@ -54,6 +55,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   palette_ = std::make_unique<CommandPalette>(*this);
   settingsHome_ = std::make_unique<SettingsHome>(*this);
   adopt(std::make_unique<MembersPage>(*this));
+  adopt(std::make_unique<ServerSetting>(*this));
   adopt(std::make_unique<AccountPage>(*this));
   adopt(std::make_unique<StaffBand>(*this));
   onAction("painted", [this](const PageEvent& e) {

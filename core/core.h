@@ -69,6 +69,9 @@ struct CoreSettings {
   bool setupPageAvailable = false;
   // The desktop shell's command bridge; null in the browser (not owned).
   ShellBridge* shellBridge = nullptr;
+  // The cloud service is this device's own (the desktop application's), which creates clubs for
+  // its user (function createLocalClub): "Créer mon club" opens a form here instead of a web page.
+  bool localClubCreation = false;
   // The shared demonstration account the "Voir la démo" entry signs in with.
   std::string demoEmail;
   std::string demoPassword;

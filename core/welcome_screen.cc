@@ -64,6 +64,7 @@ void WelcomeScreen::goTo(int slide, bool smooth) {
 }
 
 void WelcomeScreen::createClub() {
+  if (onCreateClub) return onCreateClub();
   const std::string& url = core_.settings().clubCreationUrl;
   if (!url.empty()) {
     core_.command("navigate", {{"url", url}, {"newTab", true}});

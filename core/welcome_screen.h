@@ -30,8 +30,10 @@ class WelcomeScreen {
   // they tell the user the feature is not available on this installation.
   std::function<void()> onLogin;
   std::function<void()> onDemo;
-  // "Créer mon club": opens the club-creation address when the installation has one, otherwise
+  // "Créer mon club": `onCreateClub` when set (the accounts module, on a device whose own service
+  // creates clubs), else the club-creation address when the installation has one, otherwise
   // explains how an administrator creates a club on a self-hosted service.
+  std::function<void()> onCreateClub;
   void createClub();
 
   void render(Html& html) const;

@@ -29,6 +29,8 @@ Accounts::Accounts(Core& core) : core_(core) {
   core.signInDecision = [this](Core&) { decide(); };
   core.welcome().onLogin = [this] { showAuthView(true); };
   core.welcome().onDemo = [this] { trokaWelcomeDemo(); };
+  if (core.settings().localClubCreation) core.welcome().onCreateClub = [this] { openLocalClubForm(); };
+  core.onAction("submitLocalClub", [this](const PageEvent& e) { submitLocalClub(e); });
   core.authSwitches.signOut = [this] {
     if (Cloud* cloud = core_.cloud()) cloud->signOut();
   };
@@ -64,6 +66,7 @@ Accounts::Accounts(Core& core) : core_(core) {
   });
   core.onAction("invite-back", [this](const PageEvent&) {
     invite_ = InviteStage::kNone;
+    localClub_ = false;
     core_.store().remove(kPendingInviteKey);
     core_.store().remove(kPendingInviteClubKey);
     core_.command("replaceUrl", {{"url", core_.host.path}});

@@ -114,9 +114,17 @@ class Accounts {
   bool startInvitation();
   void checkInvitation();
   void submitAdminSignup(const PageEvent& e);
-  void acceptCreatedAccount();
+  // Creates the account of the form's address, then joins the club with the invitation held;
+  // `joined` runs once joined, the form's error shows any failure.
+  void signUpAndJoin(const std::string& password, std::function<void()> joined);
+  void acceptCreatedAccount(std::function<void()> joined);
   void inviteFailed(const std::string& message);
   void showInviteError(const accounts::Message& message);
+
+  // "Créer mon club" on a device whose own service creates clubs (local_club_flow.cc): the
+  // invitation's account form with the club's name, then the usual staff sign-in.
+  void openLocalClubForm();
+  void submitLocalClub(const PageEvent& e);
 
   void renderAuthView(Html& h) const;
   void renderInvitation(Html& h) const;
@@ -142,6 +150,8 @@ class Accounts {
   InviteStage invite_ = InviteStage::kNone;
   std::string inviteToken_, inviteClub_, inviteEmail_, inviteRole_, inviteError_, signupEmail_;
   std::string signupPassword_;
+  bool localClub_ = false;  // the account form creates the club first
+  std::string localClubName_;
 };
 
 }  // namespace troka

@@ -83,16 +83,29 @@ void Accounts::renderInvitation(Html& h) const {
       break;
     case InviteStage::kForm:
     case InviteStage::kCreating: {
-      const accounts::Message label = accounts::roleLabel(inviteRole_);
-      const std::string role = core_._tkT(label.key, label.french);
-      h.element("p", {{"class", "invite-heading"}},
-                core_._tkT("x.caca9611", "Invitation {role}", Json{{"role", role}}));
-      h.element("h1", {{"class", "auth-title"}}, core_._tkT("x.828be0d3", "Créer votre compte"));
-      h.element("p", {{"class", "invite-text"}},
-                core_._tkT("x.08d2562c", "Vous rejoignez ce club en tant que {role}.", Json{{"role", role}}));
       const bool busy = invite_ == InviteStage::kCreating;
+      if (localClub_) {
+        h.element("h1", {{"class", "auth-title"}}, core_._tkT("home.createClub", "Créer mon club"));
+        h.element("p", {{"class", "invite-text"}},
+                  core_._tkT("x.501b7146",
+                             "Votre club et ses données restent sur cet ordinateur. Vous en serez "
+                             "l'administrateur."));
+      } else {
+        const accounts::Message label = accounts::roleLabel(inviteRole_);
+        const std::string role = core_._tkT(label.key, label.french);
+        h.element("p", {{"class", "invite-heading"}},
+                  core_._tkT("x.caca9611", "Invitation {role}", Json{{"role", role}}));
+        h.element("h1", {{"class", "auth-title"}}, core_._tkT("x.828be0d3", "Créer votre compte"));
+        h.element("p", {{"class", "invite-text"}},
+                  core_._tkT("x.08d2562c", "Vous rejoignez ce club en tant que {role}.", Json{{"role", role}}));
+      }
       h.open("form", {{"id", "invite-form"}, {"class", "auth-form"}, Attr::when("novalidate", true),
-                      {"data-action", "submitAdminSignup"}});
+                      {"data-action", localClub_ ? "submitLocalClub" : "submitAdminSignup"}});
+      if (localClub_) {
+        h.element("label", {{"for", "invite-club-name"}}, core_._tkT("x.aa40e08a", "Nom du club"));
+        h.empty("input", {{"id", "invite-club-name"}, {"name", "clubName"}, {"type", "text"},
+                          {"value", localClubName_}, {"autocomplete", "organization"}});
+      }
       h.element("label", {{"for", "invite-email"}}, core_._tkT("x.0d01e2e8", "E-mail"));
       h.empty("input", {{"id", "invite-email"}, {"name", "email"}, {"type", "email"},
                         {"value", signupEmail_}, {"autocomplete", "username"}});
@@ -108,9 +121,15 @@ void Accounts::renderInvitation(Html& h) const {
                 inviteError_);
       h.element("button", {{"id", "invite-submit"}, {"type", "submit"}, {"class", "btn-primary"},
                            Attr::when("disabled", busy)},
-                busy ? core_._tkT("x.1488d01b", "Création en cours…")
-                     : core_._tkT("ui.createAccount", "Créer mon compte"));
+                busy       ? core_._tkT("x.1488d01b", "Création en cours…")
+                : localClub_ ? core_._tkT("home.createClub", "Créer mon club")
+                             : core_._tkT("ui.createAccount", "Créer mon compte"));
       h.close("form");
+      if (localClub_) {
+        h.element("button", {{"id", "invite-back"}, {"type", "button"}, {"class", "auth-link"},
+                             {"data-action", "invite-back"}, Attr::when("disabled", busy)},
+                  core_._tkT("x.ca5f444e", "← Retour"));
+      }
       break;
     }
     case InviteStage::kDone:

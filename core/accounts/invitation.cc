@@ -54,4 +54,8 @@ Message roleLabel(const std::string& role) {
   return {"ui.coach", "Coach"};
 }
 
+std::string serverMessage(const std::string& message, const std::string& fallback) {
+  return message.empty() || message.rfind("HTTP ", 0) == 0 ? fallback : message;
+}
+
 }  // namespace troka::accounts

@@ -27,6 +27,10 @@ std::optional<Message> inviteSubmitError(const std::string& status);
 std::optional<Message> signupFormError(const std::string& email, const std::string& password,
                                        const std::string& confirmation);
 
+// What a failed server function says to the user: the service's own French message, or
+// `fallback` when the failure carries none (only an HTTP status, or the network).
+std::string serverMessage(const std::string& message, const std::string& fallback);
+
 // The label of an invited role ("Administrateur", "Coach", "Joueur").
 Message roleLabel(const std::string& role);
 

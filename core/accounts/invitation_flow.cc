@@ -106,7 +106,7 @@ void Accounts::submitAdminSignup(const PageEvent& e) {
   // The invitation may have been used or have expired since the form opened.
   cloud->callFunction(
       "checkInvite", {{"clubId", inviteClub_}, {"inviteToken", inviteToken_}},
-      [this, cloud](Result<Json> reply) {
+      [this](Result<Json> reply) {
         if (!reply || !reply->is_object()) {
           return inviteFailed(core_._tkT("x.30de66e3", "Erreur lors de la vérification du lien."));
         }
@@ -115,31 +115,38 @@ void Accounts::submitAdminSignup(const PageEvent& e) {
         }
         inviteRole_ = reply->value("role", inviteRole_);
         const std::string password = std::exchange(signupPassword_, std::string());
-        cloud->signUp(signupEmail_, password, [this](Result<AuthUser> user) {
-          if (!user) {
-            if (user.error().reason == "auth/email-already-in-use") {
-              return inviteFailed(core_._tkT("x.21ee94de", "Cette adresse email est déjà utilisée."));
-            }
-            return inviteFailed(
-                core_._tkT("x.06f7e06e", "Erreur lors de la création du compte. Réessayez."));
-          }
-          acceptCreatedAccount();
+        signUpAndJoin(password, [this] {
+          // The person signs in on their own afterwards, as the success panel says.
+          core_.cloud()->signOut();
+          invite_ = InviteStage::kDone;
         });
       });
 }
 
-void Accounts::acceptCreatedAccount() {
+void Accounts::signUpAndJoin(const std::string& password, std::function<void()> joined) {
+  core_.cloud()->signUp(signupEmail_, password, [this, joined](Result<AuthUser> user) {
+    if (!user) {
+      if (user.error().reason == "auth/email-already-in-use") {
+        return inviteFailed(core_._tkT("x.21ee94de", "Cette adresse email est déjà utilisée."));
+      }
+      return inviteFailed(
+          core_._tkT("x.06f7e06e", "Erreur lors de la création du compte. Réessayez."));
+    }
+    acceptCreatedAccount(joined);
+  });
+}
+
+void Accounts::acceptCreatedAccount(std::function<void()> joined) {
   Cloud* cloud = core_.cloud();
-  cloud->getIdToken(true, [this, cloud](Result<std::string>) {
+  cloud->getIdToken(true, [this, cloud, joined](Result<std::string>) {
     cloud->callFunction(
         "acceptInvite", {{"clubId", inviteClub_}, {"inviteToken", inviteToken_}},
-        [this, cloud](Result<Json> reply) {
+        [this, cloud, joined](Result<Json> reply) {
           if (!reply) {
             // Nothing was joined: remove the account just made, so a retry can reuse the address.
-            const std::string shown =
-                reply.error().message.empty() || reply.error().message.rfind("HTTP ", 0) == 0
-                    ? core_._tkT("x.e343edf6", "Échec de la création du compte. Réessayez.")
-                    : reply.error().message;
+            const std::string shown = serverMessage(
+                reply.error().message,
+                core_._tkT("x.e343edf6", "Échec de la création du compte. Réessayez."));
             log::warn("accounts", "acceptInvite refusé : " + reply.error().message);
             cloud->deleteUser([this, shown](Status deleted) {
               if (!deleted.ok()) log::warn("accounts", "compte non supprimé : " + deleted.error().message);
@@ -150,9 +157,7 @@ void Accounts::acceptCreatedAccount() {
           core_.store().remove(kPendingInviteKey);
           core_.store().remove(kPendingInviteClubKey);
           rememberClubOnThisHost(core_, inviteClub_);
-          // The person signs in on their own afterwards, as the success panel says.
-          cloud->signOut();
-          invite_ = InviteStage::kDone;
+          joined();
         });
   });
 }

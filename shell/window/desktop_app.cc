@@ -4,14 +4,19 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
 
+#include "app/local_cloud.h"
 #include "base/embedded.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "cloud/demo_data.h"
+#include "core/cloud/server_address.h"
 #include "core/sqlite_local_store.h"
 #include "net/http_client.h"
 #include "pageAssets.h"
@@ -38,6 +43,8 @@ constexpr const char* kEntryUrl = "troka://troka.localhost/index.html";
 
 struct Shell {
   CoreSettings coreSettings;
+  // This computer's own cloud service, when no club server is set; outlives the page's core.
+  std::unique_ptr<app::LocalCloud> localCloud;
   std::unique_ptr<LocalStore> store;
   std::shared_ptr<SqliteLocalDatabase> localDb;
   std::unique_ptr<PageHost> host;
@@ -240,6 +247,63 @@ void createMainWindow(Shell& shell) {
   gtk_widget_show_all(shell.window);
 }
 
+// With --test-hooks the window tests drive the page through standard input, one line at a time:
+// a page message ({"t":"ev",…}) goes to the page's core as if the page had sent it, and
+// "dump FILE" writes the markup the page holds now into FILE.
+void driveFromStandardInput(Shell& shell) {
+  GIOChannel* input = g_io_channel_unix_new(STDIN_FILENO);
+  g_io_add_watch(
+      input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
+      [](GIOChannel* channel, GIOCondition, gpointer data) -> gboolean {
+        auto* s = static_cast<Shell*>(data);
+        gchar* line = nullptr;
+        if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) !=
+            G_IO_STATUS_NORMAL) {
+          return G_SOURCE_REMOVE;
+        }
+        std::string text = line;
+        g_free(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text.rfind("dump ", 0) == 0) {
+          std::ofstream out(text.substr(5), std::ios::binary);
+          if (Core* core = s->host->core()) out << core->pageHtml("troka-root");
+        } else if (!text.empty()) {
+          s->host->receive(text);
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      &shell);
+  g_io_channel_unref(input);
+}
+
+// The club's cloud service: TROKA_CLOUD_URL, else the "Serveur du club" setting, else this
+// computer's own service in `dataDir`/cloud, with the demonstration as troka serve seeds it.
+// An own service that cannot start leaves the application without a cloud: it starts and says so
+// in its log.
+void chooseCloud(Shell& shell, const std::string& dataDir) {
+  shell.coreSettings.demoEmail = cloud::kDefaultDemoEmail;
+  shell.coreSettings.demoPassword = cloud::kDefaultDemoPassword;
+  if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL"); cloudUrl && *cloudUrl) {
+    shell.coreSettings.cloudUrl = cloudUrl;
+    return;
+  }
+  const std::string stored = shell.store->get(kCloudServerKey).value_or("");
+  if (auto server = parseServerAddress(stored); server && !server->empty()) {
+    shell.coreSettings.cloudUrl = *server;
+    return;
+  }
+  auto local = app::LocalCloud::start(
+      {dataDir + "/cloud", shell.coreSettings.demoEmail, shell.coreSettings.demoPassword});
+  if (!local) {
+    log::error("shell", local.error().message);
+    return;
+  }
+  shell.localCloud = std::move(*local);
+  shell.coreSettings.cloudUrl = shell.localCloud->url();
+  shell.coreSettings.localClubCreation = true;
+  log::info("shell", "service cloud local sur " + shell.coreSettings.cloudUrl);
+}
+
 std::string userDataDir() {
   return (std::filesystem::path(g_get_user_data_dir()) / "troka").string();
 }
@@ -272,8 +336,10 @@ int runDesktop(int argc, char** argv) {
   shell.coreSettings.install = installSubsystems;
   shell.coreSettings.setupPageAvailable = true;
   shell.coreSettings.version = build::kVersion;
-  // The club's cloud service (TROKA_CLOUD_URL); its offline cache lives beside the local store.
-  if (const char* cloudUrl = std::getenv("TROKA_CLOUD_URL")) shell.coreSettings.cloudUrl = cloudUrl;
+  shell.coreSettings.testHooks =
+      std::find(shell.argv.begin(), shell.argv.end(), "--test-hooks") != shell.argv.end();
+  // The club's cloud service; its offline cache lives beside the local store.
+  chooseCloud(shell, dataDir);
   // A club that signs that service's certificate itself names its authority (TROKA_CA_FILE).
   // Unreadable, the service stays refused: the shell starts and says why.
   if (const char* caFile = std::getenv("TROKA_CA_FILE"); caFile && *caFile) {
@@ -295,10 +361,12 @@ int runDesktop(int argc, char** argv) {
   log::info("shell",
             "fenêtre main ouverte (" + std::string(kEntryUrl) + "), données dans " + dataDir);
   startUpdateCheck(shell);
+  if (shell.coreSettings.testHooks) driveFromStandardInput(shell);
 
   gtk_main();
   shell.runner.reset();  // waits for a running command; its answer is dropped with the core
   shell.host.reset();
+  shell.localCloud.reset();
   return 0;
 }
 

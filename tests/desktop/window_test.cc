@@ -27,11 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 
-// Starts `argv` with its standard output and error in `logPath`; keeps `keepFd` open in the child.
-pid_t start(const std::vector<std::string>& argv, const std::string& logPath, int keepFd = -1) {
+// Starts `argv` with its standard output and error in `logPath`; keeps `keepFd` open in the child,
+// and reads its standard input from `inputFd` when given.
+pid_t start(const std::vector<std::string>& argv, const std::string& logPath, int keepFd = -1,
+            int inputFd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(log, STDOUT_FILENO);
     dup2(log, STDERR_FILENO);
     if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
@@ -102,6 +105,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (driver_ >= 0) close(driver_);
     stop(app_);
     if (releases_) releases_->stop();
     stop(xvfb_);
@@ -168,7 +172,50 @@ class WindowTest : public ::testing::Test {
     return installed;
   }
 
+  // Starts troka-desktop with its test hooks, driven through its standard input (see
+  // driveFromStandardInput in the shell); waits for its welcome screen unless `signedIn`.
+  void startDriven(bool signedIn = false) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    app_ = start({TROKA_DESKTOP_BINARY, "--test-hooks"}, (dir_ / "shell.log").string(), -1, fds[0]);
+    close(fds[0]);
+    driver_ = fds[1];
+    if (signedIn) return;
+    ASSERT_TRUE(waitForLog({"[shell] écran d'accueil affiché"}, std::chrono::seconds(90)))
+        << readFile(dir_ / "shell.log");
+  }
+  void quit() {
+    close(driver_);
+    driver_ = -1;
+    stop(app_);
+    app_ = -1;
+  }
+  // A page event, as the page sends it when the user acts on an element with `action`.
+  void act(const std::string& action, const Json& args = Json::object(),
+           const std::string& kind = "click") {
+    const std::string line =
+        Json{{"t", "ev"}, {"kind", kind}, {"action", action}, {"args", args}}.dump() + "\n";
+    ASSERT_EQ(write(driver_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+  // Waits until the page's markup holds `text`; answers the markup seen last.
+  std::string waitForPage(const std::string& text, std::chrono::seconds limit) {
+    const fs::path dump = dir_ / "page.html";
+    const auto deadline = steady_clock::now() + limit;
+    std::string page;
+    while (steady_clock::now() < deadline) {
+      const std::string line = "dump " + dump.string() + "\n";
+      if (write(driver_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      page = readFile(dump);
+      if (page.find(text) != std::string::npos) return page;
+    }
+    ADD_FAILURE() << "« " << text << " » absent de la page :\n"
+                  << page.substr(0, 3000) << "\n" << readFile(dir_ / "shell.log");
+    return page;
+  }
+
   fs::path dir_;
+  int driver_ = -1;
   pid_t xvfb_ = -1;
   pid_t app_ = -1;
   std::unique_ptr<net::HttpServer> releases_;
@@ -251,6 +298,55 @@ TEST_F(WindowTest, BadlySignedUpdateExplainsAndKeepsTheProgram) {
   EXPECT_EQ(waitpid(app_, nullptr, WNOHANG), 0) << "the program should keep running";
   EXPECT_TRUE(readFile(installed) == readFile(TROKA_DESKTOP_BINARY));
   EXPECT_EQ(std::distance(fs::directory_iterator(installed.parent_path()), {}), 1);
+}
+
+// With a fresh home folder and no club server set, the application runs its own service: the
+// demonstration opens, and a club created here keeps what its administrator typed across a
+// restart.
+TEST_F(WindowTest, WithoutAServerTheDemonstrationOpens) {
+  startDriven();
+
+  act("trokaWelcomeDemo");
+
+  waitForPage("fm-app-shell", std::chrono::seconds(60));
+  EXPECT_NE(readFile(dir_ / "shell.log").find("[shell] service cloud local sur http://127.0.0.1:"),
+            std::string::npos);
+}
+
+TEST_F(WindowTest, AClubCreatedHereKeepsItsPlayersAcrossRestarts) {
+  startDriven();
+
+  act("trokaWelcomeCreate");
+  waitForPage("invite-club-name", std::chrono::seconds(20));
+  act("submitLocalClub",
+      {{"clubName", "Étoile du Plateau"}, {"email", "coach@plateau.test"},
+       {"password", "secret-plateau"}, {"confirm", "secret-plateau"}},
+      "submit");
+  waitForPage("Lancer mon club", std::chrono::seconds(60));
+  for (const auto& [field, value] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"name", "Étoile du Plateau"}, {"shortName", "EDP"}, {"category", "Seniors"},
+           {"season", "2025-26"}}) {
+    act("setup-field", {{"field", field}, {"value", value}}, "input");
+  }
+  act("setup-row-add");
+  for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
+           {"number", "7"}, {"firstName", "Léa"}, {"lastName", "Martinez"}}) {
+    act("setup-row-field", {{"row", "0"}, {"field", field}, {"value", value}}, "input");
+  }
+  act("setup-launch");
+  waitForPage("id=\"setup-success\"", std::chrono::seconds(30));
+  act("setup-open-app");
+  waitForPage("fm-app-shell", std::chrono::seconds(60));
+  act("nav-go", {{"target", "players-view"}});
+  waitForPage("Martinez", std::chrono::seconds(30));
+  quit();
+
+  startDriven(/*signedIn=*/true);
+  waitForPage("fm-app-shell", std::chrono::seconds(60));
+  act("nav-go", {{"target", "players-view"}});
+
+  waitForPage("Martinez", std::chrono::seconds(30));
 }
 
 }  // namespace
