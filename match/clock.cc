@@ -241,6 +241,16 @@ ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId) {
   return reply;
 }
 
+ConsoleReply oppEnters(MatchState& state, int inId) {
+  ConsoleReply reply;
+  OppPlayer* in = findOppPlayer(state, inId);
+  if (!in || in->onCourt() || oppOnCourtIds(state).size() >= 5) return reply;
+  in->status = "court";
+  reply.changed = true;
+  reply.pauseClock = state.opts.chronoPause.sub;
+  return reply;
+}
+
 int stintLength(const MatchState& state, const Stint& stint) { return stintLength(state.opts, stint); }
 
 int stintLength(const MatchOpts& opts, const Stint& stint) {

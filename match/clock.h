@@ -87,6 +87,9 @@ ConsoleReply confirmOppSubs(MatchState& state, const EventContext& ctx, const st
                             const std::vector<int>& ins);
 // The film cards' quick swap of two opponents: no record and no undo step.
 ConsoleReply swapOppPlayers(MatchState& state, int outId, int inId);
+// A film opponent from the bench straight onto the court while fewer than five are on it: no
+// record and no undo step.
+ConsoleReply oppEnters(MatchState& state, int inId);
 
 // The seconds a stint lasted, from its start and end clocks across periods (the rest of the start
 // period, every full period between, the part of the end period played), else its ticked

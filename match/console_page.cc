@@ -70,11 +70,13 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
     openView([&](MatchState& st, const EventContext&) { return match::selectPlayer(st, *id); });
   });
   on("match-deselect", [this](const PageEvent&) {
+    courtPopup_ = false;
     if (MatchState* s = live_.state()) match::deselectPlayer(*s);
   });
   on("match-court-tap", [this](const PageEvent& e) {
     const auto x = percentArg(e, "x"), y = percentArg(e, "y");
     if (!x || !y) return;
+    courtPopup_ = false;  // the shot is placed: the result is asked next
     record([&](MatchState& s, const EventContext& ctx) { return match::handleCourtClick(s, ctx, *x, *y); });
   });
   on("match-shot-result", [this](const PageEvent& e) {
@@ -130,6 +132,19 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   });
   on("match-placement-skip", [this](const PageEvent&) {
     if (MatchState* s = live_.state()) s->flow.placement.reset();
+  });
+  // The pop-up court: opened for the selected player's shot; closing it skips a shot's placement.
+  on("match-court-open", [this](const PageEvent&) {
+    const MatchState* s = live_.state();
+    if (!s->selectedPlayerId) core_.showToast(core_._tkT("alert.pickPlayerFirst", match::kPickPlayerFirst), "warning");
+    else courtPopup_ = true;
+  });
+  on("match-court-close", [this](const PageEvent&) {
+    courtPopup_ = false;
+    if (MatchState* s = live_.state()) {
+      s->flow.placement.reset();
+      s->flow.selectedOppId.reset();
+    }
   });
 
   // ---- team buttons ----
@@ -314,11 +329,18 @@ ConsolePage::ConsolePage(Core& core, LiveMatch& live) : core_(core), live_(live)
   });
   core_.onAction("match-viewport", [this](const PageEvent& e) {
     const auto width = e.args.is_object() ? e.args.value("width", Json()) : Json();
-    if (width.is_number() && width.get<double>() > 0 && width.get<double>() < 100000)
-      live_.setViewportWidth(static_cast<int>(width.get<double>()));
+    if (!width.is_number() || !(width.get<double>() > 0 && width.get<double>() < 100000)) return;
+    const bool wasWide = live_.viewportWidth() >= 768;
+    live_.setViewportWidth(static_cast<int>(width.get<double>()));
+    // Crossing 768 px changes the console's layout: the court pops up or comes back in place.
+    if (wasWide != (live_.viewportWidth() >= 768) && live_.state()) {
+      tabChanged_ = true;
+      invalidateConsole();
+    }
   });
   wirePlayByPlay();
   wireGameContext();
+  wireFilmCards();
   wireEnd();
 }
 
@@ -336,7 +358,7 @@ void ConsolePage::on(const std::string& action, std::function<void(const PageEve
 void ConsolePage::invalidateConsole() {
   if (core_.nav().currentView() != "game-view") return;
   live_.drawClockNow();  // what changed is drawn with the clock as it is now
-  for (const char* id : {"match-systems", "match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog"})
+  for (const char* id : {"match-systems", "match-score", "match-tabs", "match-history", "match-pbp", "match-cards", "action-panel", "match-court", "match-dialog", "opp-cards"})
     core_.invalidate(id);
   if (const match::MatchState* s = live_.state())
     for (int id : match::onCourtIds(*s)) {
@@ -414,6 +436,7 @@ void ConsolePage::key(const std::string& k) {
       {"o", "OREB"}, {"d", "DREB"}, {"i", "STL"}, {"b", "BLK"}, {"p", "TOV"}, {"x", "PF"}};
   if (k == "s") {
     if (!s->selectedPlayerId) core_.showToast(core_._tkT("alert.pickPlayerFirst", match::kPickPlayerFirst), "warning");
+    else if (popupCourt(*s)) courtPopup_ = true;
     else core_.command("hook", {{"name", "scrollIntoView"}, {"selector", "#court-svg"}});
     return;
   }
@@ -433,6 +456,8 @@ void ConsolePage::escape() {
   auto& f = s->flow;
   if (regulator_ || periodPicker_ || substitutions_) {
     regulator_ = periodPicker_ = substitutions_ = false;
+  } else if (courtPopup_ && !f.shot) {
+    courtPopup_ = false;
   } else if (f.assist) {
     record([&](MatchState& st, const EventContext& ctx) { return match::confirmScoreWithAssist(st, ctx, std::nullopt); });
   } else if (f.foul) {

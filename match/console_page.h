@@ -57,6 +57,14 @@ class ConsolePage {
   std::string sideName(const match::MatchState& s, bool us) const;
   std::string playerLabel(const match::MatchState& s, int id) const;
   bool oppButtonsLayout(const match::MatchState& s) const;
+  // Whether the court opens over the console rather than sitting in it: below 768 px, and in the
+  // opponent-buttons layout whose column it gives up.
+  bool popupCourt(const match::MatchState& s) const;
+  // Whether the pop-up court is open: asked for, or something waits for a position on it.
+  bool courtOpen(const match::MatchState& s) const;
+  // The film console's opponent cards (console_film_page.cc, console_film_view.cc).
+  void wireFilmCards();
+  void renderFilmOppCards(Html& h, const match::MatchState& s) const;
 
   // Undo, redo and the play-by-play (console_pbp_page.cc, console_pbp_view.cc).
   void wirePlayByPlay();
@@ -97,6 +105,9 @@ class ConsolePage {
   OppSystemsStore oppSystems_;
   std::optional<std::string> renamingSystem_;  // the opponent system being renamed
   bool endView_ = false;
+  bool courtPopup_ = false;  // the pop-up court was opened for a shot
+  // The opponent chosen for a swap on the film cards, and whether he goes in (true) or out.
+  std::optional<std::pair<int, bool>> oppSwap_;
   std::string endChoice_;  // the end view's choice: "save" | "close" | "" (none yet)
 };
 

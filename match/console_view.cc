@@ -49,6 +49,14 @@ bool ConsolePage::oppButtonsLayout(const MatchState& s) const {
   return s.opts.console.rightPanel == "oppButtons" && live_.viewportWidth() >= 768;
 }
 
+bool ConsolePage::popupCourt(const MatchState& s) const {
+  return live_.viewportWidth() < 768 || oppButtonsLayout(s);
+}
+
+bool ConsolePage::courtOpen(const MatchState& s) const {
+  return courtPopup_ || s.flow.placement || s.flow.andOne || s.flow.selectedOppId;
+}
+
 std::string ConsolePage::keymap() const {
   Json map = Json::object();
   for (const char* k : {" ", "s", "o", "d", "i", "b", "p", "x", "f", "r", "q", "z", "y", "1", "2", "3", "4", "5", "Escape"})
@@ -235,8 +243,14 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
     if (const MatchState* s = live_.state()) renderCourtBox(h, *s);
     else h.open("div", {{"id", "match-court"}}).close("div");
   });
-  if (!oppRight) {
-  h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
+  if (match::oppIndividual(s)) {
+    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
+    core_.slot(h, "opp-cards", "div", [this](Html& h) {
+      if (const MatchState* s = live_.state()) renderFilmOppCards(h, *s);
+      else h.open("div", {{"id", "opp-cards"}}).close("div");
+    });
+  } else if (!oppRight) {
+    h.element("h3", {{"class", "match-col-title"}}, sideName(s, false));
     renderOppGrid(h, s);
   }
   renderTeamButtons(h, s, false);
@@ -247,7 +261,23 @@ void ConsolePage::renderActionTab(Html& h, const MatchState& s) const {
 // The shot chart and what it waits for: the and-one basket, a shot to place.
 void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
   const bool courtActive = s.selectedPlayerId || s.flow.andOne || s.flow.placement || s.flow.selectedOppId;
-  h.open("div", {{"id", "match-court"}, {"class", courtActive ? "match-court is-active" : "match-court"}});
+  const bool popup = popupCourt(s);
+  if (popup && !courtOpen(s)) {
+    h.open("div", {{"id", "match-court"}, {"class", "match-court is-popup-closed"}}).close("div");
+    return;
+  }
+  h.open("div", {{"id", "match-court"},
+                 {"class", std::string(courtActive ? "match-court is-active" : "match-court") + (popup ? " is-popup" : "")},
+                 {"role", popup ? std::optional<std::string_view>("dialog") : std::nullopt},
+                 {"aria-label", popup ? std::optional<std::string_view>(core_._tkT("live.shotChart", "Shoot chart")) : std::nullopt}});
+  if (popup) {
+    h.open("div", {{"class", "court-popup-bar"}});
+    if (s.selectedPlayerId && !s.flow.placement && !s.flow.andOne)
+      h.element("span", {{"class", "court-popup-who"}}, playerLabel(s, *s.selectedPlayerId));
+    if (!s.flow.andOne)
+      button(h, "btn btn-ghost btn-small", "match-court-close", Json::object(), core_._tkT("common.close", "Fermer"));
+    h.close("div");
+  }
   if (s.flow.andOne) h.element("p", {{"class", "match-prompt"}}, core_._tkT("x.2f48b21a", match::kAndOnePrompt));
   if (s.flow.placement) {
     h.open("p", {{"class", "match-prompt"}})
@@ -350,6 +380,10 @@ void ConsolePage::renderPanel(Html& h, const MatchState& s) const {
       {"BLK", {"CTR", core_._tkT("stat.blk", "Contre")}},
       {"TOV", {"BP", core_._tkT("stat.tov", "Balle perdue")}},
       {"PF", {"FAUTE", core_._tkT("stat.foul", "Faute")}}};
+  if (popupCourt(s)) {
+    button(h, "btn-action is-shot", "match-court-open", Json::object(), core_._tkT("match.shot", "TIR"),
+           core_._tkT("match.shotOnCourt", "Placer un tir sur le terrain"), !on);
+  }
   for (const auto& [type, texts] : actions) {
     button(h, "btn-action", "match-stat", {{"type", type}}, texts.first, texts.second, !on);
   }

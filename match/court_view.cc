@@ -47,11 +47,7 @@ void mark(Html& h, double x, double y, bool made, bool opponent, const std::stri
   }
 }
 
-}  // namespace
-
-void renderCourt(Html& h, const CourtLabels& labels) {
-  h.open("svg", {{"id", "court-svg"}, {"class", "court-svg"}, {"viewBox", "0 0 500 310"},
-                 {"role", "img"}, {"aria-label", labels.title}, {"data-court", ""}});
+void courtLines(Html& h) {
   // Lines: the boundary, the lane, the free-throw circle, the rim and the 6.75 m line (the circle
   // of radius 225 the classification uses, joined straight to the baseline).
   shape(h, "rect", {{"class", "court-line"}, {"x", "1"}, {"y", "1"}, {"width", "498"}, {"height", "308"}});
@@ -60,6 +56,50 @@ void renderCourt(Html& h, const CourtLabels& labels) {
   shape(h, "circle", {{"class", "court-rim"}, {"cx", "250"}, {"cy", "50"}, {"r", "8"}});
   shape(h, "line", {{"class", "court-line"}, {"x1", "220"}, {"y1", "38"}, {"x2", "280"}, {"y2", "38"}});
   shape(h, "path", {{"class", "court-line court-three"}, {"d", "M25 1 L25 50 A225 225 0 0 0 475 50 L475 1"}});
+}
+
+}  // namespace
+
+void renderCourt(Html& h, const CourtLabels& labels) {
+  h.open("svg", {{"id", "court-svg"}, {"class", "court-svg"}, {"viewBox", "0 0 500 310"},
+                 {"role", "img"}, {"aria-label", labels.title}, {"data-court", ""}});
+  courtLines(h);
+  h.close("svg");
+}
+
+void renderShotChart(Html& h, const std::vector<stats::LocatedShot>& shots, bool opponent,
+                     const std::string& title) {
+  h.open("svg", {{"class", "court-svg shot-chart"}, {"viewBox", "0 0 500 310"}, {"role", "img"},
+                 {"aria-label", title}});
+  courtLines(h);
+  for (const stats::LocatedShot& s : shots) mark(h, s.x, s.y, s.made, opponent, "shot-mark");
+  h.close("svg");
+}
+
+void renderZoneMap(Html& h, const std::vector<stats::ZoneCount>& counts, const std::vector<std::string>& labels,
+                   const std::string& title) {
+  h.open("svg", {{"class", "court-svg zone-map"}, {"viewBox", "0 0 500 310"}, {"role", "img"},
+                 {"aria-label", title}});
+  courtLines(h);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const stats::ZoneCount& c = counts[i];
+    const double w = c.zone->compact ? 30 : 48, ht = c.zone->compact ? 26 : 30;
+    const std::string band = stats::accuracyBand(c.made, c.attempts);
+    h.open("g", {{"class", "zone-label is-" + band}});
+    h.element("title", {}, i < labels.size() ? labels[i] : c.zone->label);
+    shape(h, "rect", {{"x", num(c.zone->labelX - w / 2)}, {"y", num(c.zone->labelY - ht / 2)},
+                     {"width", num(w)}, {"height", num(ht)}, {"rx", "6"}});
+    if (c.attempts > 0) {
+      char pct[16];
+      std::snprintf(pct, sizeof pct, "%.0f%%", 100.0 * c.made / c.attempts);
+      h.element("text", {{"x", num(c.zone->labelX)}, {"y", num(c.zone->labelY - 2)}},
+                std::to_string(c.made) + "/" + std::to_string(c.attempts));
+      h.element("text", {{"x", num(c.zone->labelX)}, {"y", num(c.zone->labelY + 10)}, {"class", "zone-pct"}}, pct);
+    } else {
+      h.element("text", {{"x", num(c.zone->labelX)}, {"y", num(c.zone->labelY + 4)}}, "—");
+    }
+    h.close("g");
+  }
   h.close("svg");
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/html.h"
 #include "match/match_state.h"
+#include "stats/shot_zones.h"
 
 namespace troka::match {
 
@@ -14,6 +15,15 @@ struct CourtLabels {
 
 // The drawing (`#court-svg`, what a tap lands on): the lines only.
 void renderCourt(Html& h, const CourtLabels& labels);
+
+// A finished chart of one side's located shots: the lines and the marks in one drawing.
+void renderShotChart(Html& h, const std::vector<stats::LocatedShot>& shots, bool opponent,
+                     const std::string& title);
+
+// The zones of the court, each with its made/attempted and rounded percentage ("—" without a
+// shot), tinted by accuracy. `labels` are the zones' translated names, in map order.
+void renderZoneMap(Html& h, const std::vector<stats::ZoneCount>& counts, const std::vector<std::string>& labels,
+                   const std::string& title);
 
 // The recorded shots that carry a position, oldest first, in layers of kMarksPerLayer laid over
 // the drawing: our shots as circles (made filled, missed crossed), the opponent's as diamonds. A

@@ -24,17 +24,6 @@ namespace {
 
 std::string idText(const Json& match) { return stats::matchIdText(match); }
 
-stats::BoxRow boxRow(const Json& p) {
-  stats::BoxRow row;
-  const Json id = p.value("id", Json());
-  row.id = id.is_number() ? static_cast<int>(id.get<double>()) : 0;
-  const Json name = p.value("name", Json());
-  row.name = name.is_string() ? name.get<std::string>() : "";
-  row.stats = stats::readCounters(p.value("stats", Json())).value_or(stats::Counters{});
-  row.onCourt = p.value("status", Json()) == "court";
-  return row;
-}
-
 }  // namespace
 
 DetailsPage::DetailsPage(Core& core) : core_(core) {
@@ -213,7 +202,7 @@ std::vector<stats::BoxRow> DetailsPage::shownRows(const Json& match) const {
   const Json lines = stats::quarterLines(match, period_);
   for (const Json& p : lines) {
     if (!p.is_object()) continue;
-    stats::BoxRow row = boxRow(p);
+    stats::BoxRow row = stats::boxRowOf(p);
     const stats::Counters& c = row.stats;
     const bool kept = period_ == 0 ? stats::appearance::inBoxScore(stats::MatchRow{row.onCourt ? "court" : "bench", c})
                                    : c.pts > 0 || c.ast > 0 || c.oreb > 0 || c.dreb > 0 || c.pa2 > 0 || c.pa3 > 0 ||

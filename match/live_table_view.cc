@@ -1,5 +1,4 @@
-// The console's "stats" tab (the live statistics table) and "analyse" tab (the running match's
-// summary).
+// The console's "stats" tab: the live statistics table.
 
 #include <cstdio>
 
@@ -25,13 +24,6 @@ std::string made(int m, int a) { return std::to_string(m) + "/" + std::to_string
 std::string oneDecimal(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
-std::string percent(int m, int a) {
-  if (a <= 0) return "—";
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%.0f%%", 100.0 * m / a);
   return buf;
 }
 
@@ -107,46 +99,6 @@ void ConsolePage::renderTable(Html& h, const MatchState& s) const {
   cells(h, total, false, false);
   h.close("tr");
   h.close("tbody").close("table").close("div");
-}
-
-void ConsolePage::renderAnalysis(Html& h, const MatchState& s) const {
-  StatLine us;
-  for (const match::MatchPlayer& p : s.roster) us += p.stats;
-  if (s.filmState.usTeam) {
-    const match::TeamTotals& t = *s.filmState.usTeam;
-    us += StatLine{t.pts, t.pm2, t.pa2, t.pm3, t.pa3, t.ftm, t.fta, t.ast, t.oreb, t.dreb, t.tov, t.stl, t.blk, t.pf, t.fd};
-  }
-  us.oreb += s.filmState.teamUs.oreb, us.dreb += s.filmState.teamUs.dreb, us.tov += s.filmState.teamUs.tov;
-  match::TeamTotals opp = s.filmState.opp.value_or(match::TeamTotals{});
-  opp.oreb += s.filmState.teamOpp.oreb, opp.dreb += s.filmState.teamOpp.dreb, opp.tov += s.filmState.teamOpp.tov;
-  h.open("div", {{"id", "live-analysis"}, {"class", "live-analysis"}});
-  h.element("h3", {}, core_._tkT("match.summary", "Sommaire"));
-  h.open("table", {{"class", "live-table live-compare"}});
-  h.open("thead").open("tr").element("th", {}, "")
-      .element("th", {{"scope", "col"}}, sideName(s, true))
-      .element("th", {{"scope", "col"}}, sideName(s, false))
-      .close("tr").close("thead").open("tbody");
-  const auto row = [&](const std::string& label, const std::string& a, const std::string& b) {
-    h.open("tr").element("th", {{"scope", "row"}}, label).element("td", {}, a).element("td", {}, b).close("tr");
-  };
-  row(core_._tkT("match.points", "Points"), std::to_string(s.scoreUs), std::to_string(s.scoreOpp));
-  row("2P", made(us.pm2, us.pa2) + " · " + percent(us.pm2, us.pa2), made(opp.pm2, opp.pa2) + " · " + percent(opp.pm2, opp.pa2));
-  row("3P", made(us.pm3, us.pa3) + " · " + percent(us.pm3, us.pa3), made(opp.pm3, opp.pa3) + " · " + percent(opp.pm3, opp.pa3));
-  row("LF", made(us.ftm, us.fta) + " · " + percent(us.ftm, us.fta), made(opp.ftm, opp.fta) + " · " + percent(opp.ftm, opp.fta));
-  row(core_._tkT("match.rebounds", "Rebonds (RO/RD)"),
-      std::to_string(us.oreb + us.dreb) + " (" + std::to_string(us.oreb) + "/" + std::to_string(us.dreb) + ")",
-      std::to_string(opp.oreb + opp.dreb) + " (" + std::to_string(opp.oreb) + "/" + std::to_string(opp.dreb) + ")");
-  row(core_._tkT("stat.tov", "Balle perdue"), std::to_string(us.tov), std::to_string(opp.tov));
-  row(core_._tkT("stat.stl", "Interception"), std::to_string(us.stl), std::to_string(opp.stl));
-  row(core_._tkT("stat.fouls", "Fautes"), std::to_string(s.foulsZOLT), std::to_string(s.foulsOpp));
-  h.close("tbody").close("table");
-  if (!s.filmState.opp && !s.filmState.teamOpp.any()) {
-    h.element("p", {{"class", "match-help"}},
-              core_._tkT("match.noOppStats",
-                         "Aucune stat adverse saisie. Utilise les boutons du scoreboard adverse (+1/+2/+3, RO, "
-                         "RD, INT, CTR, BP, F)."));
-  }
-  h.close("div");
 }
 
 }  // namespace troka

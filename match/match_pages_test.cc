@@ -11,6 +11,7 @@
 #include "core/dialogs.h"
 #include "core/nav/navigation.h"
 #include "match/live_match.h"
+#include "match/console_test_support.h"
 #include "match/match_test_support.h"
 #include "match/opp_systems_store.h"
 #include "roster/roster.h"
@@ -20,24 +21,7 @@ namespace {
 
 using testing_support::TestCore;
 
-struct Console {
-  Console() : t({}, installSubsystems) {
-    t.hello();
-    t.core->shell().fmBoot();
-    t.core->CLUB_CONFIG.clubId = "c1";
-    t.core->currentUserRole = "coach";
-    Json roster = Json::array();
-    for (int id : {4, 5, 6, 7, 8, 9, 10})
-      roster.push_back({{"id", id}, {"name", id == 9 ? "<b>Zoé</b> Martin" : "Joueur " + std::to_string(id)}});
-    t.core->find<Roster>()->baseRoster = roster;
-  }
-  // Squad 4..10, starters 4..8.
-  void setUp() { testing_support::setUpMatch(t, {4, 5, 6, 7, 8}, {9, 10}, "Élan <Béarnais>"); }
-  match::MatchState& state() { return *t.core->find<LiveMatch>()->state(); }
-  const match::StatLine& line(int id) { return match::findPlayer(state(), id)->stats; }
-  std::string page() { return t.html("#troka-root"); }
-  TestCore t;
-};
+using Console = testing_support::ConsoleApp;
 
 TEST(MatchConsolePageTest, SetupStartsTheMatchOnTheConsole) {
   Console c;

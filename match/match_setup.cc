@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "match/console.h"
 #include "match/match_json.h"
 
 namespace troka::match {
@@ -229,6 +230,8 @@ StartedMatch startMatch(const StartInput& input) {
   for (const OppRosterEntry& e : state.oppRoster) {
     if (e.starter) state.filmState.oppStarters.push_back(e.id);
   }
+  // The film console records the opponents one by one: each number gets its line.
+  if (state.filmMode()) syncOppPlayers(state);
 
   state.matchSquad = input.setup.matchSquad;
   state.selectedStarters = input.setup.selectedStarters;

@@ -49,7 +49,10 @@ SetupPage::SetupPage(Core& core, LiveMatch& live, OppNameBookStore& names)
     : core_(core), live_(live), names_(names) {
   core_.nav().setViewRenderer("setup-view", [this](Html& h, const ViewEntry&) { render(h); });
   // Opening the setup starts a fresh form; the opponent chosen stays only for a planned match.
-  core_.nav().onPrepare("setup-view", [this](const ViewEntry&) { reset(); });
+  core_.nav().onPrepare("setup-view", [this](const ViewEntry& entry) {
+    reset();
+    film_ = entry.route.mode == "film";  // "Analyse vidéo": the match is scored from its film
+  });
 
   core_.onAction("match-setup-toggle", [this](const PageEvent& e) {
     if (auto id = intArg(e, "id")) togglePlayer(*id);
@@ -173,6 +176,7 @@ void SetupPage::startMatch(bool confirmed) {
   input.oppRoster = selectedOpp();
   input.opts = live_.loadOptions();
   input.nowMs = core_.scheduler().now();
+  input.film = film_;
   match::StartedMatch started = match::startMatch(input);
   if (!dateTime_.empty()) started.state.extra["matchDateTime"] = dateTime_;
   if (!live_.start(std::move(started))) return;

@@ -48,6 +48,7 @@ class SetupPage : public MatchSetupEntry {
   match::NameMap setupNames_;
   std::string opponent_, location_ = "Domicile", dateTime_, matchType_ = "Championnat";
   bool namesOpen_ = false;
+  bool film_ = false;  // the setup of a match scored from its film
 };
 
 }  // namespace troka

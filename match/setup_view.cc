@@ -30,7 +30,8 @@ void choice(Html& h, const std::string& id, const std::string& field, const std:
 void SetupPage::render(Html& h) const {
   h.open("section", {{"id", "setup-view-content"}, {"class", "match-setup"}});
   h.open("div", {{"class", "match-setup-head"}})
-      .element("h2", {}, core_._tkT("nav.liveMatch", "Match en direct"))
+      .element("h2", {}, film_ ? core_._tkT("nav.videoAnalysis", "Analyse vidéo")
+                               : core_._tkT("nav.liveMatch", "Match en direct"))
       .element("button", {{"id", "match-options-btn"}, {"class", "btn btn-ghost"},
                           {"data-action", "match-options-open"}},
                core_._tkT("h.96e0cf67", "Options du match"))

@@ -1,5 +1,7 @@
 #include "stats/box_score.h"
 
+#include <cmath>
+
 #include "stats/display.h"
 #include "stats/evaluation.h"
 #include "stats/rates.h"
@@ -101,6 +103,18 @@ bool teamRowShown(const TeamBucket& team) { return team.oreb != 0 || team.dreb !
 std::string boxRowLabel(const BoxRow& row) {
   if (row.label) return *row.label;
   return std::string(row.onCourt ? "● " : "") + "#" + std::to_string(row.id) + " " + firstWord(row.name);
+}
+
+BoxRow boxRowOf(const Json& p) {
+  BoxRow row;
+  if (!p.is_object()) return row;
+  const Json id = p.value("id", Json());
+  row.id = id.is_number() && std::fabs(id.get<double>()) < 1e6 ? static_cast<int>(id.get<double>()) : 0;
+  const Json name = p.value("name", Json());
+  row.name = name.is_string() ? name.get<std::string>() : "";
+  row.stats = readCounters(p.value("stats", Json())).value_or(Counters{});
+  row.onCourt = p.value("status", Json()) == "court";
+  return row;
 }
 
 BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side, std::vector<std::string> columns,

@@ -77,4 +77,7 @@ BoxTable boxScoreTable(const std::vector<BoxRow>& rows, const std::string& side,
 // of the name.
 std::string boxRowLabel(const BoxRow& row);
 
+// A row of a match record's `stats` list: number, name, counters, on court at the end.
+BoxRow boxRowOf(const Json& row);
+
 }  // namespace troka::stats

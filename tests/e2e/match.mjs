@@ -35,7 +35,7 @@ export async function tapButton(p, name, within = 'body') {
 // A new club whose coach builds the roster (#4..#10) on his computer, then on the courtside tablet
 // (its own browser) sets up a match against `club.opponent` (#4..#8 starting, #9 and #10 on the
 // bench) and starts it, declining the tutorial. Answers the tablet's page on the console.
-export async function startTabletMatch({ page, server, troka }, club) {
+export async function startTabletMatch({ page, server, troka }, club, device = TABLET) {
   const clubId = club.id;
   const out = execFileSync(troka, ['club', 'create', '--set-up-done', '--id', clubId, '--name', club.name,
     '--admin-email', club.email, '--data', server.dataDir, '--base-url', server.url]).toString();
@@ -51,7 +51,7 @@ export async function startTabletMatch({ page, server, troka }, club) {
   await desk.context().close();
 
   // The tablet is another device: its own browser, signed in there.
-  const p = await page(server.url, '/', ...TABLET);
+  const p = await page(server.url, '/', ...device);
   await signInThroughForm(p, server.url, club.email, PASSWORD, 'staff');
   await p.evaluate(() => window.troka.send('nav-go', { target: 'setup-view' }));
   await p.waitForSelector('#setup-roster .setup-player');
@@ -72,7 +72,7 @@ export async function startTabletMatch({ page, server, troka }, club) {
   for (const n of [11, 12]) await p.locator('#opp-numbers-grid').getByRole('button', { name: `#${n}`, exact: true }).tap();
   await p.waitForSelector('#start-match-btn:not([disabled])');
   await p.locator('#start-match-btn').tap();
-  await p.waitForSelector('#court-svg');
+  await p.waitForSelector('[data-match-console]');
   await expectText(p, '.score-team.is-opp .score-name', club.opponent.toUpperCase());
   // A first match offers the console's tutorial; this coach declines.
   await p.waitForSelector('#custom-confirm-text:has-text("Tutoriel interactif")', { timeout: 5000 });
@@ -170,6 +170,33 @@ export function matchTests({ page, server, troka, shots }) {
       assert((await p.textContent('#live-table')).includes('Hugo'), 'names shown');
       assert(!(await p.innerHTML('#live-table')).includes('<b>Blanc'), 'a name was not escaped');
       if (shots) await p.screenshot({ path: `${shots}/console-table-1024.png` });
+
+      // The analysis: the running match read as a finished one.
+      await p.getByRole('tab', { name: 'Analyse' }).tap();
+      await p.waitForSelector('#la-collectif');
+      assert((await p.textContent('#la-compositions')).includes('#4 #5 #6 #7 #8'), 'the starting five');
+      assert((await p.textContent('#la-tirs')).includes('Sous le cercle'), 'the basket zone');
+      assert((await p.textContent('#la-connexions')).includes('#5'), 'the passer');
+      if (shots) await p.screenshot({ path: `${shots}/console-analysis-1024.png`, fullPage: true });
+      assert(p.errors.length === 0, p.errors.join('\n'));
+      await p.context().close();
+    }],
+    ['on a phone the court pops up for the shot and closes for its result', async () => {
+      const p = await startTabletMatch({ page, server, troka },
+        { id: 'pumas', name: 'Les Pumas', email: 'coach@pumas.fr', opponent: 'Les Ours' },
+        [{ width: 390, height: 844 }, { hasTouch: true, isMobile: true }]);
+      await p.waitForSelector('#match-court.is-popup-closed', { state: 'attached' });
+      await p.locator('.court-card[data-player="4"] .court-card-main').tap();
+      await p.waitForSelector('.court-card.is-selected[data-player="4"]');
+      await tapButton(p, 'Placer un tir sur le terrain', '#action-panel');
+      await p.waitForSelector('#match-court.is-popup #court-svg');
+      if (shots) await p.screenshot({ path: `${shots}/console-court-popup-390.png` });
+      await tapCourt(p, 50, 30);
+      await p.waitForSelector('#shot-result-modal:has-text("Tir à 2P détecté")');
+      await p.waitForSelector('#match-court.is-popup-closed', { state: 'attached' });
+      await tapButton(p, 'MARQUÉ', '#shot-result-modal');
+      await p.locator('#assist-modal').getByRole('button', { name: /^#5 / }).tap();
+      await expectText(p, '#score-us', '2');
       assert(p.errors.length === 0, p.errors.join('\n'));
       await p.context().close();
     }],
