@@ -17,6 +17,7 @@
 #include "cloud/cloud_command.h"
 #include "cloud/cloud_service.h"
 #include "cloud/club_create.h"
+#include "cloud/club_import_code.h"
 #include "core/sqlite_local_store.h"
 #include "net/http_client.h"
 #include "net/http_server.h"
@@ -61,9 +62,26 @@ std::string setting(const Flags& flags, const std::string& flag, const char* env
   return fallback;
 }
 
+int runClubImportCode(const std::vector<std::string>& args) {
+  std::string error;
+  auto flags = Flags::parse(args, {"email", "data", "db"}, {"help"}, &error);
+  if (!flags || flags->has("help")) {
+    (flags ? std::cout : std::cerr) << (flags ? "" : error + "\n") << kUsage;
+    return flags ? 0 : 2;
+  }
+  cloud::ImportCodeOptions options;
+  options.email = flags->get("email");
+  options.dataDir = flags->get("data", defaultDataDir());
+  options.databaseUrl =
+      flags->has("data") ? flags->get("db") : setting(*flags, "db", "TROKA_DATABASE_URL", "");
+  return cloud::runClubImportCode(options, std::cout, std::cerr);
+}
+
 int runClub(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "import-code") return runClubImportCode({args.begin() + 1, args.end()});
   if (args.empty() || args[0] != "create") {
-    std::cerr << "Sous-commande attendue : troka club create …\n" << kUsage;
+    std::cerr << "Sous-commande attendue : troka club create … ou troka club import-code …\n"
+              << kUsage;
     return 2;
   }
   std::string error;

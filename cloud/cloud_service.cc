@@ -7,6 +7,8 @@
 #include "cloud/accounts.h"
 #include "cloud/accounts_http.h"
 #include "cloud/club_admin_functions.h"
+#include "cloud/club_import_functions.h"
+#include "cloud/club_move.h"
 #include "cloud/demo_seed.h"
 #include "cloud/documents.h"
 #include "cloud/documents_http.h"
@@ -95,7 +97,13 @@ class Service : public CloudService {
         for (const Json& club : options_.demo->clubs) reserved.insert(club.value("clubId", ""));
       }
       registerLocalClubFunction(functions_, *engine_, reserved);
+      moves_ = std::make_unique<ClubMoves>(*engine_, storage_.get(),
+                                           options_.projectId + ".appspot.com");
+      moves_->registerFunctions(functions_, memberLookup());
     }
+    registerClubImportFunctions(
+        functions_, *engine_, storage_.get(),
+        ClubImportSettings{options_.projectId + ".appspot.com", options_.maxDocumentBytes});
     hub_.start();
   }
 
@@ -148,6 +156,7 @@ class Service : public CloudService {
   }
 
   void shutdown() override {
+    moves_.reset();  // waits for a move under way: it reads the engine
     hub_.stop();
     engine_->close();
   }
@@ -197,6 +206,7 @@ class Service : public CloudService {
   FunctionRegistry functions_;
   ListenHub hub_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<ClubMoves> moves_;  // this machine's own service only
 };
 
 }  // namespace

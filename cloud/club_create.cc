@@ -38,27 +38,37 @@ Result<CreatedClub> createClub(Engine& engine, const NewClub& request,
   return created;
 }
 
+Result<std::unique_ptr<Engine>> openOperatorStore(const std::string& dataDir,
+                                                  const std::string& databaseUrl) {
+  Result<std::unique_ptr<Engine>> engine = makeError(ErrorCode::kInternal, "");
+  if (!databaseUrl.empty()) {
+    engine = openPostgresEngine(databaseUrl);
+  } else {
+    const std::filesystem::path store = std::filesystem::path(dataDir) / "cloud";
+    std::error_code ec;
+    std::filesystem::create_directories(store, ec);
+    if (ec) {
+      return makeError(ErrorCode::kUnavailable,
+                       "Impossible de créer le dossier " + store.string() + " : " + ec.message());
+    }
+    engine = openSqliteEngine(store.string());
+  }
+  if (!engine) {
+    return makeError(engine.error().code,
+                     "Base de données inaccessible : " + engine.error().message);
+  }
+  return engine;
+}
+
 int runClubCreate(const ClubCommandOptions& options, std::ostream& out, std::ostream& err) {
   // Check before opening (and maybe creating) a store.
   if (auto checked = checkNewClub(options.club, options.reservedIds); !checked) {
     err << checked.error().message << "\n";
     return 1;
   }
-  Result<std::unique_ptr<Engine>> engine = makeError(ErrorCode::kInternal, "");
-  if (!options.databaseUrl.empty()) {
-    engine = openPostgresEngine(options.databaseUrl);
-  } else {
-    const std::filesystem::path store = std::filesystem::path(options.dataDir) / "cloud";
-    std::error_code ec;
-    std::filesystem::create_directories(store, ec);
-    if (ec) {
-      err << "Impossible de créer le dossier " << store.string() << " : " << ec.message() << "\n";
-      return 1;
-    }
-    engine = openSqliteEngine(store.string());
-  }
+  auto engine = openOperatorStore(options.dataDir, options.databaseUrl);
   if (!engine) {
-    err << "Base de données inaccessible : " << engine.error().message << "\n";
+    err << engine.error().message << "\n";
     return 1;
   }
   auto created = createClub(**engine, options.club, options.reservedIds, systemMicros());

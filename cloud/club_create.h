@@ -11,6 +11,7 @@
 // written when the club already exists or a field is wrong; every message is in French.
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -39,6 +40,11 @@ struct ClubCommandOptions {
   std::string baseUrl = "http://127.0.0.1:8080/";
   std::set<std::string> reservedIds;
 };
+
+// The store of a data folder ({dataDir}/cloud, created when missing) or PostgreSQL at
+// `databaseUrl` when set, for the operator's commands. kUnavailable with a French message.
+Result<std::unique_ptr<Engine>> openOperatorStore(const std::string& dataDir,
+                                                  const std::string& databaseUrl);
 
 // Runs the command; answers the process exit code (0 done, 1 refused or failed).
 int runClubCreate(const ClubCommandOptions& options, std::ostream& out, std::ostream& err);

@@ -227,7 +227,25 @@ Result<std::optional<StoredObject>> Storage::find(const std::string& bucket,
   auto doc = engine_.get(recordPath(objectKey(bucket, path)));
   if (!doc) return doc.error();
   if (!*doc) return std::optional<StoredObject>();
-  const Json r = Json::parse((*doc)->fields["record"].value("stringValue", "{}"), nullptr, false);
+  return std::optional<StoredObject>(objectFromRecord(**doc));
+}
+
+Result<std::vector<StoredObject>> Storage::clubObjects(const std::string& club) {
+  auto records = engine_.listCollection("__storage__/objects");
+  if (!records) return records.error();
+  std::vector<StoredObject> objects;
+  for (const Document& doc : *records) {
+    StoredObject object = objectFromRecord(doc);
+    if (!club.empty() && clubOfObjectPath(object.path) == club) objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+StoredObject Storage::objectFromRecord(const Document& doc) {
+  const Json record = doc.fields.value("record", Json::object());
+  Json r = Json::parse(record.is_object() ? record.value("stringValue", "{}") : "{}", nullptr,
+                       false);
+  if (!r.is_object()) r = Json::object();
   StoredObject o;
   o.bucket = r.value("bucket", "");
   o.path = r.value("path", "");
@@ -238,7 +256,7 @@ Result<std::optional<StoredObject>> Storage::find(const std::string& bucket,
   o.created = r.value("created", std::int64_t{0});
   o.updated = r.value("updated", std::int64_t{0});
   o.md5 = r.value("md5", "");
-  return std::optional<StoredObject>(o);
+  return o;
 }
 
 Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject object,

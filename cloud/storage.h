@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -77,6 +78,8 @@ class Storage {
                                                     const std::string& path,
                                                     const std::string& token);
   Status remove(const Caller& caller, const std::string& bucket, const std::string& path);
+  // Every object whose path names `club` (the club's files, whoever uploaded them).
+  Result<std::vector<StoredObject>> clubObjects(const std::string& club);
 
   // Resumable uploads, shared by the platform-style protocol and tus. A session lives in the
   // folder (bytes so far + its description), so it survives a restart.
@@ -97,6 +100,7 @@ class Storage {
   Status cancelUpload(const Caller& caller, const std::string& id);
 
  private:
+  static StoredObject objectFromRecord(const Document& record);
   Result<std::optional<StoredObject>> find(const std::string& bucket, const std::string& path);
   Result<StoredObject> commitObject(const Caller& caller, StoredObject object,
                                     const std::string& fromFile);

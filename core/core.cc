@@ -1,6 +1,7 @@
 #include "core/core.h"
 #include "core/members/account_page.h"
 #include "core/members/members_page.h"
+#include "core/settings/club_move_setting.h"
 #include "core/settings/server_setting.h"
 #include "core/members/staff_band.h"
 
@@ -56,6 +57,7 @@ Core::Core(Scheduler& scheduler, LocalStore& store, CoreSettings settings)
   settingsHome_ = std::make_unique<SettingsHome>(*this);
   adopt(std::make_unique<MembersPage>(*this));
   adopt(std::make_unique<ServerSetting>(*this));
+  adopt(std::make_unique<ClubMoveSetting>(*this));
   adopt(std::make_unique<AccountPage>(*this));
   adopt(std::make_unique<StaffBand>(*this));
   onAction("painted", [this](const PageEvent& e) {
