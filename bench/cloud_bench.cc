@@ -6,6 +6,10 @@
 //                            checks, rules, engine, change log), in process, synchronous commits
 //   HttpCommit/sync/threads  the same commit through the HTTP API on loopback, keep-alive
 //                            clients, with the service's synchronous commits on (1) or off (0)
+//   PostgresCommit/threads   one-document commits straight to the PostgreSQL engine, synchronous
+//                            commits (TROKA_PG_STATE names the state file of
+//                            scripts/pg-test-server.sh; skipped without it): from 16 threads the
+//                            commits share transactions, so writes per second grow with threads
 //   FanOut1000               one write delivered to 1,000 listeners of that document (manual
 //                            time: from the commit to the last delivery)
 // The writes-per-second counters are comparable at the same sync value: with synchronous
@@ -24,7 +28,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 
@@ -238,6 +244,45 @@ BENCHMARK(HttpCommit)
     ->Threads(4)
     ->Threads(16)
     ->UseRealTime();
+
+std::unique_ptr<Engine> gPostgres;
+
+void PostgresCommit(benchmark::State& state) {
+  const char* stateFile = std::getenv("TROKA_PG_STATE");
+  if (!stateFile) {
+    state.SkipWithError("TROKA_PG_STATE not set: no PostgreSQL server to measure");
+    return;
+  }
+  if (state.thread_index() == 0) {
+    log::setQuiet(true);
+    std::ifstream in(stateFile);
+    std::string url;
+    std::getline(in, url);
+    auto engine = openPostgresEngine(url, true);
+    if (engine) gPostgres = std::move(*engine);
+  }
+  for (auto _ : state) {
+    if (!gPostgres) {
+      state.SkipWithError("PostgreSQL unreachable");
+      break;
+    }
+    const std::string path = "clubs/c/teams/t/app/history/matches/pg" + std::to_string(gNextDocument++);
+    auto r = gPostgres->commit({path}, [&](const CurrentDocuments&, std::int64_t) {
+      return Result<std::vector<Mutation>>(std::vector<Mutation>{{path, Json{{"n", 1}}, 0}});
+    });
+    if (!r) {
+      state.SkipWithError(r.error().message.c_str());
+      break;
+    }
+  }
+  state.counters["writes_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (state.thread_index() == 0 && gPostgres) {
+    gPostgres->close();
+    gPostgres.reset();
+  }
+}
+BENCHMARK(PostgresCommit)->Threads(1)->Threads(16)->UseRealTime();
 
 // Counts deliveries and notes when the last expected one arrived.
 class CountingSocket : public net::WebSocketConnection {

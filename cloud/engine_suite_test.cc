@@ -181,6 +181,43 @@ TEST_P(EngineSuite, ConcurrentWritersAreSerialised) {
   }
 }
 
+// Commits arriving together share a transaction; one refused among them costs only itself.
+TEST_P(EngineSuite, ARefusedCommitAmongConcurrentOnesLeavesTheOthersStored) {
+  constexpr int kThreads = 8, kEach = 15;
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string path = "batch/" + std::to_string(t) + "-" + std::to_string(i);
+        const bool refused = (t + i) % 3 == 0;
+        auto r = engine_->commit({path}, [&](const CurrentDocuments&, std::int64_t) -> Result<std::vector<Mutation>> {
+          if (refused) return makeError(ErrorCode::kFailedPrecondition, "refused on purpose");
+          if (i % 5 == 4) throw std::runtime_error("bug in a caller");
+          return std::vector<Mutation>{{path, Json{{"t", t}, {"i", i}}, 0}};
+        });
+        const bool thrown = !refused && i % 5 == 4;
+        if (r.ok() == (refused || thrown)) ++wrong;
+        if (refused && !r.ok() && r.error().code != ErrorCode::kFailedPrecondition) ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0) << "each commit answers its own outcome";
+  int stored = 0;
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i) {
+      const bool kept = (t + i) % 3 != 0 && i % 5 != 4;
+      auto doc = engine_->get("batch/" + std::to_string(t) + "-" + std::to_string(i));
+      ASSERT_TRUE(doc.ok());
+      EXPECT_EQ(doc->has_value(), kept) << t << "-" << i;
+      stored += kept;
+    }
+  auto changes = engine_->changesAfter(0, 1000);
+  ASSERT_TRUE(changes.ok());
+  EXPECT_EQ(changes->size(), static_cast<std::size_t>(stored)) << "only stored commits are logged";
+}
+
 TEST_P(EngineSuite, WritesHonourPreconditionsAndMasks) {
   ASSERT_TRUE(
       write(Json::array({update(

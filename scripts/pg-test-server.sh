@@ -5,7 +5,9 @@
 #                                                line) and the folder (second line) to STATE_FILE
 #   scripts/pg-test-server.sh stop STATE_FILE    stop the server and remove the folder
 # initdb refuses to run as root, so as root the server runs as the "postgres" user (or "nobody").
-# The superuser gets a random password; the URL holding it is written to STATE_FILE, mode 600.
+# Tests run without flushes to disk (fsync=off); TROKA_PG_FSYNC=on gives a durable server, for the
+# cloud benchmark's PostgreSQL figures. The superuser gets a random password; the URL holding it
+# is written to STATE_FILE, mode 600.
 set -euo pipefail
 
 action=${1:-}
@@ -46,7 +48,7 @@ case "$action" in
     rm -f "$dir/pwfile"
     port=$(free_port)
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${TROKA_PG_FSYNC:-off} -c max_connections=200" start \
       >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     url="postgresql://troka:$password@127.0.0.1:$port/postgres"
     PGPASSWORD=$password "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U troka -d postgres \

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "cloud/commit_queue.h"
 #include "cloud/engine.h"
 #include "wire/document_path.h"
 
@@ -183,16 +184,27 @@ class PostgresEngine : public Engine {
     return list(kListDescendants, documentPath);
   }
 
+  // Commits of this instance arriving together share one transaction (see CommitQueue), each
+  // inside its own savepoint, so one refused commit leaves the others intact. A commit aborted by
+  // the server (a conflict with another instance) is tried again, at most kMaxAttempts times.
   Result<CommitOutcome> commit(const std::vector<std::string>& paths,
                                const DecideWrites& decide) override {
-    for (int attempt = 1;; ++attempt) {
-      auto outcome = withConnection([&](PGconn* c) { return commitOn(c, paths, decide); });
-      if (outcome || outcome.error().code != ErrorCode::kAborted || attempt == kMaxAttempts ||
-          outcome.error().message.rfind("postgres:", 0) != 0) {
-        if (outcome && outcome->lastSequence > 0) notifyLocal();
-        return outcome;
-      }
-    }
+    return queue_.commit(
+        paths, decide,
+        [this](CommitQueue::Batch& batch) {
+          bool logged = false;
+          CommitQueue::Batch left = batch;
+          for (int attempt = 1; !left.empty(); ++attempt) {
+            logged = runBatch(left) || logged;
+            // What the server aborted goes again; every other outcome is final.
+            CommitQueue::Batch again;
+            for (auto& pending : left)
+              if (attempt < kMaxAttempts && retryable(pending->outcome)) again.push_back(pending);
+            left = std::move(again);
+          }
+          return logged;
+        },
+        [this] { notifyLocal(); });
   }
 
   Result<std::vector<Change>> changesAfter(std::int64_t after, int limit) override {
@@ -295,29 +307,73 @@ class PostgresEngine : public Engine {
     });
   }
 
-  Result<CommitOutcome> commitOn(PGconn* c, const std::vector<std::string>& paths,
-                                 const DecideWrites& decide) {
-    if (auto r = run(c, "BEGIN"); !r) return r.error();
-    auto outcome = commitInTransaction(c, paths, decide);
-    if (!outcome) {
-      (void)run(c, "ROLLBACK");
-      return outcome;
-    }
-    if (auto r = run(c, "COMMIT"); !r) {
-      (void)run(c, "ROLLBACK");
-      return r.error();
-    }
-    return outcome;
+  static bool retryable(const Result<CommitOutcome>& outcome) {
+    return !outcome && outcome.error().code == ErrorCode::kAborted &&
+           outcome.error().message.rfind("postgres:", 0) == 0;
   }
 
+  // Applies `batch` in one transaction, each commit ending with its outcome; returns whether any
+  // change was logged.
+  bool runBatch(CommitQueue::Batch& batch) {
+    bool logged = false;
+    const Status done = withConnection([&](PGconn* c) -> Status {
+      if (auto r = run(c, "BEGIN"); !r) return r.error();
+      const auto fail = [&](const Error& e) {
+        (void)run(c, "ROLLBACK");
+        return Status(e);
+      };
+      // The clock row is locked once for the whole batch: commits of other instances wait.
+      auto locked = run(c, kLockClock);
+      if (!locked) return fail(locked.error());
+      if ((*locked)->rows() != 1) return fail(Error{ErrorCode::kInternal, "troka_clock has no row"});
+      const Clock before{(*locked)->integer(0, 0), (*locked)->integer(0, 1)};
+      Clock clock = before;
+      const bool alone = batch.size() == 1;  // a lone commit needs no savepoint: it rolls back whole
+      for (auto& pending : batch) {
+        if (!alone) {
+          if (auto r = run(c, "SAVEPOINT troka_commit"); !r) return fail(r.error());
+        }
+        const Clock kept = clock;
+        pending->outcome = commitInTransaction(c, pending->paths, pending->decide, clock);
+        if (!pending->outcome) {
+          clock = kept;
+          if (alone) {
+            (void)run(c, "ROLLBACK");
+            return Status::Ok();
+          }
+          if (auto r = run(c, "ROLLBACK TO SAVEPOINT troka_commit"); !r) return fail(r.error());
+        }
+        if (!alone) {
+          if (auto r = run(c, "RELEASE SAVEPOINT troka_commit"); !r) return fail(r.error());
+        }
+      }
+      if (clock.time != before.time) {
+        if (auto s = closeClock(c, before, clock); !s) return fail(s.error());
+      }
+      if (auto r = run(c, "COMMIT"); !r) return fail(r.error());
+      for (auto& pending : batch) logged = logged || (pending->outcome && pending->outcome->lastSequence > 0);
+      return Status::Ok();
+    });
+    // The transaction itself failed: nothing of the batch was stored.
+    if (!done) {
+      logged = false;
+      for (auto& pending : batch)
+        if (pending->outcome) pending->outcome = done.error();
+    }
+    return logged;
+  }
+
+  // The clock row as a transaction holds it: the last sequence handed out and the last commit time.
+  struct Clock {
+    std::int64_t sequence = 0, time = 0;
+  };
+
+  // One commit inside the open transaction, which holds the clock row: reads, decides, writes and
+  // logs, advancing `clock`.
   Result<CommitOutcome> commitInTransaction(PGconn* c, const std::vector<std::string>& paths,
-                                            const DecideWrites& decide) {
-    auto clock = run(c, kLockClock);
-    if (!clock) return clock.error();
-    if ((*clock)->rows() != 1) return makeError(ErrorCode::kInternal, "troka_clock has no row");
-    std::int64_t sequence = (*clock)->integer(0, 0);
+                                            const DecideWrites& decide, Clock& clock) {
     CommitOutcome outcome;
-    outcome.commitTime = std::max(nowMicros(), (*clock)->integer(0, 1) + 1);
+    outcome.commitTime = std::max(nowMicros(), clock.time + 1);
     CurrentDocuments current;
     for (const std::string& path : paths) {
       auto r = run(c, kGet, {path});
@@ -327,6 +383,7 @@ class PostgresEngine : public Engine {
     auto writes = decideSafely(decide, current, outcome.commitTime);
     if (!writes) return writes.error();
     const std::string time = std::to_string(outcome.commitTime);
+    std::int64_t sequence = clock.sequence;
     for (const Mutation& m : *writes) {
       if (m.fields) {
         const std::string coll = parentCollection(m.path);
@@ -345,17 +402,21 @@ class PostgresEngine : public Engine {
       if (!r) return r.error();
       outcome.lastSequence = sequence;
     }
-    if (auto r = run(c, kSetClock, {std::to_string(sequence), time}); !r) return r.error();
-    if (outcome.lastSequence > 0) {
-      if (auto r = run(c, "SELECT pg_notify('troka_changes', '')"); !r) return r.error();
-      if (outcome.lastSequence % 1000 == 0) {
-        if (auto r = run(c, kPrune, {std::to_string(outcome.lastSequence - kChangeLogRetention)});
-            !r) {
-          return r.error();
-        }
-      }
-    }
+    clock = {sequence, outcome.commitTime};
     return outcome;
+  }
+
+  // After the commits of a transaction: the clock row takes the new values, listeners of every
+  // instance are told, and the change log is trimmed each time it enters a new thousand.
+  Status closeClock(PGconn* c, const Clock& before, const Clock& after) {
+    if (auto r = run(c, kSetClock, {std::to_string(after.sequence), std::to_string(after.time)}); !r)
+      return r.error();
+    if (after.sequence == before.sequence) return Status::Ok();
+    if (auto r = run(c, "SELECT pg_notify('troka_changes', '')"); !r) return r.error();
+    if (after.sequence / 1000 != before.sequence / 1000) {
+      if (auto r = run(c, kPrune, {std::to_string(after.sequence - kChangeLogRetention)}); !r) return r.error();
+    }
+    return Status::Ok();
   }
 
   void notifyLocal() {
@@ -409,6 +470,7 @@ class PostgresEngine : public Engine {
   std::function<void()> callback_;
   std::atomic<bool> stopping_{false};
   std::thread listener_;
+  CommitQueue queue_;
 };
 
 }  // namespace

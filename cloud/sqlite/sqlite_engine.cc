@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "cloud/commit_queue.h"
 #include "cloud/engine.h"
 #include "wire/document_path.h"
 
@@ -194,44 +195,12 @@ class SqliteEngine : public Engine {
     return withReader([&](Connection& c) { return listOn(c, kListDescendants, documentPath); });
   }
 
-  // Group commit: concurrent commits queue up; the first one in becomes the leader and applies
-  // every queued commit in one SQLite transaction, each inside its own savepoint (so one
-  // refused commit leaves the others intact), then wakes the others with their outcomes. Under
-  // load this spreads the cost of a transaction over many writes; alone, a commit is its own
-  // batch.
+  // Commits arriving together share one transaction (see CommitQueue), each inside its own
+  // savepoint, so one refused commit leaves the others intact.
   Result<CommitOutcome> commit(const std::vector<std::string>& paths,
                                const DecideWrites& decide) override {
-    auto request = std::make_shared<PendingCommit>(paths, decide);
-    {
-      std::unique_lock lock(queueMutex_);
-      queue_.push_back(request);
-      if (leaderActive_) {
-        committed_.wait(lock, [&] { return request->done; });
-        return request->outcome;
-      }
-      leaderActive_ = true;
-    }
-    while (true) {
-      std::vector<std::shared_ptr<PendingCommit>> batch;
-      {
-        std::lock_guard lock(queueMutex_);
-        if (queue_.empty()) {
-          leaderActive_ = false;
-          break;
-        }
-        const std::size_t n = std::min<std::size_t>(queue_.size(), kMaxBatch);
-        batch.assign(queue_.begin(), queue_.begin() + static_cast<long>(n));
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
-      }
-      const bool logged = runBatch(batch);
-      {
-        std::lock_guard lock(queueMutex_);
-        for (auto& pending : batch) pending->done = true;
-      }
-      committed_.notify_all();
-      if (logged) notify();
-    }
-    return request->outcome;
+    return queue_.commit(
+        paths, decide, [this](CommitQueue::Batch& batch) { return runBatch(batch); }, [this] { notify(); });
   }
 
   Result<std::vector<Change>> changesAfter(std::int64_t after, int limit) override {
@@ -321,17 +290,8 @@ class SqliteEngine : public Engine {
     return out;
   }
 
-  struct PendingCommit {
-    PendingCommit(const std::vector<std::string>& p, const DecideWrites& d) : paths(p), decide(d) {}
-    const std::vector<std::string>& paths;
-    const DecideWrites& decide;
-    Result<CommitOutcome> outcome = CommitOutcome{};
-    bool done = false;
-  };
-  static constexpr std::size_t kMaxBatch = 64;
-
   // Applies `batch` in one transaction; returns whether any change was logged.
-  bool runBatch(std::vector<std::shared_ptr<PendingCommit>>& batch) {
+  bool runBatch(CommitQueue::Batch& batch) {
     std::lock_guard lock(writeMutex_);
     const std::int64_t timeBefore = lastCommitTime_;
     if (auto s = step(kBegin); !s) {
@@ -454,10 +414,7 @@ class SqliteEngine : public Engine {
   std::atomic<std::size_t> nextReader_{0};
   std::mutex callbackMutex_;
   std::function<void()> callback_;
-  std::mutex queueMutex_;
-  std::condition_variable committed_;
-  std::deque<std::shared_ptr<PendingCommit>> queue_;
-  bool leaderActive_ = false;
+  CommitQueue queue_;
   std::int64_t lastPruneBlock_ = 0;
 };
 
