@@ -267,10 +267,15 @@ void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
     return;
   }
   h.open("div", {{"id", "match-court"},
-                 {"class", std::string(courtActive ? "match-court is-active" : "match-court") + (popup ? " is-popup" : "")},
-                 {"role", popup ? std::optional<std::string_view>("dialog") : std::nullopt},
-                 {"aria-label", popup ? std::optional<std::string_view>(core_._tkT("live.shotChart", "Shoot chart")) : std::nullopt}});
+                 {"class", std::string(courtActive ? "match-court is-active" : "match-court") + (popup ? " is-popup" : "")}});
   if (popup) {
+    // Over the console, as the console's other dialogs are; a tap beside it closes it, except
+    // while an and-one basket waits for its place.
+    const std::string title = core_._tkT("live.shotChart", "Shoot chart");
+    h.open("div", {{"class", "troka-modal"},
+                   {"data-outside-action", s.flow.andOne ? std::nullopt : std::optional<std::string_view>("match-court-close")}});
+    h.open("div", {{"class", "troka-modal-card match-modal court-popup-card"}, {"role", "dialog"},
+                   {"aria-modal", "true"}, {"aria-label", title}});
     h.open("div", {{"class", "court-popup-bar"}});
     if (s.selectedPlayerId && !s.flow.placement && !s.flow.andOne)
       h.element("span", {{"class", "court-popup-who"}}, playerLabel(s, *s.selectedPlayerId));
@@ -297,7 +302,9 @@ void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
     });
   }
   match::renderPendingShot(h, s);
-  h.close("div").close("div");
+  h.close("div");
+  if (popup) h.close("div").close("div");
+  h.close("div");
 }
 
 void ConsolePage::renderCards(Html& h, const MatchState& s) const {
