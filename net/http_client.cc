@@ -111,12 +111,38 @@ Status expectServer(TlsStream& stream, const std::string& host) {
   return {};
 }
 
-// A failed TLS handshake: the certificate refused, with OpenSSL's reason, or the network's error.
-Error handshakeError(TlsStream& stream, const boost::system::error_code& ec) {
+// Why OpenSSL refused the certificate of `host`, in words the user can act on; OpenSSL's own
+// reason for the rarer cases.
+std::string refusalReason(long verdict, const std::string& host) {
+  switch (verdict) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return "il n'est signé par aucune autorité de certification reconnue par cet appareil. Si "
+             "le club signe lui-même ses certificats, donnez son autorité (TROKA_CA_FILE).";
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return "il n'est pas établi pour « " + host + " ». Vérifiez l'adresse du serveur.";
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return "il a expiré.";
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return "il n'est pas encore valable (vérifiez l'horloge de cet appareil).";
+    case X509_V_ERR_CERT_REVOKED:
+      return "il a été révoqué.";
+    default:
+      return std::string("il n'est pas valable (") + X509_verify_cert_error_string(verdict) + ").";
+  }
+}
+
+// A failed TLS handshake with `host`: the certificate refused, and why, or the network's error.
+Error handshakeError(TlsStream& stream, const std::string& host,
+                     const boost::system::error_code& ec) {
   const long verdict = SSL_get_verify_result(stream.native_handle());
   if (verdict != X509_V_OK)
-    return makeError(ErrorCode::kUnavailable, std::string("Certificat du serveur refusé : ") +
-                                                  X509_verify_cert_error_string(verdict));
+    return makeError(ErrorCode::kUnavailable,
+                     "Certificat du serveur refusé : " + refusalReason(verdict, host));
   Error error = networkError(ec);
   if (error.code == ErrorCode::kUnavailable)
     error.message = "connexion sécurisée impossible : " + error.message;
@@ -204,7 +230,7 @@ asio::awaitable<void> runRequest(ClientRequest request, ResponseHandler done) {
         co_await tls.async_handshake(ssl::stream_base::client,
                                      asio::redirect_error(asio::use_awaitable, handshake));
         if (handshake) {
-          outcome = handshakeError(tls, handshake);
+          outcome = handshakeError(tls, parsed->host, handshake);
         } else {
           // Once read, the answer is complete: the connection simply closes, without waiting
           // for the server's TLS goodbye.
@@ -277,7 +303,7 @@ class SocketImpl : public ClientSocket, public std::enable_shared_from_this<Sock
         co_await self->ws_.next_layer().async_handshake(
             ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, handshake));
         if (handshake) {
-          self->fail(handshakeError(self->ws_.next_layer(), handshake));
+          self->fail(handshakeError(self->ws_.next_layer(), url.host, handshake));
           co_return;
         }
       }

@@ -191,15 +191,17 @@ TEST(HttpClientTest, TlsNeedsATrustedCertificateForTheHostAsked) {
     std::vector<std::string> certificateNames;
     bool trustTheAuthority;
     const char* host;
-    const char* refusal;  // OpenSSL's reason, or null when the connection is accepted
+    const char* refusal;  // why, or null when the connection is accepted
   } kCases[] = {
       {"trusted, by name", {"localhost", "127.0.0.1"}, true, "localhost", nullptr},
       {"trusted, by address", {"localhost", "127.0.0.1"}, true, "127.0.0.1", nullptr},
       {"unknown authority", {"localhost", "127.0.0.1"}, false, "localhost",
-       "unable to get local issuer certificate"},
-      {"another host's certificate", {"autre.example"}, true, "localhost", "hostname mismatch"},
+       "il n'est signé par aucune autorité de certification reconnue par cet appareil. Si le "
+       "club signe lui-même ses certificats, donnez son autorité (TROKA_CA_FILE)."},
+      {"another host's certificate", {"autre.example"}, true, "localhost",
+       "il n'est pas établi pour « localhost ». Vérifiez l'adresse du serveur."},
       {"another address's certificate", {"localhost", "127.0.0.2"}, true, "127.0.0.1",
-       "IP address mismatch"},
+       "il n'est pas établi pour « 127.0.0.1 ». Vérifiez l'adresse du serveur."},
   };
   TempDir dir("tls-client");
   int index = 0;

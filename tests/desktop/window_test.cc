@@ -13,12 +13,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "base/base64.h"
+#include "base/html.h"
 #include "base/json.h"
+#include "net/http_client.h"
 #include "net/http_server.h"
+#include "net/test_certificates.h"
 #include "shell/bridge/process.h"
 
 namespace troka::shell {
@@ -65,6 +70,47 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
+// Counts the occurrences of `part` in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+constexpr char kAdminEmail[] = "coach@plateau.test";
+constexpr char kAdminPassword[] = "secret-plateau";
+
+// A request with the project's own client; the status is 0 and the body the reason when no
+// answer came.
+struct Reply {
+  int status = 0;
+  std::string body;
+  Json json() const { return Json::parse(body, nullptr, false); }
+};
+Reply send(const std::string& method, const std::string& url, const Json& body = nullptr,
+           const std::string& token = "") {
+  net::ClientRequest request;
+  request.method = method;
+  request.url = url;
+  if (!body.is_null()) {
+    request.body = body.dump();
+    request.headers.push_back({"Content-Type", "application/json"});
+  }
+  if (!token.empty()) request.headers.push_back({"Authorization", "Bearer " + token});
+  std::promise<Result<net::ClientResponse>> answer;
+  net::sendRequest(std::move(request),
+                   [&](Result<net::ClientResponse> r) { answer.set_value(std::move(r)); });
+  auto response = answer.get_future().get();
+  if (!response) return {0, response.error().message};
+  return {response->status, response->body};
+}
+
+// The administrator's sign-in with his password on the service at `base`.
+Reply signInOn(const std::string& base) {
+  return send("POST", base + "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+              {{"email", kAdminEmail}, {"password", kAdminPassword}, {"returnSecureToken", true}});
+}
+
 // An Ed25519 key pair made for one test; the program under test receives only the public half.
 struct ReleaseKey {
   std::string publicKey = std::string(crypto_sign_PUBLICKEYBYTES, '\0');
@@ -107,10 +153,22 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     if (driver_ >= 0) close(driver_);
     stop(app_);
+    for (const pid_t server : servers_) stop(server);
+    (void)net::setExtraCaFile("");
     if (releases_) releases_->stop();
     stop(xvfb_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
+  }
+
+  // Waits until the shell's log holds `line` at least `count` times.
+  bool waitForLogCount(const std::string& line, std::size_t count, std::chrono::seconds limit) {
+    const auto deadline = steady_clock::now() + limit;
+    while (steady_clock::now() < deadline) {
+      if (occurrences(readFile(dir_ / "shell.log"), line) >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
   }
 
   // Waits until the shell's log holds every one of `lines`.
@@ -173,13 +231,21 @@ class WindowTest : public ::testing::Test {
   }
 
   // Starts troka-desktop with its test hooks, driven through its standard input (see
-  // driveFromStandardInput in the shell); waits for its welcome screen unless `signedIn`.
-  void startDriven(bool signedIn = false) {
+  // driveFromStandardInput in the shell), trusting the authority of `caFile` when given; waits for
+  // the page to have loaded, and for its welcome screen unless `signedIn`. The page's core is
+  // made anew as the page loads, so what is sent before then may go to a core that is dropped.
+  void startDriven(bool signedIn = false, const std::string& caFile = "") {
+    const std::string loaded = "[shell] page chargée";
+    const std::size_t loads = occurrences(readFile(dir_ / "shell.log"), loaded);
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    if (!caFile.empty()) setenv("TROKA_CA_FILE", caFile.c_str(), 1);
     app_ = start({TROKA_DESKTOP_BINARY, "--test-hooks"}, (dir_ / "shell.log").string(), -1, fds[0]);
+    unsetenv("TROKA_CA_FILE");
     close(fds[0]);
     driver_ = fds[1];
+    ASSERT_TRUE(waitForLogCount(loaded, loads + 1, std::chrono::seconds(90)))
+        << readFile(dir_ / "shell.log");
     if (signedIn) return;
     ASSERT_TRUE(waitForLog({"[shell] écran d'accueil affiché"}, std::chrono::seconds(90)))
         << readFile(dir_ / "shell.log");
@@ -214,7 +280,86 @@ class WindowTest : public ::testing::Test {
     return page;
   }
 
+  // From the welcome screen: "Créer mon club", then the club's set-up with one player, Léa
+  // Martinez, up to the application's players.
+  void createClubWithAPlayer() {
+    act("trokaWelcomeCreate");
+    waitForPage("invite-club-name", std::chrono::seconds(20));
+    act("submitLocalClub",
+        {{"clubName", "Étoile du Plateau"}, {"email", kAdminEmail}, {"password", kAdminPassword},
+         {"confirm", kAdminPassword}},
+        "submit");
+    waitForPage("Lancer mon club", std::chrono::seconds(60));
+    for (const auto& [field, value] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"name", "Étoile du Plateau"}, {"shortName", "EDP"}, {"category", "Seniors"},
+             {"season", "2025-26"}}) {
+      act("setup-field", {{"field", field}, {"value", value}}, "input");
+    }
+    act("setup-row-add");
+    for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
+             {"number", "7"}, {"firstName", "Léa"}, {"lastName", "Martinez"}}) {
+      act("setup-row-field", {{"row", "0"}, {"field", field}, {"value", value}}, "input");
+    }
+    act("setup-launch");
+    waitForPage("id=\"setup-success\"", std::chrono::seconds(30));
+    act("setup-open-app");
+    showPlayers();
+  }
+
+  // The application's players, once it shows.
+  void showPlayers() {
+    waitForPage("fm-app-shell", std::chrono::seconds(60));
+    act("nav-go", {{"target", "players-view"}});
+    waitForPage("Martinez", std::chrono::seconds(30));
+  }
+
+  // Starts the real `troka serve` on loopback over HTTPS with `certificates`, its data in
+  // `dir_`/`name`; answers its address ("https://127.0.0.1:<port>"), empty when it did not start.
+  std::string startClubServer(const std::string& name, const net::TestCertificates& certificates) {
+    const fs::path log = dir_ / (name + ".log");
+    servers_.push_back(start({TROKA_SERVER_BINARY, "serve", "--host", "127.0.0.1", "--port", "0",
+                              "--data", (dir_ / name).string(), "--tls-cert",
+                              certificates.certFile, "--tls-key", certificates.keyFile},
+                             log.string()));
+    const std::regex ready(R"(TROKA est prêt : (https://127\.0\.0\.1:[0-9]+)/)");
+    const auto deadline = steady_clock::now() + std::chrono::seconds(60);
+    while (steady_clock::now() < deadline) {
+      std::smatch match;
+      const std::string text = readFile(log);
+      if (std::regex_search(text, match, ready)) return match[1];
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ADD_FAILURE() << "troka serve n'a pas démarré :\n" << readFile(log);
+    return "";
+  }
+
+  // The operator's import code for the administrator, from `troka club import-code`.
+  std::string importCode(const std::string& name) {
+    auto run = runProcess(TROKA_SERVER_BINARY,
+                          {"club", "import-code", "--email", kAdminEmail, "--data",
+                           (dir_ / name).string()},
+                          /*captureOutput=*/true);
+    EXPECT_TRUE(run.ok() && run->succeeded()) << (run.ok() ? run->output : run.error().message);
+    if (!run.ok()) return "";
+    std::smatch match;
+    const std::regex code(R"(\n  (\S+)\n)");
+    EXPECT_TRUE(std::regex_search(run->output, match, code)) << run->output;
+    return match.empty() ? "" : match[1].str();
+  }
+
+  // Settings › "Déplacer le club vers un serveur", filled in and sent.
+  void moveClub(const std::string& server, const std::string& code) {
+    act("nav-go", {{"target", "more-view"}});
+    act("settings-open", {{"page", "club-move"}});
+    waitForPage("id=\"club-move-form\"", std::chrono::seconds(30));
+    act("settings-club-move",
+        {{"server", server}, {"code", code}, {"email", kAdminEmail}, {"password", kAdminPassword}},
+        "submit");
+  }
+
   fs::path dir_;
+  std::vector<pid_t> servers_;
   int driver_ = -1;
   pid_t xvfb_ = -1;
   pid_t app_ = -1;
@@ -316,37 +461,102 @@ TEST_F(WindowTest, WithoutAServerTheDemonstrationOpens) {
 TEST_F(WindowTest, AClubCreatedHereKeepsItsPlayersAcrossRestarts) {
   startDriven();
 
-  act("trokaWelcomeCreate");
-  waitForPage("invite-club-name", std::chrono::seconds(20));
-  act("submitLocalClub",
-      {{"clubName", "Étoile du Plateau"}, {"email", "coach@plateau.test"},
-       {"password", "secret-plateau"}, {"confirm", "secret-plateau"}},
-      "submit");
-  waitForPage("Lancer mon club", std::chrono::seconds(60));
-  for (const auto& [field, value] :
-       std::vector<std::pair<std::string, std::string>>{
-           {"name", "Étoile du Plateau"}, {"shortName", "EDP"}, {"category", "Seniors"},
-           {"season", "2025-26"}}) {
-    act("setup-field", {{"field", field}, {"value", value}}, "input");
-  }
-  act("setup-row-add");
-  for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
-           {"number", "7"}, {"firstName", "Léa"}, {"lastName", "Martinez"}}) {
-    act("setup-row-field", {{"row", "0"}, {"field", field}, {"value", value}}, "input");
-  }
-  act("setup-launch");
-  waitForPage("id=\"setup-success\"", std::chrono::seconds(30));
-  act("setup-open-app");
-  waitForPage("fm-app-shell", std::chrono::seconds(60));
-  act("nav-go", {{"target", "players-view"}});
-  waitForPage("Martinez", std::chrono::seconds(30));
+  createClubWithAPlayer();
   quit();
 
   startDriven(/*signedIn=*/true);
-  waitForPage("fm-app-shell", std::chrono::seconds(60));
-  act("nav-go", {{"target", "players-view"}});
 
-  waitForPage("Martinez", std::chrono::seconds(30));
+  showPlayers();
+}
+
+// "Déplacer le club vers un serveur": the club created here goes to the real troka serve over
+// HTTPS, its certificate signed by an authority the application is given (TROKA_CA_FILE); the
+// administrator then signs in on that server and finds his club with its player.
+TEST_F(WindowTest, AClubCreatedHereMovesToAClubServerOverHttps) {
+  const net::TestCertificates certificates =
+      net::writeTestCertificates(dir_ / "tls", {"127.0.0.1"});
+  startDriven(/*signedIn=*/false, certificates.caFile);
+  createClubWithAPlayer();
+  const std::string server = startClubServer("server", certificates);
+  ASSERT_FALSE(server.empty());
+  const std::string code = importCode("server");
+  ASSERT_FALSE(code.empty());
+
+  moveClub(server, code);
+
+  const std::string page = waitForPage("id=\"club-move-done\"", std::chrono::seconds(120));
+  EXPECT_NE(page.find(server), std::string::npos);
+  ASSERT_TRUE(net::setExtraCaFile(certificates.caFile).ok());
+  const Reply signedIn = signInOn(server);
+  ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+  const std::string token = signedIn.json().value("idToken", "");
+  const std::string uid =
+      send("POST", server + "/functions/whoami", Json::object(), token).json().value("uid", "");
+  ASSERT_FALSE(uid.empty());
+  const std::string documents = server + "/v1/projects/troka/databases/(default)/documents/";
+  // The name of the only document of `collection` the administrator may list, or "".
+  const auto onlyDocument = [&](const std::string& collection) -> std::string {
+    const Reply listed = send("GET", documents + collection, nullptr, token);
+    const Json found = listed.json().value("documents", Json::array());
+    EXPECT_EQ(found.size(), 1u) << collection << " : " << listed.body;
+    if (found.size() != 1) return "";
+    const std::string name = found[0].value("name", "");
+    return name.substr(name.rfind('/') + 1);
+  };
+  const std::string club = "clubs/" + onlyDocument("user_clubs/" + uid + "/clubs");
+  EXPECT_NE(send("GET", documents + club, nullptr, token).body.find("Étoile du Plateau"),
+            std::string::npos);
+  const std::string team = onlyDocument(club + "/teams");
+  const Reply roster = send("GET", documents + club + "/teams/" + team + "/app/roster", nullptr, token);
+  EXPECT_EQ(roster.status, 200) << roster.body;
+  EXPECT_NE(roster.body.find("Martinez"), std::string::npos) << roster.body;
+}
+
+// A club server whose certificate does not verify gets nothing: the move stops at the handshake
+// with the reason in French, the server never sees the administrator (no account is made there),
+// and the application stays on its own service with the club as it was.
+TEST_F(WindowTest, AClubServerWhoseCertificateDoesNotVerifyGetsNothing) {
+  const net::TestCertificates trusted = net::writeTestCertificates(dir_ / "trusted", {"localhost"});
+  const net::TestCertificates unknown = net::writeTestCertificates(dir_ / "unknown", {"127.0.0.1"});
+  const struct {
+    const char* what;  // also the server's data folder
+    const net::TestCertificates* certificates;
+    const char* refusal;
+    const char* host;  // a name the certificate holds, for the test's own look at the server
+  } kCases[] = {
+      {"unknown-authority", &unknown,
+       "Certificat du serveur refusé : il n'est signé par aucune autorité de certification "
+       "reconnue par cet appareil.",
+       "127.0.0.1"},
+      {"another-name", &trusted,
+       "Certificat du serveur refusé : il n'est pas établi pour « 127.0.0.1 ».", "localhost"},
+  };
+  startDriven(/*signedIn=*/false, trusted.caFile);
+  createClubWithAPlayer();
+  std::ofstream(dir_ / "both-authorities.pem")
+      << readFile(trusted.caFile) << readFile(unknown.caFile);
+  ASSERT_TRUE(net::setExtraCaFile((dir_ / "both-authorities.pem").string()).ok());
+
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string server = startClubServer(c.what, *c.certificates);
+    ASSERT_FALSE(server.empty());
+
+    moveClub(server, importCode(c.what));
+
+    const std::string page = waitForPage(escapeHTML(c.refusal), std::chrono::seconds(60));
+    EXPECT_EQ(page.find("club-move-done"), std::string::npos);
+    const Reply signIn =
+        signInOn("https://" + std::string(c.host) + server.substr(server.rfind(':')));
+    EXPECT_EQ(signIn.status, 400) << signIn.body;
+    EXPECT_NE(signIn.body.find("INVALID_LOGIN_CREDENTIALS"), std::string::npos) << signIn.body;
+  }
+  quit();
+
+  startDriven(/*signedIn=*/true, trusted.caFile);
+
+  showPlayers();
+  EXPECT_EQ(occurrences(readFile(dir_ / "shell.log"), "[shell] service cloud local sur"), 2u);
 }
 
 }  // namespace
