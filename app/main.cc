@@ -247,7 +247,8 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
   } else {
     webHost.setCloudUrl(flags->get("cloud", ""));
   }
-  server.start(2);
+  // With the service in this process its commits wait on these threads (see kCloudServerThreads).
+  server.start(withCloud ? net::kCloudServerThreads : 2);
   const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   std::cout << "TROKA est prêt : " << scheme << shownHost << ":" << *bound << "/" << std::endl;
 

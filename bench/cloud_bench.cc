@@ -199,7 +199,7 @@ struct HttpFixture {
     service = std::move(*opened);
     service->registerRoutes(server);
     port = *server.listen("127.0.0.1", 0);
-    server.start(4);
+    server.start(net::kCloudServerThreads);  // as troka cloud serves
   }
   ~HttpFixture() {
     service->shutdown();

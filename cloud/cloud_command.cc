@@ -34,7 +34,7 @@ struct Args {
   CloudOptions options;
   std::string host = "127.0.0.1";
   int port = 8085;
-  int threads = 4;
+  int threads = net::kCloudServerThreads;
   std::string tlsCert;
   std::string tlsKey;
 };

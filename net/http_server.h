@@ -13,6 +13,11 @@
 
 namespace troka::net {
 
+// Request threads of a server that answers cloud requests. A write waits on its thread until the
+// transaction it shares with the writes arriving with it is on disk, so the batches of the group
+// commit can only grow as large as the writes served at once: more threads than cores pay off.
+inline constexpr int kCloudServerThreads = 16;
+
 class HttpServer {
  public:
   HttpServer();

@@ -133,6 +133,16 @@ void Accounts::onAuthChanged(const std::optional<AuthUser>& user) {
     restoreFromServer(false);
     return;
   }
+  if (unlocked_ && !loggingOut_) {
+    // The cloud client signed out by itself: the server refused this session (account deleted or
+    // disabled, password changed, club moved to another server). Cached pages would only fail:
+    // back to the sign-in.
+    log::warn("accounts", "session fermée par le serveur : retour à la connexion");
+    core_.showToast(core_._tkT("auth.sessionClosed", "La session a été fermée par le serveur. Reconnecte-toi."),
+                    "warning", 5000);
+    logoutApp();
+    return;
+  }
   if (unlocked_ || authVisible_) return;
   if (core_.flags.TROKA_FAN_DEEPLINK) {
     core_.overlay().hideSplash();
@@ -467,6 +477,7 @@ void Accounts::logoutUser() {
 }
 
 void Accounts::logoutApp() {
+  loggingOut_ = true;  // the sign-out below is ours
   if (guard_) guard_->disarm();
   core_.store().remove(kRememberKey);
   core_.store().remove(kActiveClubKey);

@@ -137,6 +137,7 @@ class Accounts {
   std::unique_ptr<PlayerCard> playerCard_;
   ListenerId authListener_ = 0;
   bool unlocked_ = false;
+  bool loggingOut_ = false;  // this application is logging out (the page reloads next)
   bool authSeen_ = false;
   bool manualSignIn_ = false;
   bool authVisible_ = false;

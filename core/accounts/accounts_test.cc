@@ -64,6 +64,31 @@ TEST_F(AccountsTest, StaffSignInUnlocksWithTheRoleOfTheMemberDocument) {
   EXPECT_NE(page_.html("#troka-root").find("staff-mode"), std::string::npos);
 }
 
+// A session the server ends (the cloud client signs out after a refused token refresh) leaves no
+// unlocked application running on cached pages: the application logs out and reloads.
+TEST_F(AccountsTest, ASessionTheServerEndsGoesBackToTheSignIn) {
+  makeAccount("coach@club.fr", "coach");
+  boot();
+  page_.click("trokaWelcomeLogin");
+  core().accounts().verifyCoachLogin("coach@club.fr", "motdepasse1");
+  ASSERT_TRUE(runUntil([&] { return core().accounts().unlocked(); }));
+
+  core().cloud()->signOut();
+  const auto reloads = [&] {
+    int n = 0;
+    for (const Json& m : page_.sent("cmd")) n += m["name"] == "reload";
+    return n;
+  };
+  ASSERT_TRUE(runUntil([&] { return reloads() > 0; }));
+  bool told = false;
+  for (const Json& t : page_.sent("toast"))
+    told = told || t["text"].get<std::string>().find("La session a été fermée par le serveur.") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(page_.store->get("troka_remember_me").has_value()) << "the session is not kept";
+  page_.scheduler.advance(1s);
+  EXPECT_EQ(reloads(), 1);
+}
+
 TEST_F(AccountsTest, WrongPasswordAndUnknownMembersStayOut) {
   makeAccount("coach@club.fr", "coach");
   makeAccount("stranger@club.fr", "");
