@@ -510,6 +510,13 @@ TEST_F(WindowTest, AClubCreatedHereMovesToAClubServerOverHttps) {
   const Reply roster = send("GET", documents + club + "/teams/" + team + "/app/roster", nullptr, token);
   EXPECT_EQ(roster.status, 200) << roster.body;
   EXPECT_NE(roster.body.find("Martinez"), std::string::npos) << roster.body;
+
+  // And from a browser, as the club's members will: the same administrator, his club, its player.
+  auto browser = runProcess("/usr/bin/env", {"node", TROKA_SOURCE_DIR "/tests/e2e/sign_in_on.mjs", server,
+                                             kAdminEmail, kAdminPassword, "Martinez"},
+                            /*captureOutput=*/true, /*captureErrors=*/true);
+  ASSERT_TRUE(browser.ok()) << browser.error().message;
+  EXPECT_TRUE(browser->succeeded()) << browser->output;
 }
 
 // A club server whose certificate does not verify gets nothing: the move stops at the handshake
