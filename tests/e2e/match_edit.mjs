@@ -209,10 +209,11 @@ export function matchEditTests({ page, server, troka, shots }) {
       await p.waitForFunction(() => document.querySelectorAll('#match-pbp .pbp-line').length === 3);
       const scores = await p.locator('#match-pbp .pbp-line .pbp-score').allTextContents();
       assert(JSON.stringify(scores) === JSON.stringify(['0 - 6', '0 - 3', '0 - 2']), 'play-by-play ' + scores);
-      // A reload does not send them again.
+      // A reload does not send them again: once the new page's own events are answered, the
+      // score is still 6.
       await reloadConsole(p);
+      await p.waitForFunction(() => window.troka.outboxSize === 0, null, { timeout: 5000 });
       await expectText(p, '#score-opp', '6');
-      assert(await p.evaluate(() => window.troka.outboxSize) === 0, 'the outbox is empty');
       assert(p.errors.length === 0, p.errors.join('\n'));
       await p.context().close();
     }],
