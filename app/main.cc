@@ -52,7 +52,10 @@ constexpr const char* kUsage =
     "      crée un club, sa première équipe et une invitation à usage unique pour son\n"
     "      administrateur ; affiche le lien d'invitation et son jeton. Écrit directement dans\n"
     "      le dossier de données de troka serve (même pendant qu'il tourne), ou dans la base\n"
-    "      PostgreSQL de --db (ou de TROKA_DATABASE_URL sans --data).\n";
+    "      PostgreSQL de --db (ou de TROKA_DATABASE_URL sans --data).\n"
+    "  troka club import-code --email ADRESSE [--data DOSSIER | --db postgresql://…]\n"
+    "      un code à usage unique (7 jours) qui permet à cette adresse de déplacer ici un club\n"
+    "      créé dans TROKA Desktop.\n";
 
 // A setting: the flag, else the environment variable, else the default.
 std::string setting(const Flags& flags, const std::string& flag, const char* env,
