@@ -8,17 +8,13 @@
 #include "cloud/storage.h"
 #include "cloud/tokens.h"
 #include "wire/document_path.h"
+#include "wire/plain_fields.h"
 #include "wire/wire_values.h"
 
 namespace troka::cloud {
 namespace {
 
 constexpr char kCodeInvalid[] = "Code d'import invalide ou déjà utilisé.";
-
-std::string bodyText(const Json& body, const char* key) {
-  auto it = body.is_object() ? body.find(key) : body.end();
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 Error clubAlreadyHere(const std::string& clubId) {
   return makeError(ErrorCode::kAlreadyExists,
@@ -74,21 +70,21 @@ Status checkRequest(Engine& engine, const Caller& caller, const std::string& cod
 
 Result<Json> importClubFile(Engine& engine, Storage* storage, const ClubImportSettings& settings,
                             const Caller& caller, const Json& body, std::int64_t now) {
-  const std::string clubId = bodyText(body, "clubId");
-  if (auto ok = checkRequest(engine, caller, bodyText(body, "code"), clubId, now); !ok)
+  const std::string clubId = textField(body, "clubId");
+  if (auto ok = checkRequest(engine, caller, textField(body, "code"), clubId, now); !ok)
     return ok.error();
   if (!storage) {
     return makeError(ErrorCode::kUnavailable,
                      "Ce serveur n'a pas de dossier de fichiers : les photos et logos ne peuvent "
                      "pas y être déplacés.");
   }
-  const std::string path = bodyText(body, "path");
+  const std::string path = textField(body, "path");
   if (auto checked = checkObjectPath(path); !checked) return checked.error();
   if (clubOfObjectPath(path) != clubId) {
     return makeError(ErrorCode::kInvalidArgument,
                      "Fichier hors du club « " + clubId + " » : « " + path + " ».");
   }
-  const std::string encoded = bodyText(body, "data");
+  const std::string encoded = textField(body, "data");
   if (encoded.size() > (kMaxImportedFileBytes / 3 + 1) * 4) {
     return makeError(ErrorCode::kInvalidArgument, "Fichier trop volumineux : « " + path + " ».");
   }
@@ -108,13 +104,13 @@ Result<Json> importClubFile(Engine& engine, Storage* storage, const ClubImportSe
 
 Result<Json> importClub(Engine& engine, const ClubImportSettings& settings, const Caller& caller,
                         const Json& body, std::int64_t now) {
-  const std::string clubId = bodyText(body, "clubId");
-  const std::string code = bodyText(body, "code");
+  const std::string clubId = textField(body, "clubId");
+  const std::string code = textField(body, "code");
   if (auto ok = checkRequest(engine, caller, code, clubId, now); !ok) return ok.error();
   auto documents =
       checkImportedDocuments(clubId, body.value("documents", Json()), settings.maxDocumentBytes);
   if (!documents) return documents.error();
-  const std::string fromUid = bodyText(body, "fromUid");
+  const std::string fromUid = textField(body, "fromUid");
   const std::vector<ImportedMember> others = otherMembers(*documents, clubId, fromUid);
   replaceAccountId(*documents, fromUid, caller.uid);
 

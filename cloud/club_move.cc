@@ -13,6 +13,7 @@
 #include "cloud/storage.h"
 #include "net/http_client.h"
 #include "net/http_types.h"
+#include "wire/plain_fields.h"
 
 namespace troka::cloud {
 
@@ -30,11 +31,6 @@ struct ClubMoves::State {
 };
 
 namespace {
-
-std::string bodyText(const Json& body, const char* key) {
-  auto it = body.is_object() ? body.find(key) : body.end();
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // The club's documents as this service holds them: the club document and everything below it.
 Result<std::vector<ImportedDocument>> clubDocuments(Engine& engine, const std::string& clubId) {
@@ -179,9 +175,9 @@ void ClubMoves::registerFunctions(FunctionRegistry& registry, MemberLookup looku
       "moveClubToServer",
       [this, lookup, refusal](const Caller& caller, const Json& body) -> Result<Json> {
         if (auto refused = refusal(caller)) return *refused;
-        ClubMoveRequest request{bodyText(body, "clubId"), caller.uid, bodyText(body, "server"),
-                                bodyText(body, "email"),  bodyText(body, "password"),
-                                bodyText(body, "code")};
+        ClubMoveRequest request{textField(body, "clubId"), caller.uid, textField(body, "server"),
+                                textField(body, "email"),  textField(body, "password"),
+                                textField(body, "code")};
         if (request.clubId.empty() || !lookup(request.clubId, caller.uid).clubAdmin()) {
           return makeError(ErrorCode::kPermissionDenied,
                            "Seul un administrateur du club peut le déplacer.");

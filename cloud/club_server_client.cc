@@ -72,9 +72,7 @@ Status ClubServerClient::signIn(const std::string& email, const std::string& pas
   const Json credentials = {{"email", email}, {"password", password}, {"returnSecureToken", true}};
   auto signedIn = post("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
                        credentials, false);
-  if (!signedIn && signedIn.error().code != ErrorCode::kUnavailable &&
-      signedIn.error().code != ErrorCode::kTimeout &&
-      signedIn.error().message == "INVALID_LOGIN_CREDENTIALS") {
+  if (!signedIn && signedIn.error().message == "INVALID_LOGIN_CREDENTIALS") {
     // No account for this address, or another password: a new account tells them apart.
     signedIn = post("/identitytoolkit.googleapis.com/v1/accounts:signUp", credentials, false);
   }

@@ -7,6 +7,7 @@
 #include "cloud/invites.h"
 #include "cloud/tokens.h"
 #include "wire/document_path.h"
+#include "wire/plain_fields.h"
 #include "wire/wire_values.h"
 
 namespace troka::cloud {
@@ -14,11 +15,6 @@ namespace {
 
 constexpr char kLinkInvalid[] = "Lien invalide ou déjà utilisé.";
 constexpr char kClubMissing[] = "Club introuvable. Rouvrez le lien d'invitation.";
-
-std::string bodyText(const Json& body, const char* key) {
-  auto it = body.is_object() ? body.find(key) : body.end();
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // A club id usable as one path segment.
 bool validClubId(const std::string& clubId) {
@@ -30,8 +26,8 @@ Json plainFields(const std::optional<Document>& doc) {
 }
 
 Result<Json> checkInvite(Engine& engine, const Json& body, std::int64_t now) {
-  const std::string clubId = bodyText(body, "clubId");
-  const std::string token = bodyText(body, "inviteToken");
+  const std::string clubId = textField(body, "clubId");
+  const std::string token = textField(body, "inviteToken");
   if (!validClubId(clubId) || token.empty()) return Json{{"status", "missing"}};
   auto invite = engine.get(invitePath(clubId, token));
   if (!invite) return invite.error();
@@ -59,8 +55,8 @@ Result<Json> acceptInvite(Engine& engine, const Caller& caller, const Json& body
   if (caller.uid.empty()) {
     return makeError(ErrorCode::kUnauthenticated, "Connectez-vous pour accepter l'invitation.");
   }
-  const std::string clubId = bodyText(body, "clubId");
-  const std::string token = bodyText(body, "inviteToken");
+  const std::string clubId = textField(body, "clubId");
+  const std::string token = textField(body, "inviteToken");
   if (!validClubId(clubId)) return makeError(ErrorCode::kInvalidArgument, kClubMissing);
   if (token.empty()) return makeError(ErrorCode::kNotFound, kLinkInvalid);
 
@@ -118,7 +114,7 @@ Result<Json> acceptInvite(Engine& engine, const Caller& caller, const Json& body
 Result<Json> inviteMember(Engine& engine, const MemberLookup& lookup, const InviteMailing& mailing,
                           const Caller& caller, const Json& body, std::int64_t now) {
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
-  const std::string clubId = bodyText(body, "clubId");
+  const std::string clubId = textField(body, "clubId");
   if (!validClubId(clubId)) return makeError(ErrorCode::kInvalidArgument, "Club manquant.");
   auto invite = invitationFromRequest(body);
   if (!invite) return invite.error();

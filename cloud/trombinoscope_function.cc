@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "cloud/trombinoscope_parse.h"
 #include "wire/document_path.h"
+#include "wire/plain_fields.h"
 #include "wire/wire_values.h"
 
 namespace troka::cloud {
@@ -76,11 +77,6 @@ Result<std::string> ocrPage(const poppler::page& page, Clock::time_point deadlin
   return std::string(text ? text.get() : "");
 }
 
-std::string bodyText(const Json& body, const char* key) {
-  auto it = body.is_object() ? body.find(key) : body.end();
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // "clubs/<clubId>/teams/<teamId>/app" → {clubId, teamId}; nullopt for anything else.
 std::optional<std::pair<std::string, std::string>> teamRoot(const std::string& path) {
   if (!checkDocumentPath(path + "/trombinoscope").ok()) return std::nullopt;
@@ -101,8 +97,8 @@ Result<Json> parseTrombinoscope(Engine& engine, Storage& storage, const MemberLo
                                 const std::string& bucket, const Caller& caller,
                                 const Json& body) {
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
-  const std::string teamPath = bodyText(body, "teamPath");
-  const std::string pdfPath = bodyText(body, "pdfPath");
+  const std::string teamPath = textField(body, "teamPath");
+  const std::string pdfPath = textField(body, "pdfPath");
   const auto team = teamRoot(teamPath);
   if (!team) return makeError(ErrorCode::kInvalidArgument, "Chemin d'équipe invalide.");
   const auto& [clubId, teamId] = *team;

@@ -3,24 +3,13 @@
 
 #include "base/html.h"
 #include "core/core.h"
+#include "match/console_button.h"
 #include "match/console_page.h"
 #include "match/live_match.h"
 
 namespace troka {
-namespace {
 
 using match::MatchState;
-
-std::string args(const Json& value) { return value.dump(); }
-
-void button(Html& h, const std::string& cls, const std::string& action, const Json& a, const std::string& text,
-            const std::string& label) {
-  h.element("button", {{"type", "button"}, {"class", cls}, {"data-action", action}, {"data-args", args(a)},
-                       {"aria-label", label}},
-            text);
-}
-
-}  // namespace
 
 void ConsolePage::renderFilmOppCards(Html& h, const MatchState& s) const {
   h.open("div", {{"id", "opp-cards"}, {"class", "opp-cards"}});
@@ -35,7 +24,7 @@ void ConsolePage::renderFilmOppCards(Html& h, const MatchState& s) const {
     h.open("p", {{"class", "match-prompt"}, {"id", "opp-swap-prompt"}})
         .text(oppSwap_->second ? core_._tkT("m.oppSubWhoOut", "Faire entrer {id} — qui sort ?", {{"id", who}})
                                : core_._tkT("m.oppSubWhoIn", "Faire sortir {id} — qui entre ?", {{"id", who}}));
-    button(h, "btn btn-ghost btn-small", "match-opp-swap-cancel", Json::object(), core_._tkT("common.cancel", "Annuler"),
+    consoleButton(h, "btn btn-ghost btn-small", "match-opp-swap-cancel", Json::object(), core_._tkT("common.cancel", "Annuler"),
            core_._tkT("common.cancel", "Annuler"));
     h.close("p");
   }
@@ -58,17 +47,17 @@ void ConsolePage::renderFilmOppCards(Html& h, const MatchState& s) const {
     h.close("div");
     h.open("div", {{"class", "opp-card-actions"}});
     if (oppSwap_ && oppSwap_->second) {
-      button(h, "btn-grid is-swap", "match-opp-swap-pick", {{"id", p.id}}, core_._tkT("m.out", "Sort"),
+      consoleButton(h, "btn-grid is-swap", "match-opp-swap-pick", {{"id", p.id}}, core_._tkT("m.out", "Sort"),
              core_._tkT("m.out", "Sort") + " " + who);
     } else {
-      button(h, "btn-grid is-made", "match-opp-card-shot", {{"id", p.id}}, core_._tkT("match.shot", "TIR"),
+      consoleButton(h, "btn-grid is-made", "match-opp-card-shot", {{"id", p.id}}, core_._tkT("match.shot", "TIR"),
              core_._tkT("match.shot", "TIR") + " " + who);
       for (const auto& [type, texts] : stats)
-        button(h, "btn-grid", "match-opp-card-stat", {{"id", p.id}, {"type", type}}, texts.first,
+        consoleButton(h, "btn-grid", "match-opp-card-stat", {{"id", p.id}, {"type", type}}, texts.first,
                texts.second + " " + who);
-      button(h, "btn-grid is-foul", "match-opp-card-foul", {{"id", p.id}}, "F",
+      consoleButton(h, "btn-grid is-foul", "match-opp-card-foul", {{"id", p.id}}, "F",
              core_._tkT("stat.foul", "Faute") + " " + who);
-      button(h, "btn-grid is-swap", "match-opp-swap-start", {{"id", p.id}, {"in", false}}, "⇄",
+      consoleButton(h, "btn-grid is-swap", "match-opp-swap-start", {{"id", p.id}, {"in", false}}, "⇄",
              core_._tkT("m.oppSubWhoIn", "Faire sortir {id} — qui entre ?", {{"id", "#" + std::to_string(p.id)}}));
     }
     h.close("div").close("div");
@@ -82,7 +71,7 @@ void ConsolePage::renderFilmOppCards(Html& h, const MatchState& s) const {
     const match::OppRosterEntry* entry = match::findOppRosterEntry(s, p.id);
     const std::string who = "#" + std::to_string(p.id) + (entry && !entry->name.empty() ? " " + entry->name : "");
     const bool picking = oppSwap_ && !oppSwap_->second;
-    button(h, "bench-player", picking ? "match-opp-swap-pick" : "match-opp-bench", {{"id", p.id}}, who,
+    consoleButton(h, "bench-player", picking ? "match-opp-swap-pick" : "match-opp-bench", {{"id", p.id}}, who,
            (picking ? core_._tkT("m.in", "Entre") : core_._tkT("match.oppEnters", "Faire entrer")) + " " + who);
   }
   if (!anyBench) h.element("span", {{"class", "match-help"}}, core_._tkT("alert.oppBenchEmpty", "Banc adverse vide."));

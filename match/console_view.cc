@@ -3,6 +3,7 @@
 
 #include "base/html.h"
 #include "core/core.h"
+#include "match/console_button.h"
 #include "match/console_page.h"
 #include "match/clock.h"
 #include "match/court_view.h"
@@ -20,17 +21,6 @@ std::string clock(int seconds) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d:%02d", std::max(0, seconds) / 60, std::max(0, seconds) % 60);
   return buf;
-}
-
-// A button of the console: its visible text, and the accessible name when the text is an
-// abbreviation.
-void button(Html& h, const std::string& cls, const std::string& action, const Json& a,
-            const std::string& text, const std::string& label = "", bool disabled = false) {
-  h.element("button", {{"type", "button"}, {"class", cls}, {"data-action", action},
-                       {"data-args", args(a)},
-                       {"aria-label", label.empty() ? std::optional<std::string_view>() : std::optional<std::string_view>(label)},
-                       Attr::when("disabled", disabled)},
-            text);
 }
 
 }  // namespace
@@ -280,7 +270,7 @@ void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
     if (s.selectedPlayerId && !s.flow.placement && !s.flow.andOne)
       h.element("span", {{"class", "court-popup-who"}}, playerLabel(s, *s.selectedPlayerId));
     if (!s.flow.andOne)
-      button(h, "btn btn-ghost btn-small", "match-court-close", Json::object(), core_._tkT("common.close", "Fermer"));
+      consoleButton(h, "btn btn-ghost btn-small", "match-court-close", Json::object(), core_._tkT("common.close", "Fermer"));
     h.close("div");
   }
   if (s.flow.andOne) h.element("p", {{"class", "match-prompt"}}, core_._tkT("x.2f48b21a", match::kAndOnePrompt));
@@ -288,7 +278,7 @@ void ConsolePage::renderCourtBox(Html& h, const MatchState& s) const {
     h.open("p", {{"class", "match-prompt"}})
         .text(s.flow.placement->opponent ? core_._tkT("alert.placeOppShot", match::kPlaceOppShot)
                                          : core_._tkT("alert.placeShot", match::kPlaceShot));
-    button(h, "btn btn-ghost btn-small", "match-placement-skip", Json::object(),
+    consoleButton(h, "btn btn-ghost btn-small", "match-placement-skip", Json::object(),
            core_._tkT("common.skip", "Ignorer"));
     h.close("p");
   }
@@ -368,7 +358,7 @@ void ConsolePage::renderCard(Html& h, const MatchState& s, int id) const {
   const std::pair<const char*, const char*> quick[] = {
       {"OREB", "RO"}, {"DREB", "RD"}, {"STL", "INT"}, {"BLK", "CTR"}, {"TOV", "BP"}, {"PF", "F"}};
   for (const auto& [type, text] : quick) {
-    button(h, "btn-quick", "match-quick", {{"type", type}, {"id", id}}, text,
+    consoleButton(h, "btn-quick", "match-quick", {{"type", type}, {"id", id}}, text,
            std::string(text) + " " + playerLabel(s, id));
   }
   h.close("div").close("div");
@@ -388,11 +378,11 @@ void ConsolePage::renderPanel(Html& h, const MatchState& s) const {
       {"TOV", {"BP", core_._tkT("stat.tov", "Balle perdue")}},
       {"PF", {"FAUTE", core_._tkT("stat.foul", "Faute")}}};
   if (popupCourt(s)) {
-    button(h, "btn-action is-shot", "match-court-open", Json::object(), core_._tkT("match.shot", "TIR"),
+    consoleButton(h, "btn-action is-shot", "match-court-open", Json::object(), core_._tkT("match.shot", "TIR"),
            core_._tkT("match.shotOnCourt", "Placer un tir sur le terrain"), !on);
   }
   for (const auto& [type, texts] : actions) {
-    button(h, "btn-action", "match-stat", {{"type", type}}, texts.first, texts.second, !on);
+    consoleButton(h, "btn-action", "match-stat", {{"type", type}}, texts.first, texts.second, !on);
   }
   h.close("div");
 }
@@ -400,17 +390,17 @@ void ConsolePage::renderPanel(Html& h, const MatchState& s) const {
 void ConsolePage::renderUsGrid(Html& h, const MatchState&) const {
   h.open("div", {{"id", "us-grid"}, {"class", "team-grid is-us"}});
   for (int n = 1; n <= 3; ++n) {
-    button(h, "btn-grid is-made", "match-us-score", {{"n", n}}, "+" + std::to_string(n),
+    consoleButton(h, "btn-grid is-made", "match-us-score", {{"n", n}}, "+" + std::to_string(n),
            core_._tkT("match.usScored", "Nous marquons") + " " + std::to_string(n));
   }
   for (int n = 1; n <= 3; ++n) {
-    button(h, "btn-grid is-missed", "match-us-miss", {{"n", n}}, "−" + std::to_string(n),
+    consoleButton(h, "btn-grid is-missed", "match-us-miss", {{"n", n}}, "−" + std::to_string(n),
            core_._tkT("match.usMissed", "Nous ratons") + " " + std::to_string(n));
   }
   const std::pair<const char*, const char*> stats[] = {
       {"oreb", "RO"}, {"dreb", "RD"}, {"stl", "INT"}, {"blk", "CTR"}, {"tov", "BP"}};
-  for (const auto& [kind, text] : stats) button(h, "btn-grid", "match-us-stat", {{"kind", kind}}, text);
-  button(h, "btn-grid is-foul", "match-foul-open", {{"side", "ZOLT"}}, "F",
+  for (const auto& [kind, text] : stats) consoleButton(h, "btn-grid", "match-us-stat", {{"kind", kind}}, text);
+  consoleButton(h, "btn-grid is-foul", "match-foul-open", {{"side", "ZOLT"}}, "F",
          core_._tkT("match.usFoul", "Faute de notre équipe"));
   h.close("div");
 }
@@ -418,11 +408,11 @@ void ConsolePage::renderUsGrid(Html& h, const MatchState&) const {
 void ConsolePage::renderOppGrid(Html& h, const MatchState&) const {
   h.open("div", {{"id", "opp-grid"}, {"class", "team-grid is-opp"}});
   for (int n = 1; n <= 3; ++n) {
-    button(h, "btn-grid is-made", "match-opp-score", {{"n", n}}, "+" + std::to_string(n),
+    consoleButton(h, "btn-grid is-made", "match-opp-score", {{"n", n}}, "+" + std::to_string(n),
            core_._tkT("match.oppScored", "Adversaire marque") + " " + std::to_string(n));
   }
   for (int n = 1; n <= 3; ++n) {
-    button(h, "btn-grid is-missed", "match-opp-miss", {{"n", n}}, "−" + std::to_string(n),
+    consoleButton(h, "btn-grid is-missed", "match-opp-miss", {{"n", n}}, "−" + std::to_string(n),
            core_._tkT("match.oppMissed", "Adversaire rate") + " " + std::to_string(n));
   }
   const std::pair<const char*, std::pair<const char*, std::string>> stats[] = {
@@ -432,8 +422,8 @@ void ConsolePage::renderOppGrid(Html& h, const MatchState&) const {
       {"blk", {"CTR", core_._tkT("match.oppBlk", "Contre adverse")}},
       {"tov", {"BP", core_._tkT("match.oppTov", "Balle perdue adverse")}}};
   for (const auto& [kind, texts] : stats)
-    button(h, "btn-grid", "match-opp-stat", {{"kind", kind}}, texts.first, texts.second);
-  button(h, "btn-grid is-foul", "match-opp-foul", Json::object(), "F",
+    consoleButton(h, "btn-grid", "match-opp-stat", {{"kind", kind}}, texts.first, texts.second);
+  consoleButton(h, "btn-grid is-foul", "match-opp-foul", Json::object(), "F",
          core_._tkT("match.oppFoul", "Faute adverse"));
   h.close("div");
 }
@@ -445,15 +435,15 @@ void ConsolePage::renderTeamButtons(Html& h, const MatchState& s, bool us) const
   const std::string who = sideName(s, us);
   h.open("div", {{"class", "team-block is-" + side}})
       .element("span", {{"class", "team-block-title"}}, core_._tkT("team.teamStats", "Équipe") + " · " + who);
-  button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "oreb"}}, "RO",
+  consoleButton(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "oreb"}}, "RO",
          core_._tkT("match.teamOreb", "Rebond offensif d'équipe") + " " + who);
-  button(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "dreb"}}, "RD",
+  consoleButton(h, "btn-team", "match-team-stat", {{"side", side}, {"kind", "dreb"}}, "RD",
          core_._tkT("match.teamDreb", "Rebond défensif d'équipe") + " " + who);
-  button(h, "btn-team", "match-team-tov-open", {{"side", side}}, "BP",
+  consoleButton(h, "btn-team", "match-team-tov-open", {{"side", side}}, "BP",
          core_._tkT("team.turnoverTitle", "Balle perdue d'équipe") + " " + who);
-  button(h, "btn-team", "match-coach-foul-open", {{"side", side}}, "F. COACH",
+  consoleButton(h, "btn-team", "match-coach-foul-open", {{"side", side}}, "F. COACH",
          core_._tkT("team.coachFoulTitle", "Faute technique — coach / banc") + " " + who);
-  button(h, "btn-team", "match-own-basket-open", {{"side", side}}, "CSC",
+  consoleButton(h, "btn-team", "match-own-basket-open", {{"side", side}}, "CSC",
          core_._tkT("team.ownBasketTitle", "Panier contre son camp") + " " + who);
   h.close("div");
 }

@@ -14,6 +14,7 @@
 #include "match/match_record.h"
 #include "stats/box_score.h"
 #include "stats/box_score_view.h"
+#include "stats/display.h"
 #include "stats/match_analysis.h"
 
 namespace troka {
@@ -36,15 +37,6 @@ std::string figure(const std::optional<double>& v, const char* suffix = "") {
   if (!v || !std::isfinite(*v)) return "—";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f%s", *v, suffix);
-  return buf;
-}
-
-std::string signedInt(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
-
-std::string clockText(int seconds) {
-  char buf[16];
-  seconds = std::max(0, seconds);
-  std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
   return buf;
 }
 
@@ -164,8 +156,8 @@ void ConsolePage::renderAnalysis(Html& h, const MatchState& s) const {
       const match::DefenceSplit& off = d.off.at(key);
       const match::DefenceSplit& def = d.def.at(key);
       if (!off.sec && !def.sec && !off.pts && !def.pts) continue;
-      c.row(match::defenceLabel(s.opts, key), std::to_string(off.pts) + " (" + clockText(off.sec) + ")",
-            std::to_string(def.pts) + " (" + clockText(def.sec) + ")");
+      c.row(match::defenceLabel(s.opts, key), std::to_string(off.pts) + " (" + stats::formatCourtTime(off.sec) + ")",
+            std::to_string(def.pts) + " (" + stats::formatCourtTime(def.sec) + ")");
     }
   }
   h.close("section");
@@ -256,8 +248,7 @@ void ConsolePage::renderAnalysis(Html& h, const MatchState& s) const {
             c.stl || c.blk || c.tov || c.pf)
           rows.push_back(std::move(row));
       }
-    const stats::MatchFacts facts = stats::readMatch(record);
-    stats::renderBoxScore(h, core_, stats::boxScoreTable(rows, "us", {}, facts.teamUs, std::string("TOTAL"),
+    stats::renderBoxScore(h, core_, stats::boxScoreTable(rows, "us", {}, a.teamUs, std::string("TOTAL"),
                                                          core_._tkT("team.teamRow", "ÉQUIPE")));
   }
   h.close("section");
@@ -307,8 +298,8 @@ void ConsolePage::renderAnalysis(Html& h, const MatchState& s) const {
     for (const stats::LineupRow& l : a.lineups) {
       std::string five;
       for (int id : l.players) five += (five.empty() ? "" : " ") + number(id);
-      h.open("tr").element("th", {{"scope", "row"}}, five).element("td", {}, clockText(l.seconds))
-          .element("td", {}, signedInt(l.pm)).close("tr");
+      h.open("tr").element("th", {{"scope", "row"}}, five).element("td", {}, stats::formatCourtTime(l.seconds))
+          .element("td", {}, stats::formatPM(l.pm)).close("tr");
     }
     h.close("tbody").close("table");
   }
@@ -343,9 +334,9 @@ void ConsolePage::renderAnalysis(Html& h, const MatchState& s) const {
         .close("tr").close("thead").open("tbody");
     for (const stats::OnOffRow& o : a.onOff)
       h.open("tr", {{"data-player", std::to_string(o.id)}}).element("th", {{"scope", "row"}}, playerLabel(s, o.id))
-          .element("td", {}, signedInt(o.onPm) + " (" + clockText(o.onSeconds) + ")")
-          .element("td", {}, signedInt(o.offPm) + " (" + clockText(o.offSeconds) + ")")
-          .element("td", {}, signedInt(o.onPm - o.offPm))
+          .element("td", {}, stats::formatPM(o.onPm) + " (" + stats::formatCourtTime(o.onSeconds) + ")")
+          .element("td", {}, stats::formatPM(o.offPm) + " (" + stats::formatCourtTime(o.offSeconds) + ")")
+          .element("td", {}, stats::formatPM(o.onPm - o.offPm))
           .close("tr");
     h.close("tbody").close("table");
   }

@@ -10,6 +10,7 @@
 #include "stats/quarter_lines.h"
 #include "stats/rates.h"
 #include "stats/team_context.h"
+#include "wire/plain_fields.h"
 
 namespace troka::stats {
 namespace {
@@ -24,16 +25,12 @@ const Json& field(const Json& object, const char* key) {
   return it == object.end() ? kNull : *it;
 }
 
-std::string text(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
-
 std::optional<int> integer(const Json& value) {
   if (!value.is_number()) return std::nullopt;
   const double v = value.get<double>();
   if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
   return static_cast<int>(v);
 }
-
-bool flag(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
 Counters& operator+=(Counters& a, const Counters& b) {
   addCounters(a, b, {&Counters::pts, &Counters::pm2, &Counters::pa2, &Counters::pm3, &Counters::pa3,
@@ -68,11 +65,11 @@ void readShot(MatchAnalysis& a, const Json& data) {
   const Json& x = field(coords, "x");
   const Json& y = field(coords, "y");
   if (!x.is_number() || !y.is_number()) return;
-  const std::string type = text(field(data, "type"));
+  const std::string type = textField(data, "type");
   LocatedShot shot{x.get<double>(), y.get<double>(), false, false};
   if (!std::isfinite(shot.x) || !std::isfinite(shot.y)) return;
   if (type.rfind("OPP_", 0) == 0) {
-    if (flag(field(data, "ft"))) return;
+    if (boolField(data, "ft")) return;
     const std::optional<int> val = integer(field(data, "val"));
     if (type == "OPP_SCORE") {
       if (val == 1) return;
@@ -80,7 +77,7 @@ void readShot(MatchAnalysis& a, const Json& data) {
     } else if (type != "OPP_MISS") {
       return;
     }
-    shot.three = flag(field(data, "is3")) || val == 3;
+    shot.three = boolField(data, "is3") || val == 3;
     a.oppShots.push_back(shot);
     return;
   }
@@ -95,7 +92,7 @@ void readPlay(MatchAnalysis& a, const Json& record) {
   std::map<int, PeriodPoints> periods;
   for (int n = 1; n <= kRegularPeriods; ++n) periods[n].period = n;
   for (const Json* action : chronological(record)) {
-    const TimeTag tag = readTimeTag(text(field(*action, "time")));
+    const TimeTag tag = readTimeTag(textField(*action, "time"));
     if (tag.period > 0) period = tag.period;
     const int afterUs = integer(field(*action, "scoreUs")).value_or(us);
     const int afterOpp = integer(field(*action, "scoreOpp")).value_or(opp);
@@ -109,9 +106,9 @@ void readPlay(MatchAnalysis& a, const Json& record) {
     const Json& data = field(*action, "actionData");
     if (!data.is_object()) continue;
     readShot(a, data);
-    const std::string type = text(field(data, "type"));
+    const std::string type = textField(data, "type");
     if (type.rfind("OPP_", 0) != 0 && (type.rfind("2P", 0) == 0 || type.rfind("3P", 0) == 0) && type.size() == 3) {
-      const std::string phase = text(field(data, "phase"));
+      const std::string phase = textField(data, "phase");
       if (phase.empty()) continue;
       const bool fast = phase.find("contre") != std::string::npos || phase.find("transition") != std::string::npos ||
                         phase.find("fast") != std::string::npos;
@@ -129,7 +126,7 @@ std::map<int, std::string> namesOf(const Json& record) {
   const Json& rows = field(record, "stats");
   if (!rows.is_array()) return names;
   for (const Json& row : rows)
-    if (const std::optional<int> id = integer(field(row, "id"))) names[*id] = text(field(row, "name"));
+    if (const std::optional<int> id = integer(field(row, "id"))) names[*id] = textField(row, "name");
   return names;
 }
 
@@ -202,6 +199,7 @@ MatchAnalysis analyseMatch(const Json& record) {
   for (const MatchRow& row : facts.rows) a.us.totals += row.stats;
   if (facts.usTeam) a.us.totals += *facts.usTeam;
   analytics::addTeamStats(a.us.totals, facts);
+  a.teamUs = facts.teamUs;
   if (facts.scoreUs) a.us.totals.pts = *facts.scoreUs;
   const Json& teamOpp = field(field(record, "teamStats"), "opp");
   a.oppTracked = facts.opp.has_value() || (teamOpp.is_object() && !teamOpp.empty());
@@ -221,7 +219,7 @@ MatchAnalysis analyseMatch(const Json& record) {
     for (const Json& row : rows) {
       const std::optional<int> id = integer(field(row, "id"));
       const int pts = integer(field(field(row, "stats"), "pts")).value_or(0);
-      if (id && pts > 0) a.top.push_back({*id, text(field(row, "name")), pts});
+      if (id && pts > 0) a.top.push_back({*id, textField(row, "name"), pts});
     }
   }
   std::stable_sort(a.top.begin(), a.top.end(), [](const Contributor& l, const Contributor& r) { return l.points > r.points; });

@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "stats/counters.h"
+#include "stats/match_facts.h"
 #include "stats/shot_zones.h"
 
 namespace troka::stats {
@@ -53,6 +54,7 @@ struct OnOffRow {
 
 struct MatchAnalysis {
   SideFactors us, opp;
+  TeamBucket teamUs;        // our rebounds and turnovers credited to no player
   bool oppTracked = false;  // the opponent's totals were entered
   std::optional<double> netRating;
   std::vector<PeriodPoints> periods;  // in order, only periods that were played
