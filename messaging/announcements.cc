@@ -255,11 +255,6 @@ std::string hourMinute(std::int64_t millis, int utcOffsetMinutes) {
   return dayMonthTime(millis, utcOffsetMinutes).substr(6);
 }
 
-std::string badgeText(int count) {
-  if (count <= 0) return "";
-  return count > 9 ? "9+" : std::to_string(count);
-}
-
 std::optional<std::pair<std::string, std::string>> draftProblem(const Draft& draft) {
   if (trim(draft.content).empty())
     return std::pair<std::string, std::string>{"x.a89c1911", "Le contenu de l'annonce est vide."};

@@ -117,8 +117,6 @@ std::vector<Announcement> orderedForList(std::vector<Announcement> list, bool pi
 std::string dayMonthTime(std::int64_t millis, int utcOffsetMinutes);
 std::string dayMonth(std::int64_t millis, int utcOffsetMinutes);
 std::string hourMinute(std::int64_t millis, int utcOffsetMinutes);
-// A badge's text: "" for none, the count, or "9+" above 9.
-std::string badgeText(int count);
 
 // --- what is written ---
 

@@ -86,6 +86,8 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     ensureListening();
   });
   core.nav().setViewRenderer(kViewId, [this](Html& h, const ViewEntry&) { render(h); });
+  core.nav().setBadge(kViewId, [this] { return unreadAnnouncements() + unreadConversations(); });
+  core.nav().addHomeWidget([this](Html& h) { renderHomeWidget(h); });
   for (const char* event :
        {"cloud:initial-data-ready", "troka:team-changed", "troka-auth-resolved"})
     core.bus().on(event, [this](const Json&) { ensureListening(); });
@@ -107,6 +109,13 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
                 [this](const PageEvent& e) { search_ = boundedArg(e, "value", 200); });
   core.onAction("msg-open-announce",
                 [this](const PageEvent& e) { openAnnouncement(boundedArg(e, "id")); });
+  // A home widget's row: the messages view, that announcement open.
+  core.onAction("msg-home-open", [this](const PageEvent& e) {
+    const std::string id = boundedArg(e, "id");
+    if (!core_.nav().switchView(kViewId)) return;
+    tab_ = "annonces";
+    openAnnouncement(id);
+  });
   core.onAction("msg-close-announce", [this](const PageEvent&) { openAnnouncement_.clear(); });
   core.onAction("msg-ack", [this](const PageEvent& e) {
     const std::string status = e.arg("status");
@@ -291,7 +300,10 @@ std::string MessagesPage::requestPath(const std::string& id) const {
   return core_.sync().fsp().requestDoc(id);
 }
 
-void MessagesPage::invalidate() { core_.invalidate(kViewId); }
+void MessagesPage::invalidate() {
+  core_.invalidate(kViewId);
+  core_.nav().refreshBadges();
+}
 
 // --- listeners ---
 

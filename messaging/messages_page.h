@@ -108,6 +108,8 @@ class MessagesPage {
   void renderConversations(Html& h) const;
   void renderThread(Html& h, const messaging::Conversation& c) const;
   void renderPicker(Html& h) const;
+  // The home's widget: the two latest announcements this account sees.
+  void renderHomeWidget(Html& h) const;
   std::string periodLabel(messaging::Period period) const;
   std::string announcementTitle(const messaging::Announcement& a) const;
 

@@ -150,9 +150,20 @@ TEST_F(MessagesPageTest, AnAnnouncementIsReadAndAnsweredAcrossDevices) {
     return std::find(said.begin(), said.end(), "Relance envoyée à 1 joueur(s).") != said.end();
   }));
   act(coach, "msg-close-announce");
-  act(player, "msg-open-announce", {{"id", id}});
+
+  // The player finds it from his home: the menu, the messaging card and the widget show it.
+  player.core().nav().switchView("home-view");
+  page = player.html();
+  EXPECT_NE(page.find("<span class=\"bnav-badge\">1</span>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<span class=\"home-card-badge\">1</span>"), std::string::npos);
+  EXPECT_NE(page.find("msg-home-title\">Match &lt;b&gt;samedi&lt;/b&gt;</strong>"),
+            std::string::npos);
+  act(player, "msg-home-open", {{"id", id}});
+  EXPECT_EQ(player.core().nav().currentView(), "messages-view");
   page = player.html();
   EXPECT_NE(page.find("RDV 19 h<br>Salle B"), std::string::npos);
+  ASSERT_TRUE(until([&] { return player.html().find("bnav-badge") == std::string::npos; }))
+      << "read, the count goes";
   act(player, "msg-ack", {{"id", id}, {"status", "yes"}, {"label", "Lu et compris"}});
 
   act(coach, "msg-open-announce", {{"id", id}});

@@ -3,6 +3,7 @@
 #include "base/html.h"
 #include "base/strings.h"
 #include "core/core.h"
+#include "core/nav/navigation.h"
 #include "core/nav/guards.h"
 #include "messaging/messages_page.h"
 #include "wire/message_limits.h"
@@ -15,7 +16,7 @@ using namespace messaging;
 std::string idArgs(const std::string& id) { return Json{{"id", id}}.dump(); }
 
 void badge(Html& h, int count) {
-  const std::string text = badgeText(count);
+  const std::string text = nav::badgeText(count);
   if (!text.empty()) h.element("span", {{"class", "msg-badge"}}, text);
 }
 
@@ -751,6 +752,32 @@ void MessagesPage::renderPicker(Html& h) const {
   h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-dm-picker-close"}},
             core_._tkT("common.cancel", "Annuler"));
   h.close("div").close("div");
+}
+
+void MessagesPage::renderHomeWidget(Html& h) const {
+  if (listening_.key.empty() || !core_.nav().mayEnter(kViewId)) return;
+  const int offset = utcOffsetMinutes();
+  h.open("section", {{"id", "msg-home-widget"}, {"class", "home-widget msg-home-widget"}});
+  h.open("button", {{"class", "home-widget-head"}, {"data-action", "nav-go"},
+                    {"data-args", Json{{"target", kViewId}}.dump()}})
+      .element("span", {{"class", "home-widget-title"}}, core_._tkT("x.981019a8", "Annonces"));
+  badge(h, unreadAnnouncements());
+  h.close("button");
+  const std::vector<Announcement> list = visibleAnnouncements();
+  if (list.empty())
+    h.element("p", {{"class", "home-widget-empty"}}, core_._tkT("x.e2c15ea7", "Aucune annonce"));
+  for (std::size_t i = 0; i < list.size() && i < 2; ++i) {
+    const Announcement& a = list[i];
+    h.open("button", {{"class", "msg-home-row"}, {"data-action", "msg-home-open"},
+                      {"data-args", idArgs(a.id)}})
+        .open("span", {{"class", "msg-home-meta"}})
+        .text((a.authorName.empty() ? std::string("Coach") : a.authorName) + " · " +
+              dayMonth(a.timestamp, offset))
+        .close("span")
+        .element("strong", {{"class", "msg-home-title"}}, announcementTitle(a))
+        .close("button");
+  }
+  h.close("section");
 }
 
 }  // namespace troka

@@ -75,9 +75,6 @@ TEST(AnnouncementTest, FoldersUnreadAndBadges) {
   list[2] = readAnnouncement("2", {{"audience", {{"kind", "staff"}}}});
   EXPECT_EQ(unreadCount(list, player7(), kNow), 8);
   EXPECT_EQ(unreadCount(list, coach(), kNow), 11);
-  EXPECT_EQ(badgeText(11), "9+");
-  EXPECT_EQ(badgeText(9), "9");
-  EXPECT_EQ(badgeText(0), "");
 
   const Announcement ack = readAnnouncement("a", {{"action", "ack"}, {"authorUid", "uc"}});
   const Announcement answered =

@@ -1,5 +1,7 @@
 #include "core/nav/navigation.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "core/club/store_helpers.h"
 #include "core/core.h"
@@ -91,6 +93,42 @@ void Navigation::onPrepare(const std::string& viewId, Prepare prepare) {
 void Navigation::setViewRenderer(const std::string& viewId, Render render) {
   renderers_[viewId] = std::move(render);
 }
+
+void Navigation::setBadge(const std::string& viewId, std::function<int()> count) {
+  badges_[viewId] = std::move(count);
+}
+
+void Navigation::addHomeWidget(std::function<void(Html&)> render) {
+  homeWidgets_.push_back(std::move(render));
+}
+
+void Navigation::refreshBadges() {
+  core_.invalidate("rg-shell");
+  if (current_.route.view == "home-view") core_.invalidate("home-view");
+}
+
+int Navigation::badgeCount(std::string_view viewId) const {
+  const auto it = badges_.find(viewId);
+  // Counts are only for those signed in, and only for views they may enter.
+  if (it == badges_.end() || core_.currentUserRole.empty() || !mayEnter(it->first)) return 0;
+  return std::max(0, it->second());
+}
+
+int Navigation::bottomBadgeCount(std::string_view button) const {
+  int total = 0;
+  for (const auto& [viewId, count] : badges_) {
+    const auto route = nav::resolveRoute(viewId);
+    if (route && nav::bottomButtonFor(*route) == button) total += badgeCount(viewId);
+  }
+  return total;
+}
+
+namespace nav {
+std::string badgeText(int count) {
+  if (count <= 0) return "";
+  return count > 9 ? "9+" : std::to_string(count);
+}
+}  // namespace nav
 
 void Navigation::handleNavBtn(const std::string& section) {
   if (section == "home") {

@@ -68,6 +68,15 @@ class Navigation {
   // The application frame: top bar, the current view, section bar and bottom bar.
   void render(Html& html) const;
 
+  // Badges: a module counts what waits in its view (unread messages…). The count shows on the
+  // view's entry in its section bar and on its home card; the bottom button of the section shows
+  // the total of its views. A later count for the same view replaces the earlier one.
+  void setBadge(const std::string& viewId, std::function<int()> count);
+  // A module's counts or widgets changed: the frame and the home are redrawn.
+  void refreshBadges();
+  // A widget under the home shortcuts, in the order added.
+  void addHomeWidget(std::function<void(Html&)> render);
+
  private:
   void renderTopBar(Html& h) const;
   void renderView(Html& h) const;
@@ -79,12 +88,22 @@ class Navigation {
   void renderBottomBar(Html& h) const;
   std::string title(const nav::ViewInfo& info) const;
   std::string profileLabel() const;
+  int badgeCount(std::string_view viewId) const;
+  // The total of the views that the bottom button `button` leads to.
+  int bottomBadgeCount(std::string_view button) const;
 
   Core& core_;
   ViewEntry current_;
   bool matchLive_ = false;
   std::map<std::string, std::vector<Prepare>> prepares_;
   std::map<std::string, Render> renderers_;
+  std::map<std::string, std::function<int()>, std::less<>> badges_;
+  std::vector<std::function<void(Html&)>> homeWidgets_;
 };
+
+namespace nav {
+// A badge's text: "" for none, the count, or "9+" above 9.
+std::string badgeText(int count);
+}  // namespace nav
 
 }  // namespace troka

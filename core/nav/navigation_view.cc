@@ -16,6 +16,11 @@ std::string targetArgs(std::string_view target) {
   return Json{{"target", std::string(target)}}.dump();
 }
 
+void badge(Html& h, const char* cssClass, int count) {
+  const std::string text = nav::badgeText(count);
+  if (!text.empty()) h.element("span", {{"class", cssClass}}, text);
+}
+
 // The shortcuts on the default home, in order: target, icon, label key, French label.
 struct HomeCard {
   const char* target;
@@ -145,11 +150,14 @@ void Navigation::renderHome(Html& h) const {
         .rawHtml(nav::navIcon(card.icon))
         .close("span")
         .element("span", {{"class", "home-card-title"}}, core_._tkT(card.labelKey, card.label))
-        .element("span", {{"class", "home-card-hint"}}, core_._tkT(card.hintKey, card.hint))
-        .close("button");
+        .element("span", {{"class", "home-card-hint"}}, core_._tkT(card.hintKey, card.hint));
+    badge(h, "home-card-badge", badgeCount(card.target));
+    h.close("button");
   }
   h.close("div");
-  h.element("div", {{"id", "home-widgets"}, {"class", "home-widgets"}}, "");
+  h.open("div", {{"id", "home-widgets"}, {"class", "home-widgets"}});
+  for (const auto& widget : homeWidgets_) widget(h);
+  h.close("div");
 }
 
 void Navigation::renderPlaceholder(Html& h, const nav::ViewInfo& info) const {
@@ -201,6 +209,7 @@ void Navigation::renderSubnavBar(Html& h, const nav::Section& section, std::stri
                       {"data-entry", entry.id},
                       {"aria-current", on ? std::optional<std::string_view>("page") : std::nullopt}})
         .text(core_._tkT(entry.labelKey, entry.label));
+    badge(h, "fm-subnav-badge", badgeCount(entry.id));
     if (entry.liveDot && matchLive_) {
       h.element("span", {{"class", "fm-subnav-dot"}, {"aria-hidden", "true"}}, "");
     }
@@ -244,6 +253,7 @@ void Navigation::renderBottomBar(Html& h) const {
     if (button == "match" && matchLive_) {
       h.element("span", {{"class", "bnav-dot"}, {"aria-hidden", "true"}}, "");
     }
+    badge(h, "bnav-badge", bottomBadgeCount(button));
     h.close("span").element("span", {{"class", "bnav-label"}}, label);
     if (button == "match" && (matchLive_ || console)) {
       h.element("span", {{"class", "bnav-live"}}, core_._tkT("x.6990f01a", "LIVE"));
