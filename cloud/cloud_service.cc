@@ -1,5 +1,6 @@
 #include "cloud/cloud_service.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -19,7 +20,9 @@
 #include "cloud/listen_hub.h"
 #include "cloud/local_club_function.h"
 #include "cloud/club_presentation_function.h"
+#include "cloud/gif_functions.h"
 #include "cloud/message_functions.h"
+#include "cloud/scheduled_publisher.h"
 #include "cloud/my_account_functions.h"
 #include "cloud/player_card_functions.h"
 #include "cloud/storage.h"
@@ -29,6 +32,19 @@
 
 namespace troka::cloud {
 namespace {
+
+// The GIF service's settings: the options, else the environment.
+GifServiceSettings gifSettings(const CloudOptions& options) {
+  GifServiceSettings settings;
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  settings.apiKey = options.gifApiKey.empty() ? env("TROKA_GIPHY_KEY") : options.gifApiKey;
+  const std::string url = options.gifApiUrl.empty() ? env("TROKA_GIPHY_URL") : options.gifApiUrl;
+  if (!url.empty()) settings.baseUrl = url;
+  return settings;
+}
 
 std::string outboxFolder(const CloudOptions& options) {
   if (options.dataDir.empty()) return "";
@@ -69,6 +85,7 @@ class Service : public CloudService {
     }
     registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
     registerMessageFunctions(functions_, *engine_, memberLookup());
+    registerGifFunctions(functions_, memberLookup(), gifSettings(options_));
     registerClubPresentationFunction(functions_, *engine_);
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
@@ -105,6 +122,8 @@ class Service : public CloudService {
         functions_, *engine_, storage_.get(),
         ClubImportSettings{options_.projectId + ".appspot.com", options_.maxDocumentBytes});
     hub_.start();
+    publisher_ = std::make_unique<ScheduledPublisher>(*engine_);
+    publisher_->start();
   }
 
   void registerRoutes(net::HttpServer& server) override {
@@ -157,6 +176,7 @@ class Service : public CloudService {
 
   void shutdown() override {
     moves_.reset();  // waits for a move under way: it reads the engine
+    if (publisher_) publisher_->stop();
     hub_.stop();
     engine_->close();
   }
@@ -207,6 +227,7 @@ class Service : public CloudService {
   ListenHub hub_;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<ClubMoves> moves_;  // this machine's own service only
+  std::unique_ptr<ScheduledPublisher> publisher_;
 };
 
 }  // namespace

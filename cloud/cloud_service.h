@@ -52,6 +52,10 @@ struct CloudOptions {
   // (local_club_function.h), which makes a club for anyone who asks from this machine. Never on a
   // service other people reach.
   bool localClubCreation = false;
+  // The GIF service of the conversations' picker (gif_functions.h); an empty key, and
+  // TROKA_GIPHY_KEY unset, leaves the picker without GIFs. TROKA_GIPHY_URL replaces the address.
+  std::string gifApiKey;
+  std::string gifApiUrl;
   // When set, open() seeds the demonstration clubs and account (see demo_seed.h).
   std::optional<DemoSettings> demo;
 };

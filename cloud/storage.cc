@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/content_type.h"
 #include "base/log.h"
 #include "cloud/tokens.h"
 #include "wire/value.h"
@@ -107,29 +108,6 @@ Error denied() {
 
 }  // namespace
 
-std::string sniffContentType(const std::string& head) {
-  auto starts = [&](std::string_view prefix, std::size_t at = 0) {
-    return head.size() >= at + prefix.size() && head.compare(at, prefix.size(), prefix) == 0;
-  };
-  if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
-  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
-  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-  if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
-  if (starts("%PDF-")) return "application/pdf";
-  if (starts("\x1A\x45\xDF\xA3")) return "video/webm";
-  if (starts("ftypqt", 4)) return "video/quicktime";
-  if (starts("ftyp", 4)) return "video/mp4";
-  // Text: SVG when an <svg element shows near the start, else plain text when it is valid UTF-8
-  // without control characters.
-  bool text = !head.empty();
-  for (unsigned char c : head) {
-    if (c < 0x09 || (c > 0x0d && c < 0x20) || c == 0x7f) text = false;
-  }
-  if (text && head.find("<svg") != std::string::npos) return "image/svg+xml";
-  if (text) return "text/plain";
-  return "application/octet-stream";
-}
-
 Status checkObjectPath(const std::string& path) {
   if (path.empty() || path.size() > kMaxObjectPath) {
     return makeError(ErrorCode::kInvalidArgument, "An object path must have 1 to 1024 bytes.");
@@ -162,7 +140,8 @@ std::string clubOfObjectPath(const std::string& path) {
     if (rest.find('/') != std::string::npos) return "";
     return rest.substr(0, rest.rfind('.'));
   }
-  if (first == "roster_photos" || first == "trombinoscopes" || first == "clubs") {
+  if (first == "roster_photos" || first == "trombinoscopes" || first == "clubs" ||
+      first == "announce_files" || first == "chat_media") {
     const std::size_t next = rest.find('/');
     return next == std::string::npos ? "" : rest.substr(0, next);
   }
@@ -273,7 +252,7 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
   // an overwrite of another user's object is refused before anything moves.
   auto existing = find(object.bucket, object.path);
   if (!existing) return existing.error();
-  if (*existing && !mayWrite(caller, object.path)) {
+  if (*existing && !mayWrite(caller, object.path, &**existing)) {
     fs::remove(fromFile);
     return denied();
   }
@@ -327,7 +306,8 @@ Result<StoredObject> Storage::commitObject(const Caller& caller, StoredObject ob
   return object;
 }
 
-bool Storage::mayWrite(const Caller& caller, const std::string& path) const {
+bool Storage::mayWrite(const Caller& caller, const std::string& path,
+                       const StoredObject* existing) const {
   if (caller.admin) return true;
   if (caller.uid.empty()) return false;
   // Every file belongs to a club; what a member may write there follows his role in the club and
@@ -341,6 +321,10 @@ bool Storage::mayWrite(const Caller& caller, const std::string& path) const {
   bool staff = facts.role == "coach";
   for (const MemberFacts::Membership& m : facts.memberships) staff = staff || m.role == "coach" || m.role == "admin";
   if (staff) return true;
+  // A player sends pictures and videos in his conversations with the staff: a new file, or one he
+  // stored himself.
+  if (path.rfind("chat_media/" + club + "/", 0) == 0)
+    return !existing || existing->owner == caller.uid;
   // A player: his own photo only ("roster_photos/<club>/player_<his number or account>_…").
   const std::string prefix = "roster_photos/" + club + "/player_";
   if (path.rfind(prefix, 0) != 0) return false;
@@ -408,7 +392,7 @@ Result<std::pair<StoredObject, std::string>> Storage::read(const Caller& caller,
 Status Storage::remove(const Caller& caller, const std::string& bucket, const std::string& path) {
   auto object = metadata(bucket, path);
   if (!object) return object.error();
-  if (!mayWrite(caller, path)) return denied();
+  if (!mayWrite(caller, path, &*object)) return denied();
   const std::string key = objectKey(bucket, path);
   const std::string club = clubOfObjectPath(path);
   std::vector<std::string> paths = {recordPath(key)};

@@ -32,10 +32,6 @@
 
 namespace troka::cloud {
 
-// The content type the bytes show: image/png, image/jpeg, image/gif, image/webp, image/svg+xml,
-// application/pdf, video/mp4, video/webm, video/quicktime, text/plain, else
-// application/octet-stream.
-std::string sniffContentType(const std::string& head);
 // Checks an object path; kInvalidArgument with the reason.
 Status checkObjectPath(const std::string& path);
 // The club an object path belongs to ("" when it names none).
@@ -105,7 +101,9 @@ class Storage {
   Result<StoredObject> commitObject(const Caller& caller, StoredObject object,
                                     const std::string& fromFile);
   Status saveSession(const Session& session);
-  bool mayWrite(const Caller& caller, const std::string& path) const;
+  // Whether `caller` may store at `path`, replacing `existing` when there is one there.
+  bool mayWrite(const Caller& caller, const std::string& path,
+                const StoredObject* existing = nullptr) const;
   bool mayReadWithoutToken(const Caller& caller, const StoredObject& object) const;
   // The bytes `club`'s objects take, counted from the records when no total is kept yet.
   Result<std::int64_t> clubUsage(const std::string& club);

@@ -118,6 +118,13 @@ TEST(StorageRulesTest, WritesAndDeletesFollowTheClubRoleAndThePath) {
       {"demo", "roster_photos/c1/player_demo_4.jpg", false},
       {"stranger", "roster_photos/c1/player_stranger_5.jpg", false},
       {"p7", "avatars/p7.png", false},                      // outside every club
+      {"p7", "chat_media/c1/1_a.jpg", true},                // a picture for the staff
+      {"p7", "chat_media/c1/1_a.jpg", true},                // sent again
+      {"coach", "chat_media/c1/2_b.mp4", true},
+      {"p7", "chat_media/c1/2_b.mp4", false},               // the coach's video
+      {"p7", "announce_files/c1/3_x_plan.pdf", false},      // announcements are the staff's
+      {"coach", "announce_files/c1/3_x_plan.pdf", true},
+      {"stranger", "chat_media/c1/4_c.jpg", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.uid) + " " + c.path);
@@ -126,6 +133,8 @@ TEST(StorageRulesTest, WritesAndDeletesFollowTheClubRoleAndThePath) {
   // Deleting follows the same rules: the coach removes the photo the player stored.
   EXPECT_FALSE(storage.remove(as("demo"), kBucket, "roster_photos/c1/player_7_2.jpg").ok());
   EXPECT_TRUE(storage.remove(as("coach"), kBucket, "roster_photos/c1/player_7_2.jpg").ok());
+  EXPECT_FALSE(storage.remove(as("p7"), kBucket, "chat_media/c1/2_b.mp4").ok());
+  EXPECT_TRUE(storage.remove(as("p7"), kBucket, "chat_media/c1/1_a.jpg").ok());
   engine->close();
   fs::remove_all(folder);
 }

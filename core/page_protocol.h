@@ -28,6 +28,7 @@
 //   {"t":"ack","seq":N,"id":N,"ok":bool}  the event `id` was handled (ok false: it failed).
 // The core never sends code for the page to evaluate; hooks are fixed functions of the client.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@
 namespace troka {
 
 inline constexpr int kPageProtocolVersion = 1;
+// The largest page message: a file field's event carries its file as base64, and a page may send
+// files of up to 25 Mo (attachments, videos of a conversation).
+inline constexpr std::size_t kMaxPageMessageBytes = 40u << 20;
 
 // A file the user picked in a file field.
 struct PageFile {

@@ -73,10 +73,10 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
   a.audiencePlayerIds = std::move(audience.audiencePlayerIds);
   a.joueurIds = std::move(audience.joueurIds);
   a.publishAt = audience.publishAt;
+  a.published = audience.published;
   a.dueAt = numberField(data, "dueAt");
   a.pinned = boolField(data, "pinned");
-  if (data.is_object() && data.contains("attachments") && data["attachments"].is_array())
-    a.attachmentCount = static_cast<int>(data["attachments"].size());
+  a.attachments = readAttachments(data);
   a.timestamp = numberField(data, "timestamp").value_or(0);
   if (data.is_object() && data.contains("replies") && data["replies"].is_array()) {
     for (const Json& r : data["replies"]) {
@@ -105,7 +105,7 @@ Announcement readAnnouncement(const std::string& id, const Json& data) {
 namespace {
 
 AnnouncementAudience audienceOf(const Announcement& a) {
-  return {a.type, a.audience, a.audiencePlayerIds, a.joueurIds, a.publishAt};
+  return {a.type, a.audience, a.audiencePlayerIds, a.joueurIds, a.publishAt, a.published};
 }
 
 }  // namespace
@@ -292,7 +292,11 @@ Json announcementDocument(const Draft& draft, const std::string& authorName,
           {"publishAt", later ? Json(*draft.publishAt) : Json()},
           {"published", !later},
           {"pinned", draft.pinned},
-          {"attachments", Json::array()},
+          {"attachments", [&] {
+             Json list = Json::array();
+             for (const Attachment& a : draft.attachments) list.push_back(attachmentJson(a));
+             return list;
+           }()},
           {"timestamp", later ? *draft.publishAt : now},
           {"replies", Json::array()},
           {"readBy", Json::array()},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "messaging/attachments.h"
 #include "messaging/people.h"
 
 namespace troka::messaging {
@@ -44,8 +45,9 @@ struct Announcement {
   std::string audience = "all";  // "all" | "staff" | "custom"
   std::vector<std::string> audiencePlayerIds;
   std::optional<std::int64_t> dueAt, publishAt;
+  bool published = false;  // by the service, once the scheduled time came
   bool pinned = false;
-  int attachmentCount = 0;
+  std::vector<Attachment> attachments;
   std::int64_t timestamp = 0;
   std::vector<Comment> replies;
   std::vector<std::string> readBy, archivedBy;
@@ -129,6 +131,7 @@ struct Draft {
   std::vector<std::string> playerIds;
   std::optional<std::int64_t> dueAt, publishAt;
   bool pinned = false;
+  std::vector<Attachment> attachments;
 };
 // The composer's first problem as {key, French text}, else nullopt: empty content, a text too
 // long, a "custom" audience with nobody chosen, an unknown kind or audience.

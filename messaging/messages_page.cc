@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 
+#include "base/content_type.h"
 #include "base/log.h"
 #include "base/strings.h"
 #include "core/core.h"
@@ -18,6 +19,7 @@
 #include "core/sync/team_sync.h"
 #include "roster/roster_query.h"
 #include "wire/message_limits.h"
+#include "wire/plain_fields.h"
 
 namespace troka {
 namespace {
@@ -34,14 +36,19 @@ std::string boundedArg(const PageEvent& e, const char* name, std::size_t limit =
   return value.size() <= limit ? value : std::string();
 }
 
-// A document or message id no other device makes: the time and 48 random bits.
-std::string newId(std::int64_t now) {
+// 48 random bits as 12 hexadecimal digits.
+std::string randomSuffix() {
   static std::mt19937_64 generator{std::random_device{}()};
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%012llx",
                 static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
-  return std::to_string(now) + "_" + suffix;
+  return suffix;
 }
+
+// A document or message id no other device makes: the time and 48 random bits.
+std::string newId(std::int64_t now) { return std::to_string(now) + "_" + randomSuffix(); }
+
+constexpr Millis kGifDebounceMs{350};
 
 // "YYYY-MM-DDTHH:MM" of a date-time field, read on a clock `offset` minutes ahead of UTC.
 std::optional<std::int64_t> localDateTime(const std::string& text, int offset) {
@@ -83,6 +90,7 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     openConversation_.clear();
     compose_.reset();
     picker_.reset();
+    gifPicker_.reset();
     ensureListening();
   });
   core.nav().setViewRenderer(kViewId, [this](Html& h, const ViewEntry&) { render(h); });
@@ -194,6 +202,12 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
     if (compose_) compose_->draft.pinned = !compose_->draft.pinned;
   });
   onStaffAction(core, "msg-compose-submit", [this](const PageEvent& e) { submitCompose(e); });
+  onStaffAction(core, "msg-compose-file", [this](const PageEvent& e) { addComposeFile(e); });
+  onStaffAction(core, "msg-compose-file-remove", [this](const PageEvent& e) {
+    const std::string id = boundedArg(e, "file", 20);
+    if (!id.empty() && std::all_of(id.begin(), id.end(), ::isdigit))
+      removeComposeFile(std::stoull(id));
+  });
 
   core.onAction("msg-dm-new", [this](const PageEvent&) {
     if (trokaIsStaff(core_)) {
@@ -213,8 +227,41 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
   });
   core.onAction("msg-dm-open",
                 [this](const PageEvent& e) { openConversation(boundedArg(e, "id")); });
-  core.onAction("msg-dm-close", [this](const PageEvent&) { openConversation_.clear(); });
+  core.onAction("msg-dm-close", [this](const PageEvent&) {
+    openConversation_.clear();
+    gifPicker_.reset();
+  });
   core.onAction("msg-dm-send", [this](const PageEvent& e) { sendMessage(e.arg("content")); });
+  core.onAction("msg-dm-media", [this](const PageEvent& e) { sendMedia(e); });
+  core.onAction("msg-gif-open", [this](const PageEvent&) {
+    if (!conversation(openConversation_)) return;
+    gifPicker_ = GifPicker{};
+    searchGifs();
+  });
+  core.onAction("msg-gif-close", [this](const PageEvent&) {
+    if (gifPicker_) core_.scheduler().cancel(gifPicker_->debounce);
+    gifPicker_.reset();
+  });
+  // The search runs once typing pauses.
+  core.onAction("msg-gif-search", [this](const PageEvent& e) {
+    if (!gifPicker_) return;
+    gifPicker_->query = boundedArg(e, "value", 100);
+    core_.scheduler().cancel(gifPicker_->debounce);
+    std::weak_ptr<bool> alive = alive_;
+    gifPicker_->debounce = core_.scheduler().after(kGifDebounceMs, [this, alive] {
+      if (alive.expired() || !*alive.lock() || !gifPicker_) return;
+      searchGifs();
+    });
+  });
+  core.onAction("msg-gif-pick", [this](const PageEvent& e) {
+    const std::string index = boundedArg(e, "index", 3);
+    if (!gifPicker_ || index.empty() || !std::all_of(index.begin(), index.end(), ::isdigit)) return;
+    const std::size_t at = std::stoul(index);
+    if (at >= gifPicker_->gifs.size()) return;
+    const std::string url = gifPicker_->gifs[at].url;
+    gifPicker_.reset();
+    sendGif(url);
+  });
   core.onAction("msg-dm-delete",
                 [this](const PageEvent& e) { deleteConversation(boundedArg(e, "id")); });
 }
@@ -548,6 +595,15 @@ void MessagesPage::submitCompose(const PageEvent& e) {
     compose_->error = core_._tkT(problem->first, problem->second);
     return;
   }
+  draft.attachments.clear();
+  for (const ComposeFile& f : compose_->files) {
+    if (f.uploading) {
+      compose_->error =
+          core_._tkT("x.f60943c3", "Attends la fin de l'envoi des pièces jointes.");
+      return;
+    }
+    draft.attachments.push_back(f.attachment);
+  }
   const Viewer me = viewer();
   const std::int64_t at = now();
   const bool later = draft.publishAt && *draft.publishAt > at;
@@ -615,9 +671,7 @@ void MessagesPage::markSeen(const Conversation& c) {
 }
 
 void MessagesPage::sendMessage(const std::string& text) {
-  const Conversation* c = conversation(openConversation_);
-  const Viewer me = viewer();
-  if (!c || me.uid.empty()) {
+  if (!conversation(openConversation_) || viewer().uid.empty()) {
     core_.showToast(core_._tkT("x.87446704", "Envoi impossible."), "error");
     return;
   }
@@ -625,12 +679,22 @@ void MessagesPage::sendMessage(const std::string& text) {
     core_.showToast(core_._tkT(problem->first, problem->second), "error");
     return;
   }
-  const std::int64_t at = now();
   ChatMessage m;
+  m.content = trim(text);
+  appendMessage(std::move(m), core_._tkT("x.87446704", "Envoi impossible."));
+}
+
+void MessagesPage::appendMessage(ChatMessage m, std::string failure) {
+  const Conversation* c = conversation(openConversation_);
+  const Viewer me = viewer();
+  if (!c || me.uid.empty()) {
+    core_.showToast(failure, "error");
+    return;
+  }
+  const std::int64_t at = now();
   m.id = newId(at);
   m.authorName = me.name;
   m.authorUid = me.uid;
-  m.content = trim(text);
   m.at = at;
   m.date = dayMonthTime(at, utcOffsetMinutes());
   m.fromCoach = me.staff;
@@ -644,12 +708,144 @@ void MessagesPage::sendMessage(const std::string& text) {
   pending_.insert(m.id);
   ++sequence_;
   std::weak_ptr<bool> alive = alive_;
-  write({Write::update(requestPath(c->id), std::move(fields))},
-        core_._tkT("x.87446704", "Envoi impossible."), [this, alive, id = m.id] {
+  write({Write::update(requestPath(c->id), std::move(fields))}, std::move(failure),
+        [this, alive, id = m.id] {
           if (alive.expired() || !*alive.lock()) return;
           pending_.erase(id);
           invalidate();
         });
+}
+
+void MessagesPage::sendMedia(const PageEvent& e) {
+  const std::optional<PageFile> file = e.file();
+  Cloud* cloud = core_.cloud();
+  const std::string failure = core_._tkT("x.f6e7e5a6", "Erreur lors de l'envoi du média.");
+  if (!file || !cloud || !conversation(openConversation_)) return;
+  if (file->tooLarge || file->bytes.size() > kMaxAttachmentBytes) {
+    core_.showToast(core_._tkT("x.64457ae9", "Fichier trop volumineux (max 25 Mo)."), "error");
+    return;
+  }
+  const std::string type = sniffContentType(std::string_view(file->bytes).substr(0, 512));
+  const auto kind = mediaKind(type);
+  if (!kind) {
+    core_.showToast(
+        core_._tkT("x.1bf34ce0", "Format non supporté (photo ou vidéo uniquement)."), "error");
+    return;
+  }
+  core_.showToast(core_._tkT("x.aa559c57", "Envoi du média…"), "info", 2500);
+  const std::string path =
+      mediaPath(core_.CLUB_CONFIG.clubId, now(), randomSuffix(), file->name, *kind);
+  std::weak_ptr<bool> alive = alive_;
+  cloud->upload(path, file->bytes, type, [](double) {},
+                [this, alive, failure, kind = *kind, conversationId = openConversation_](
+                    Result<std::string> url) {
+                  if (alive.expired() || !*alive.lock()) return;
+                  if (!url || openConversation_ != conversationId) {
+                    if (!url) log::warn("messages", "média refusé : " + url.error().message);
+                    core_.showToast(failure, "error");
+                    return;
+                  }
+                  ChatMessage m;
+                  m.mediaUrl = *url;
+                  m.mediaType = kind;
+                  appendMessage(std::move(m), failure);
+                });
+}
+
+void MessagesPage::sendGif(const std::string& url) {
+  const std::string failure = core_._tkT("x.d05911ea", "Erreur lors de l'envoi du GIF.");
+  if (!openableAddress(url)) {
+    core_.showToast(failure, "error");
+    return;
+  }
+  ChatMessage m;
+  m.mediaUrl = url;
+  m.mediaType = "gif";
+  appendMessage(std::move(m), failure);
+}
+
+void MessagesPage::searchGifs() {
+  Cloud* cloud = core_.cloud();
+  if (!gifPicker_ || !cloud) return;
+  const std::uint64_t request = ++gifPicker_->request;
+  gifPicker_->state = "loading";
+  invalidate();
+  const Json body = {{"clubId", core_.CLUB_CONFIG.clubId}, {"q", trim(gifPicker_->query)}};
+  std::weak_ptr<bool> alive = alive_;
+  cloud->callCallable("searchGifs", body, [this, alive, request](Result<Json> reply) {
+    if (alive.expired() || !*alive.lock() || !gifPicker_ || gifPicker_->request != request) return;
+    gifPicker_->gifs.clear();
+    if (!reply || !reply->is_object()) {
+      gifPicker_->state = "error";
+    } else if ((*reply).value("missingKey", false)) {
+      gifPicker_->state = "missing-key";
+    } else {
+      gifPicker_->state.clear();
+      const Json& gifs = (*reply)["gifs"];
+      if (gifs.is_array()) {
+        for (const Json& g : gifs) {
+          GifChoice choice{textField(g, "preview"), textField(g, "url")};
+          if (openableAddress(choice.preview) && openableAddress(choice.url))
+            gifPicker_->gifs.push_back(std::move(choice));
+          if (gifPicker_->gifs.size() >= 24) break;
+        }
+      }
+    }
+    invalidate();
+  });
+}
+
+// --- the composer's files ---
+
+void MessagesPage::addComposeFile(const PageEvent& e) {
+  const std::optional<PageFile> file = e.file();
+  Cloud* cloud = core_.cloud();
+  if (!compose_ || !file || !cloud) return;
+  const std::string name = file->name.empty() ? std::string("fichier") : file->name.substr(0, 200);
+  if (file->tooLarge || file->bytes.size() > kMaxAttachmentBytes) {
+    core_.showToast(core_._tkT("x.c844f64a", "« {file} » dépasse 25 Mo.", {{"file", name}}),
+                    "error");
+    return;
+  }
+  if (compose_->files.size() >= kMaxAttachments) return;
+  const std::string type = sniffContentType(std::string_view(file->bytes).substr(0, 512));
+  ComposeFile entry;
+  entry.id = ++uploads_;
+  entry.attachment = {name, "", type, static_cast<std::int64_t>(file->bytes.size())};
+  compose_->files.push_back(entry);
+  const std::string path = attachmentPath(core_.CLUB_CONFIG.clubId, now(), randomSuffix(), name);
+  std::weak_ptr<bool> alive = alive_;
+  cloud->upload(path, file->bytes, type, [](double) {},
+                [this, alive, id = entry.id, name](Result<std::string> url) {
+                  if (alive.expired() || !*alive.lock()) return;
+                  if (!url) log::warn("messages", "pièce jointe refusée : " + url.error().message);
+                  if (compose_) {
+                    auto& files = compose_->files;
+                    for (auto it = files.begin(); it != files.end(); ++it) {
+                      if (it->id != id) continue;
+                      if (url) {
+                        it->attachment.url = *url;
+                        it->uploading = false;
+                      } else {
+                        files.erase(it);
+                      }
+                      break;
+                    }
+                  }
+                  if (!url)
+                    core_.showToast(core_._tkT("x.c918fa76", "Envoi de « {name} » impossible.",
+                                               {{"name", name}}),
+                                    "error");
+                  invalidate();
+                });
+}
+
+void MessagesPage::removeComposeFile(std::uint64_t id) {
+  if (!compose_) return;
+  auto& files = compose_->files;
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [id](const ComposeFile& f) { return f.id == id; }),
+              files.end());
 }
 
 void MessagesPage::deleteConversation(const std::string& id) {

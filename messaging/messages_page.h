@@ -22,7 +22,9 @@
 
 #include "base/json.h"
 #include "core/cloud/cloud.h"
+#include "base/scheduler.h"
 #include "messaging/announcements.h"
+#include "messaging/attachments.h"
 #include "messaging/conversations.h"
 
 namespace troka {
@@ -49,10 +51,28 @@ class MessagesPage {
   void render(Html& html) const;
 
  private:
+  // A file of the composer: uploading until its address is known.
+  struct ComposeFile {
+    std::uint64_t id = 0;
+    messaging::Attachment attachment;
+    bool uploading = true;
+  };
   struct Compose {
     messaging::Draft draft;
+    std::vector<ComposeFile> files;
     std::string error;
     bool busy = false;
+  };
+  // One GIF offered by the picker: what it shows and the address sent.
+  struct GifChoice {
+    std::string preview, url;
+  };
+  struct GifPicker {
+    std::string query;
+    std::vector<GifChoice> gifs;
+    std::string state;  // "loading", "error", "missing-key", "" once loaded
+    std::uint64_t request = 0;  // answers to an older search are dropped
+    TimerId debounce = 0;
   };
   struct Listening {
     std::string key;  // club, team, account and role the listeners were started for
@@ -89,6 +109,9 @@ class MessagesPage {
   void remind(const std::string& id);
   void submitCompose(const PageEvent& e);
   void applyTemplate(int index);
+  // Uploads a picked file to the composer's attachments at once.
+  void addComposeFile(const PageEvent& e);
+  void removeComposeFile(std::uint64_t id);
 
   // Conversations.
   void startPlayerConversation();
@@ -96,6 +119,12 @@ class MessagesPage {
   void openConversation(const std::string& id);
   void markSeen(const messaging::Conversation& c);
   void sendMessage(const std::string& text);
+  // Uploads a picture or video and sends it as a message of the open conversation.
+  void sendMedia(const PageEvent& e);
+  void sendGif(const std::string& url);
+  // Appends `m` to the open conversation; `failure` is shown when the service refuses it.
+  void appendMessage(messaging::ChatMessage m, std::string failure);
+  void searchGifs();
   void deleteConversation(const std::string& id);
 
   // Views (messages_view.cc).
@@ -108,6 +137,8 @@ class MessagesPage {
   void renderConversations(Html& h) const;
   void renderThread(Html& h, const messaging::Conversation& c) const;
   void renderPicker(Html& h) const;
+  void renderGifPicker(Html& h) const;
+  void renderAttachments(Html& h, const messaging::Announcement& a) const;
   // The home's widget: the two latest announcements this account sees.
   void renderHomeWidget(Html& h) const;
   std::string periodLabel(messaging::Period period) const;
@@ -129,9 +160,11 @@ class MessagesPage {
   std::string openConversation_;
   std::optional<Compose> compose_;
   std::optional<std::string> picker_;  // the player chooser and its search
+  std::optional<GifPicker> gifPicker_;
   // Messages written here that the service has not confirmed yet, by id.
   std::set<std::string> pending_;
   std::uint64_t sequence_ = 0;
+  std::uint64_t uploads_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

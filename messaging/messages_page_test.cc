@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/subsystems.h"
+#include "base/base64.h"
 #include "core/app_shell.h"
 #include "core/cloud/cloud_client.h"
 #include "core/cloud/test_cloud.h"
@@ -254,6 +255,76 @@ TEST_F(MessagesPageTest, AMessageWrittenOfflineIsPendingThenArrivesOnce) {
   for (const Json& r : replies)
     absent += r["mapValue"]["fields"]["content"]["stringValue"] == "Je serai absent samedi";
   EXPECT_EQ(absent, 1);
+}
+
+TEST_F(MessagesPageTest, FilesTravelWithAnnouncementsAndConversations) {
+  const auto file = [](const std::string& name, const std::string& bytes) {
+    return Json{{"file", {{"name", name}, {"type", ""}, {"size", bytes.size()},
+                          {"data", base64Encode(bytes)}}}};
+  };
+  const auto said = [&](Device& d, const std::string& text) {
+    const auto all = toasts(d);
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+
+  act(coach, "msg-compose-open");
+  act(coach, "msg-compose-file",
+      {{"file", {{"name", "match.mp4"}, {"size", 26'214'401}, {"tooLarge", true}}}}, "change");
+  EXPECT_TRUE(said(coach, "« match.mp4 » dépasse 25 Mo."));
+  act(coach, "msg-compose-file", file("plan de jeu.pdf", "%PDF-1.4 " + std::string(3000, 'x')),
+      "change");
+  EXPECT_NE(coach.html().find("envoi…"), std::string::npos) << "listed while it uploads";
+  ASSERT_TRUE(until([&] { return coach.html().find("3 Ko") != std::string::npos; }))
+      << coach.html();
+  act(coach, "msg-compose-submit", {{"content", "Le plan"}}, "submit");
+  ASSERT_TRUE(until([&] { return player.html().find("📎 1") != std::string::npos; }));
+  const std::string stored = [&] {
+    const Json list =
+        cloud.admin("POST", cloud.docsPath("clubs/c1/teams/t1/app/messages") + ":runQuery",
+                    {{"structuredQuery", {{"from", {{{"collectionId", "announcements"}}}}}}});
+    const std::string name = list[0]["document"]["name"];
+    return name.substr(name.rfind('/') + 1);
+  }();
+  act(player, "msg-open-announce", {{"id", stored}});
+  std::string page = player.html();
+  EXPECT_NE(page.find("announce_files%2Fc1%2F"), std::string::npos) << page;
+  EXPECT_NE(page.find("_plan_de_jeu.pdf"), std::string::npos);
+  EXPECT_NE(page.find("📎 plan de jeu.pdf</a>"), std::string::npos);
+
+  // The player sends a picture to the staff; a document is not a picture.
+  act(player, "msg-tab", {{"tab", "dm"}});
+  act(player, "msg-dm-new");
+  ASSERT_TRUE(until([&] { return player.html().find("id=\"dm-thread\"") != std::string::npos; }));
+  act(player, "msg-dm-media", file("notes.pdf", "%PDF-1.4"), "change");
+  EXPECT_TRUE(said(player, "Format non supporté (photo ou vidéo uniquement)."));
+  act(player, "msg-dm-media", file("genou.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pixels"),
+      "change");
+  act(coach, "msg-tab", {{"tab", "dm"}});
+  ASSERT_TRUE(until([&] { return coach.html().find("dm-row unread") != std::string::npos; }));
+  EXPECT_NE(coach.html().find("Image"), std::string::npos) << "the preview names it";
+
+  // Without a key on the server the GIF picker says so.
+  act(player, "msg-gif-open");
+  ASSERT_TRUE(until([&] {
+    return player.html().find("Clé API Giphy manquante.") != std::string::npos;
+  })) << player.html();
+}
+
+TEST_F(MessagesPageTest, AScheduledAnnouncementReachesOpenPagesAtItsTime) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  seed({Write::set("clubs/c1/teams/t1/app/messages/announcements/later",
+                   {{"authorName", "Coach"}, {"title", "Rendez-vous 18 h"}, {"content", "Salle B"},
+                    {"kind", "info"}, {"action", "none"}, {"audience", {{"kind", "all"}}},
+                    {"publishAt", now + 1500}, {"published", false}, {"timestamp", now + 1500}})});
+  ASSERT_TRUE(until([&] { return coach.html().find("Programmée") != std::string::npos; }));
+  EXPECT_EQ(player.html().find("Rendez-vous 18 h"), std::string::npos) << "not before its time";
+  // Nobody reloads: the player's open page receives it when its time comes.
+  ASSERT_TRUE(until([&] { return player.html().find("Rendez-vous 18 h") != std::string::npos; }));
+  EXPECT_TRUE(cloud.storedFields("clubs/c1/teams/t1/app/messages/announcements/later")
+                  ["published"]["booleanValue"]
+                      .get<bool>());
 }
 
 }  // namespace

@@ -268,8 +268,8 @@ void MessagesPage::renderAnnouncementRow(Html& h, const Announcement& a) const {
             ? core_._tkT("x.fae47d7c", "Échu {date}", {{"date", dayMonthTime(*a.dueAt, offset)}})
             : core_._tkT("x.b74bd34f", "Avant {date}", {{"date", dayMonthTime(*a.dueAt, offset)}}));
   }
-  if (a.attachmentCount > 0)
-    h.element("span", {{"class", "chip"}}, "📎 " + std::to_string(a.attachmentCount));
+  if (!a.attachments.empty())
+    h.element("span", {{"class", "chip"}}, "📎 " + std::to_string(a.attachments.size()));
   h.close("span");
   if (me.staff) {
     const ReadStats stats = readStats(a, recipientsOf(a));
@@ -328,6 +328,7 @@ void MessagesPage::renderAnnouncementDetail(Html& h, const Announcement& a) cons
             (a.authorName.empty() ? std::string("Coach") : a.authorName) + " · " +
                 dayMonthTime(a.timestamp, utcOffsetMinutes()));
   multiline(h, "div", "announce-detail-content", a.content);
+  renderAttachments(h, a);
 
   // The answer zone: only for a player with an account, where the answer can be kept.
   if (!me.staff && !me.uid.empty() && (a.action == "ack" || a.action == "yesno")) {
@@ -586,6 +587,33 @@ void MessagesPage::renderCompose(Html& h) const {
                 {"data-action", "msg-compose-pin"}},
                core_._tkT("x.8e0c2199", "Épingler"))
       .close("div");
+  h.open("div", {{"id", "compose-files"}, {"class", "compose-files"}});
+  for (const ComposeFile& f : compose_->files) {
+    h.open("div", {{"class", f.uploading ? "compose-file uploading" : "compose-file"}})
+        .element("span", {{"class", "compose-file-name"}}, f.attachment.name)
+        .element("span", {{"class", "compose-file-size"}},
+                 f.uploading ? core_._tkT("x.fb0c565b", "envoi…")
+                             : sizeText(f.attachment.size))
+        .element("button",
+                 {{"type", "button"},
+                  {"class", "btn btn-link"},
+                  {"data-action", "msg-compose-file-remove"},
+                  {"data-args", Json{{"file", std::to_string(f.id)}}.dump()},
+                  {"aria-label", core_._tkT("common.delete", "Supprimer")}},
+                 "×")
+        .close("div");
+  }
+  if (compose_->files.size() < kMaxAttachments) {
+    h.open("label", {{"class", "btn btn-ghost compose-attach"}})
+        .text("📎 " + core_._tkT("x.d0f75a43", "Joindre un fichier"))
+        .empty("input", {{"id", "compose-file"},
+                         {"type", "file"},
+                         {"class", "msg-file-input"},
+                         {"data-action", "msg-compose-file"},
+                         {"data-max-bytes", std::to_string(kMaxAttachmentBytes)}})
+        .close("label");
+  }
+  h.close("div");
   if (!compose_->error.empty())
     h.element("p", {{"id", "compose-error"}, {"class", "msg-error"}, {"role", "alert"}},
               compose_->error);
@@ -693,7 +721,19 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
     if (pending) cls += " pending";
     h.open("div", {{"class", cls}, {"data-id", m.id}});
     if (!mine) h.element("span", {{"class", "dm-author"}}, m.authorName);
-    multiline(h, "p", "dm-text", m.content);
+    if (openableAddress(m.mediaUrl)) {
+      if (m.mediaType == "video") {
+        h.empty("video", {{"class", "dm-media"}, {"src", m.mediaUrl}, {"controls", ""},
+                          {"preload", "metadata"}});
+      } else {
+        // A picture opens full size in a window of its own.
+        h.open("a", {{"href", m.mediaUrl}, {"target", "_blank"}, {"rel", "noopener noreferrer"}})
+            .empty("img", {{"class", "dm-media"}, {"src", m.mediaUrl}, {"alt", ""},
+                           {"loading", "lazy"}})
+            .close("a");
+      }
+    }
+    if (!m.content.empty()) multiline(h, "p", "dm-text", m.content);
     h.element(
         "span", {{"class", "dm-time"}},
         pending ? core_._tkT("x.e1476ce9", "En attente du réseau…") : hourMinute(m.at, offset));
@@ -708,9 +748,23 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
                        {"data-key", "dm-" + std::to_string(sequence_)},
                        {"maxlength", std::to_string(kMaxMessageChars)},
                        {"placeholder", core_._tkT("x.79e61272", "Écrire un message…")}})
+      .open("label", {{"class", "btn btn-ghost dm-attach"},
+                      {"title", core_._tkT("x.1639e248", "Photo ou vidéo")}})
+      .text("📷")
+      .empty("input", {{"id", "dm-media"},
+                       {"type", "file"},
+                       {"class", "msg-file-input"},
+                       {"accept", "image/*,video/*"},
+                       {"data-action", "msg-dm-media"},
+                       {"data-max-bytes", std::to_string(kMaxAttachmentBytes)}})
+      .close("label")
+      .element("button", {{"id", "dm-gif"}, {"type", "button"}, {"class", "btn btn-ghost"},
+                          {"data-action", "msg-gif-open"}},
+               "GIF")
       .element("button", {{"id", "dm-send"}, {"type", "submit"}, {"class", "btn btn-primary"}},
                core_._tkT("x.e9ce243b", "Envoyer"))
       .close("form");
+  if (gifPicker_) renderGifPicker(h);
   h.close("section");
 }
 
@@ -751,6 +805,61 @@ void MessagesPage::renderPicker(Html& h) const {
   h.close("div");
   h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-dm-picker-close"}},
             core_._tkT("common.cancel", "Annuler"));
+  h.close("div").close("div");
+}
+
+void MessagesPage::renderAttachments(Html& h, const Announcement& a) const {
+  if (a.attachments.empty()) return;
+  h.open("ul", {{"class", "announce-files"}});
+  for (const Attachment& f : a.attachments) {
+    h.open("li", {{"class", "announce-file"}});
+    // Only web addresses are opened; anything else stays a name.
+    if (openableAddress(f.url)) {
+      h.element("a", {{"href", f.url}, {"target", "_blank"}, {"rel", "noopener noreferrer"}},
+                "📎 " + f.name);
+    } else {
+      h.element("span", {}, "📎 " + f.name);
+    }
+    h.element("span", {{"class", "announce-file-size"}}, sizeText(f.size))
+        .close("li");
+  }
+  h.close("ul");
+}
+
+void MessagesPage::renderGifPicker(Html& h) const {
+  const GifPicker& p = *gifPicker_;
+  h.open("div", {{"id", "gif-picker"}, {"class", "troka-modal open"}, {"role", "dialog"},
+                 {"aria-modal", "true"}});
+  h.open("div", {{"class", "troka-modal-card gif-picker-card"}});
+  h.empty("input", {{"id", "gif-search"},
+                    {"class", "troka-input"},
+                    {"type", "search"},
+                    {"value", p.query},
+                    {"placeholder", core_._tkT("common.search", "Rechercher")},
+                    {"data-action", "msg-gif-search"},
+                    {"data-live", ""},
+                    {"data-key", "gif-search"},
+                    {"maxlength", "100"}});
+  if (p.state == "loading") {
+    h.element("p", {{"class", "msg-empty"}}, core_._tkT("common.loading", "Chargement…"));
+  } else if (p.state == "error") {
+    h.element("p", {{"class", "msg-error"}},
+              core_._tkT("x.4a9b1240", "Erreur de chargement des GIFs."));
+  } else if (p.state == "missing-key") {
+    h.element("p", {{"class", "msg-error"}}, core_._tkT("x.b4857fd3", "Clé API Giphy manquante."));
+  } else if (p.gifs.empty()) {
+    h.element("p", {{"class", "msg-empty"}}, core_._tkT("x.8ab85d06", "Aucun GIF trouvé."));
+  }
+  h.open("div", {{"class", "gif-grid"}});
+  for (std::size_t i = 0; i < p.gifs.size(); ++i) {
+    h.open("button", {{"class", "gif-choice"}, {"data-action", "msg-gif-pick"},
+                      {"data-args", Json{{"index", std::to_string(i)}}.dump()}})
+        .empty("img", {{"src", p.gifs[i].preview}, {"alt", "GIF"}, {"loading", "lazy"}})
+        .close("button");
+  }
+  h.close("div");
+  h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "msg-gif-close"}},
+            core_._tkT("common.close", "Fermer"));
   h.close("div").close("div");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "messaging/announcements.h"
+#include "messaging/attachments.h"
 #include "messaging/conversations.h"
 #include "messaging/people.h"
 #include "wire/message_limits.h"
@@ -219,6 +220,38 @@ TEST(ConversationTest, OrderRightsAndTexts) {
   const Conversation c = readConversation(
       "c", {{"replies", {{{"id", "late"}, {"at", 5}}, {{"id", "early"}, {"at", 2}}}}});
   EXPECT_EQ(c.replies[0].id, "early");
+}
+
+TEST(AttachmentTest, PathsSizesKindsAndAddresses) {
+  EXPECT_EQ(attachmentPath("c1", 1700000000000, "ab12", "plan de jeu (v2).pdf"),
+            "announce_files/c1/1700000000000_ab12_plan_de_jeu__v2_.pdf");
+  EXPECT_EQ(attachmentPath("c1", 1, "r", "../../etc/passwd"), "announce_files/c1/1_r_.._.._etc_passwd")
+      << "no slash survives";
+  EXPECT_EQ(mediaPath("c1", 5, "r", "IMG_01.JPEG", "image"), "chat_media/c1/5_r.jpeg");
+  EXPECT_EQ(mediaPath("c1", 5, "r", "clip", "video"), "chat_media/c1/5_r.mp4");
+  EXPECT_EQ(mediaPath("c1", 5, "r", "a.b/c", "image"), "chat_media/c1/5_r.jpg");
+
+  const struct {
+    std::int64_t bytes;
+    const char* text;
+  } kSizes[] = {{2048, "2 Ko"}, {1'572'864, "1.5 Mo"}, {1'048'576, "1024 Ko"}, {26'214'400, "25.0 Mo"}};
+  for (const auto& c : kSizes) EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
+
+  EXPECT_EQ(mediaKind("image/gif"), "image");
+  EXPECT_EQ(mediaKind("video/quicktime"), "video");
+  EXPECT_EQ(mediaKind("image/svg+xml"), std::nullopt) << "a picture that can carry script";
+  EXPECT_EQ(mediaKind("application/pdf"), std::nullopt);
+
+  EXPECT_TRUE(openableAddress("https://x/a.png"));
+  EXPECT_FALSE(openableAddress("javascript:alert(1)"));
+  EXPECT_FALSE(openableAddress("data:text/html,x"));
+
+  const Announcement a = readAnnouncement(
+      "a", {{"attachments", Json::array({{{"name", "plan.pdf"}, {"url", "https://s/p"}, {"size", 10}},
+                                         {{"name", "sans adresse"}},
+                                         "n'importe quoi"})}});
+  ASSERT_EQ(a.attachments.size(), 1u);
+  EXPECT_EQ(a.attachments[0].size, 10);
 }
 
 }  // namespace

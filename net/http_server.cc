@@ -141,7 +141,7 @@ class WsSession : public WebSocketConnection, public std::enable_shared_from_thi
       timeout.keep_alive_pings = true;
     }
     ws_.set_option(timeout);
-    ws_.read_message_max(16u << 20);
+    ws_.read_message_max(limits_.maxMessageBytes);
     ws_.async_accept(req, [self = this->shared_from_this(), acceptor = std::move(acceptor),
                            info = std::move(info)](beast::error_code ec) mutable {
       if (ec) return;

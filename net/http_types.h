@@ -80,6 +80,8 @@ struct WebSocketLimits {
   // messages is let go rather than kept in memory.
   std::size_t maxQueuedBytes = 0;
   std::string overflowMessage;
+  // The largest message read from the peer; a larger one closes the socket.
+  std::size_t maxMessageBytes = 16u << 20;
 };
 
 // Escapes every byte but letters, digits and "-_.~" (and '/' when `keepSlash`) as %XX.

@@ -11,6 +11,7 @@
 #include "core/club/builtin_clubs.h"
 #include "core/club/club_branding.h"
 #include "core/club/club_refresh.h"
+#include "core/page_protocol.h"
 #include "pageAssets.h"
 #include "web/static_files.h"
 
@@ -226,7 +227,7 @@ void WebHost::registerRoutes() {
   impl->server.webSocket("/ws", [impl](const net::HttpRequest& req,
                                        std::shared_ptr<net::WebSocketConnection> socket) {
     return impl->acceptSocket(req, std::move(socket));
-  });
+  }, net::WebSocketLimits{.maxMessageBytes = kMaxPageMessageBytes});
 }
 
 void WebHost::setCloudUrl(std::string url) {

@@ -22,6 +22,7 @@ AnnouncementAudience readAnnouncementAudience(const Json& data) {
     a.audiencePlayerIds = idList(audience, "playerIds");
   }
   a.publishAt = numberField(data, "publishAt");
+  a.published = boolField(data, "published");
   if (data.is_object() && data.contains("matchInfo") && data["matchInfo"].is_object())
     a.joueurIds = idList(data["matchInfo"], "joueurIds");
   if (a.joueurIds.empty()) a.joueurIds = idList(data, "joueurIds");
@@ -29,7 +30,7 @@ AnnouncementAudience readAnnouncementAudience(const Json& data) {
 }
 
 bool scheduledAfter(const AnnouncementAudience& a, std::int64_t now) {
-  return a.publishAt && *a.publishAt > now;
+  return a.publishAt && *a.publishAt > now && !a.published;
 }
 
 bool playerSeesAnnouncement(const AnnouncementAudience& a, const std::string& playerId,

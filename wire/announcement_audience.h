@@ -18,13 +18,15 @@ struct AnnouncementAudience {
   std::vector<std::string> audiencePlayerIds;  // "custom": the players named
   std::vector<std::string> joueurIds;  // a convocation's players; none means everyone
   std::optional<std::int64_t> publishAt;  // a scheduled publication (ms since the epoch)
+  // Set by the service when the scheduled time came (by its clock, whatever a device's says).
+  bool published = false;
 };
 
 // Reads them from a stored announcement (plain fields); missing or mistyped fields take their
 // defaults.
 AnnouncementAudience readAnnouncementAudience(const Json& announcement);
 
-// Whether it is scheduled for later than `now`.
+// Whether it is scheduled for later than `now` and the service has not published it yet.
 bool scheduledAfter(const AnnouncementAudience& a, std::int64_t now);
 
 // Whether the player wearing `playerId` ("" when his account has none) sees it at `now`: not a

@@ -12,6 +12,9 @@ namespace troka::messaging {
 inline constexpr std::size_t kMaxMessageChars = 2000;        // a conversation message, a comment
 inline constexpr std::size_t kMaxAnnouncementChars = 10000;  // the body of an announcement
 inline constexpr std::size_t kMaxTitleChars = 200;           // an announcement's title
+// A file attached to an announcement, a picture or video sent in a conversation: 25 Mo.
+inline constexpr std::size_t kMaxAttachmentBytes = 26'214'400;
+inline constexpr std::size_t kMaxAttachments = 20;  // files on one announcement
 
 // The characters of UTF-8 `text` (every byte that does not continue a sequence).
 inline std::size_t characterCount(std::string_view text) {
