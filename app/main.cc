@@ -240,13 +240,13 @@ int runHost(const std::vector<std::string>& args, bool withCloud) {
       std::cerr << loopback.error().message << "\n";
       return 1;
     }
-    webHost.setCloudUrl("http://127.0.0.1:" + std::to_string(*loopback));
+    webHost.setCloudUrl("http://127.0.0.1:" + std::to_string(*loopback), true);
   } else if (withCloud) {
     const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
     const std::string loopHost = anyAddress ? "127.0.0.1"
                                  : host.find(':') != std::string::npos ? "[" + host + "]"
                                                                        : host;
-    webHost.setCloudUrl("http://" + loopHost + ":" + std::to_string(*bound));
+    webHost.setCloudUrl("http://" + loopHost + ":" + std::to_string(*bound), true);
   } else {
     webHost.setCloudUrl(flags->get("cloud", ""));
   }

@@ -256,6 +256,7 @@ void Core::startCloud() {
   endpoint.baseUrl = settings_.cloudUrl;
   endpoint.projectId = settings_.cloudProject;
   endpoint.apiKey = settings_.cloudApiKey;
+  endpoint.publicUrl = settings_.cloudPublicUrl;
   auto client = std::make_unique<CloudClient>(scheduler_, endpoint, settings_.cloudCacheFile,
                                               [this](std::function<void()> fn) { post(std::move(fn)); });
   const PersistenceStatus persistence = client->persistence();

@@ -65,6 +65,9 @@ struct CoreSettings {
   std::string cloudProject = "troka";
   std::string cloudApiKey;
   std::string cloudCacheFile;
+  // Where the page's browser and the club's other devices reach that service, when it differs
+  // from `cloudUrl` ("" when it does not).
+  std::string cloudPublicUrl;
   // The club's first-run set-up page is served, so a club whose set-up is not done goes there.
   bool setupPageAvailable = false;
   // The desktop shell's command bridge; null in the browser (not owned).

@@ -35,6 +35,8 @@ Conversation readConversation(const std::string& id, const Json& data) {
       m.fromCoach = boolField(r, "fromCoach");
       m.mediaUrl = textField(r, "mediaUrl");
       m.mediaType = textField(r, "mediaType");
+      m.edited = boolField(r, "edited");
+      m.stored = r;
       c.replies.push_back(std::move(m));
     }
   }
@@ -63,6 +65,10 @@ int unreadCount(const std::vector<Conversation>& list, bool staff) {
 
 bool involves(const Conversation& c, const std::string& uid) {
   return !uid.empty() && (c.senderUid == uid || c.targetUid == uid);
+}
+
+bool mayChange(const ChatMessage& m, const Viewer& viewer) {
+  return viewer.staff || (!viewer.uid.empty() && m.authorUid == viewer.uid);
 }
 
 bool mayDelete(const Conversation& c, const Viewer& viewer) {
@@ -151,6 +157,7 @@ Json messageJson(const ChatMessage& m) {
     out["mediaUrl"] = m.mediaUrl;
     out["mediaType"] = m.mediaType;
   }
+  if (m.edited) out["edited"] = true;
   return out;
 }
 

@@ -25,6 +25,8 @@ struct ChatMessage {
   std::int64_t at = 0;
   bool fromCoach = false;
   std::string mediaUrl, mediaType;
+  bool edited = false;
+  Json stored;  // the entry as stored, which taking it out of the list names
 };
 
 struct Conversation {
@@ -41,6 +43,9 @@ struct Conversation {
 };
 
 Conversation readConversation(const std::string& id, const Json& data);
+
+// Whether `viewer` may change or take out message `m`: his own, or any for staff, who moderate.
+bool mayChange(const ChatMessage& m, const Viewer& viewer);
 
 // Staff: the last message is not the staff's and they have not opened it since (readByCoach
 // false, or more messages than they have seen). A player: the last message is the staff's and he

@@ -229,10 +229,22 @@ MessagesPage::MessagesPage(Core& core) : core_(core) {
                 [this](const PageEvent& e) { openConversation(boundedArg(e, "id")); });
   core.onAction("msg-dm-close", [this](const PageEvent&) {
     openConversation_.clear();
+    editingMessage_.clear();
     gifPicker_.reset();
   });
   core.onAction("msg-dm-send", [this](const PageEvent& e) { sendMessage(e.arg("content")); });
   core.onAction("msg-dm-media", [this](const PageEvent& e) { sendMedia(e); });
+  core.onAction("msg-dm-message-delete",
+                [this](const PageEvent& e) { removeMessage(boundedArg(e, "id")); });
+  core.onAction("msg-dm-message-edit", [this](const PageEvent& e) {
+    const std::string id = boundedArg(e, "id");
+    const ChatMessage* m = openMessage(id);
+    if (m && m->mediaUrl.empty() && mayChange(*m, viewer())) editingMessage_ = id;
+  });
+  core.onAction("msg-dm-message-cancel", [this](const PageEvent&) { editingMessage_.clear(); });
+  core.onAction("msg-dm-message-save", [this](const PageEvent& e) {
+    editMessage(boundedArg(e, "id"), e.arg("content"));
+  });
   core.onAction("msg-gif-open", [this](const PageEvent&) {
     if (!conversation(openConversation_)) return;
     gifPicker_ = GifPicker{};
@@ -714,6 +726,46 @@ void MessagesPage::appendMessage(ChatMessage m, std::string failure) {
           pending_.erase(id);
           invalidate();
         });
+}
+
+const ChatMessage* MessagesPage::openMessage(const std::string& id) const {
+  const Conversation* c = conversation(openConversation_);
+  if (!c || id.empty()) return nullptr;
+  for (const ChatMessage& m : c->replies)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+void MessagesPage::removeMessage(const std::string& id) {
+  const ChatMessage* m = openMessage(id);
+  if (!m || !mayChange(*m, viewer())) return;
+  core_.dialogs().customConfirm(core_._tkT("x.882e11da", "Supprimer ce message ?"), [this, id] {
+    const ChatMessage* m = openMessage(id);
+    if (!m) return;
+    if (editingMessage_ == id) editingMessage_.clear();
+    write({Write::update(requestPath(openConversation_),
+                         {{"replies", arrayRemove(Json::array({m->stored}))}})},
+          core_._tkT("x.0dffe4f9", "Suppression impossible."));
+  });
+}
+
+void MessagesPage::editMessage(const std::string& id, const std::string& text) {
+  const ChatMessage* m = openMessage(id);
+  if (!m || !m->mediaUrl.empty() || !mayChange(*m, viewer())) return;
+  if (auto problem = messageProblem(text)) {
+    core_.showToast(core_._tkT(problem->first, problem->second), "error");
+    return;
+  }
+  editingMessage_.clear();
+  if (trim(text) == m->content) return;
+  ChatMessage changed = *m;
+  changed.content = trim(text);
+  changed.edited = true;
+  // Out and back in, in one commit: the thread orders messages by their time, which stays.
+  const std::string path = requestPath(openConversation_);
+  write({Write::update(path, {{"replies", arrayRemove(Json::array({m->stored}))}}),
+         Write::update(path, {{"replies", arrayUnion({messageJson(changed)})}})},
+        core_._tkT("x.87446704", "Envoi impossible."));
 }
 
 void MessagesPage::sendMedia(const PageEvent& e) {

@@ -124,6 +124,10 @@ class MessagesPage {
   void sendGif(const std::string& url);
   // Appends `m` to the open conversation; `failure` is shown when the service refuses it.
   void appendMessage(messaging::ChatMessage m, std::string failure);
+  // Takes message `id` out of the open conversation, or puts `text` in its place.
+  void removeMessage(const std::string& id);
+  void editMessage(const std::string& id, const std::string& text);
+  const messaging::ChatMessage* openMessage(const std::string& id) const;
   void searchGifs();
   void deleteConversation(const std::string& id);
 
@@ -161,6 +165,7 @@ class MessagesPage {
   std::optional<Compose> compose_;
   std::optional<std::string> picker_;  // the player chooser and its search
   std::optional<GifPicker> gifPicker_;
+  std::string editingMessage_;  // the message of the open conversation being edited
   // Messages written here that the service has not confirmed yet, by id.
   std::set<std::string> pending_;
   std::uint64_t sequence_ = 0;

@@ -327,5 +327,37 @@ TEST_F(MessagesPageTest, AScheduledAnnouncementReachesOpenPagesAtItsTime) {
                       .get<bool>());
 }
 
+TEST_F(MessagesPageTest, AMessageIsEditedByItsAuthorAndTakenOutByTheStaff) {
+  act(player, "msg-tab", {{"tab", "dm"}});
+  act(player, "msg-dm-new");
+  ASSERT_TRUE(until([&] { return player.html().find("id=\"dm-thread\"") != std::string::npos; }));
+  act(player, "msg-dm-send", {{"content", "Je suis malde"}}, "submit");
+  ASSERT_TRUE(until([&] {
+    const std::string html = player.html();
+    return html.find("Je suis malde") != std::string::npos &&
+           html.find("pending") == std::string::npos;
+  }));
+  const std::string html = player.html();
+  const auto at = html.find("data-id=\"", html.find("dm-msg mine"));
+  const std::string id = html.substr(at + 9, html.find('"', at + 9) - at - 9);
+
+  act(player, "msg-dm-message-edit", {{"id", id}});
+  ASSERT_NE(player.html().find("id=\"dm-edit-input\""), std::string::npos);
+  act(player, "msg-dm-message-save", {{"id", id}, {"content", "Je suis malade"}}, "submit");
+  act(coach, "msg-tab", {{"tab", "dm"}});
+  ASSERT_TRUE(until([&] { return coach.html().find("dm-row unread") != std::string::npos; }));
+  const std::string list = coach.html();
+  const auto row = list.find("data-id=\"", list.find("dm-row"));
+  act(coach, "msg-dm-open", {{"id", list.substr(row + 9, list.find('"', row + 9) - row - 9)}});
+  ASSERT_TRUE(until([&] { return coach.html().find("Je suis malade") != std::string::npos; }));
+  EXPECT_NE(coach.html().find("· modifié"), std::string::npos);
+  EXPECT_EQ(coach.html().find("Je suis malde"), std::string::npos) << "replaced, not added";
+
+  // Staff moderate: the coach takes it out, and it goes from the player's thread too.
+  act(coach, "msg-dm-message-delete", {{"id", id}});
+  act(coach, "confirm-yes");
+  ASSERT_TRUE(until([&] { return player.html().find("Je suis malade") == std::string::npos; }));
+}
+
 }  // namespace
 }  // namespace troka

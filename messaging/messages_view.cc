@@ -733,10 +733,39 @@ void MessagesPage::renderThread(Html& h, const Conversation& c) const {
             .close("a");
       }
     }
-    if (!m.content.empty()) multiline(h, "p", "dm-text", m.content);
-    h.element(
-        "span", {{"class", "dm-time"}},
-        pending ? core_._tkT("x.e1476ce9", "En attente du réseau…") : hourMinute(m.at, offset));
+    if (editingMessage_ == m.id) {
+      h.open("form", {{"class", "dm-edit-form"}, {"data-action", "msg-dm-message-save"},
+                      {"data-args", idArgs(m.id)}})
+          .empty("input", {{"id", "dm-edit-input"},
+                           {"name", "content"},
+                           {"class", "troka-input"},
+                           {"value", m.content},
+                           {"data-key", "dm-edit-" + m.id},
+                           {"maxlength", std::to_string(kMaxMessageChars)}})
+          .element("button", {{"type", "submit"}, {"class", "btn btn-primary"}},
+                   core_._tkT("common.save", "Enregistrer"))
+          .element("button", {{"type", "button"}, {"class", "btn btn-ghost"},
+                              {"data-action", "msg-dm-message-cancel"}},
+                   core_._tkT("common.cancel", "Annuler"))
+          .close("form");
+    } else if (!m.content.empty()) {
+      multiline(h, "p", "dm-text", m.content);
+    }
+    std::string time =
+        pending ? core_._tkT("x.e1476ce9", "En attente du réseau…") : hourMinute(m.at, offset);
+    if (m.edited && !pending) time += " · " + core_._tkT("x.f761f59e", "modifié");
+    h.element("span", {{"class", "dm-time"}}, time);
+    if (!pending && mayChange(m, me) && editingMessage_ != m.id) {
+      h.open("span", {{"class", "dm-msg-actions"}});
+      if (m.mediaUrl.empty())
+        h.element("button", {{"class", "btn btn-link"}, {"data-action", "msg-dm-message-edit"},
+                             {"data-args", idArgs(m.id)}},
+                  core_._tkT("common.edit", "Modifier"));
+      h.element("button", {{"class", "btn btn-link"}, {"data-action", "msg-dm-message-delete"},
+                           {"data-args", idArgs(m.id)}},
+                core_._tkT("common.delete", "Supprimer"));
+      h.close("span");
+    }
     h.close("div");
   }
   h.close("div");

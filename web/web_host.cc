@@ -135,7 +135,9 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
     }
     auto self = shared_from_this();
     net::WebSocketHandlers handlers;
-    handlers.onMessage = [self, device, socket, state](std::string message) {
+    // As the server saw the upgrade (its Host header and scheme), not as the page reports it.
+    const std::string origin = req.origin();
+    handlers.onMessage = [self, device, socket, state, origin](std::string message) {
       if (!state->first) {
         // The first frame must be the hello naming the page.
         PageMessage hello = parsePageMessage(message);
@@ -143,7 +145,7 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
           socket->close();
           return;
         }
-        state->first = self->attach(device, hello.hello.page, socket, state->second);
+        state->first = self->attach(device, hello.hello.page, socket, state->second, origin);
       }
       auto page = state->first;
       page->scheduler->post([page, message = std::move(message)] { page->core->handleMessage(message); });
@@ -156,7 +158,7 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
 
   std::shared_ptr<PageCore> attach(const std::string& device, const std::string& pageId,
                                    std::shared_ptr<net::WebSocketConnection> socket,
-                                   std::uint64_t connection) {
+                                   std::uint64_t connection, const std::string& origin) {
     std::shared_ptr<PageCore> page;
     {
       std::lock_guard lock(mutex);
@@ -169,9 +171,10 @@ struct WebHost::Impl : std::enable_shared_from_this<Impl> {
       page = slot;
     }
     auto sink = std::make_shared<SocketSink>(std::move(socket));
-    page->scheduler->post([page, connection, sink, device, self = shared_from_this()] {
+    page->scheduler->post([page, connection, sink, device, origin, self = shared_from_this()] {
       if (!page->core) {
         CoreSettings settings = self->options.core;
+        if (self->options.cloudOnPageOrigin) settings.cloudPublicUrl = origin;
         // A device known by its cookie keeps its cloud cache; a cookieless page's lasts the page.
         if (!self->options.cloudCacheDir.empty() && isDeviceId(device))
           settings.cloudCacheFile = self->options.cloudCacheDir + "/" + device + ".sqlite";
@@ -230,9 +233,10 @@ void WebHost::registerRoutes() {
   }, net::WebSocketLimits{.maxMessageBytes = kMaxPageMessageBytes});
 }
 
-void WebHost::setCloudUrl(std::string url) {
+void WebHost::setCloudUrl(std::string url, bool onPageOrigin) {
   std::lock_guard lock(impl_->mutex);
   impl_->options.core.cloudUrl = std::move(url);
+  impl_->options.cloudOnPageOrigin = onPageOrigin;
 }
 
 std::size_t WebHost::liveCores() const {

@@ -22,6 +22,10 @@ struct WebHostOptions {
   std::size_t storeQuotaBytes = SqliteLocalDatabase::kDefaultQuota;
   // Folder of the devices' cloud caches, one file per device ("" keeps them in memory).
   std::string cloudCacheDir;
+  // The cloud service answers on the same server as the pages (troka serve): the addresses of
+  // stored files a page's core hands out name the server as that page's browser reached it, not
+  // the private address the core itself uses.
+  bool cloudOnPageOrigin = false;
 };
 
 class WebHost {
@@ -34,7 +38,7 @@ class WebHost {
   void registerRoutes();
   // The cloud service the page cores sync with; set before pages connect (the address may only
   // be known once the server listens).
-  void setCloudUrl(std::string url);
+  void setCloudUrl(std::string url, bool onPageOrigin = false);
   // Number of page cores alive (connected or in their grace period).
   std::size_t liveCores() const;
 

@@ -49,6 +49,10 @@ struct CloudEndpoint {
   std::string apiKey;  // sent as ?key= when set
   std::string bucket;  // storage bucket; default "<projectId>.appspot.com"
   std::string functionsUrl;  // default baseUrl + "/functions"
+  // Where other devices reach the service, for the download addresses handed out (stored in
+  // documents and opened by every browser of the club); default baseUrl. It differs when this
+  // client reaches the service by a path of its own, as page cores on the server do.
+  std::string publicUrl;
 };
 
 class CloudClient : public Cloud {

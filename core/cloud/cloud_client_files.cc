@@ -12,7 +12,8 @@ namespace {
 // The object's download address: its bytes with the download token of its metadata.
 std::string downloadAddress(const CloudEndpoint& endpoint, const std::string& path, const Json& meta) {
   const std::string token = meta.is_object() ? meta.value("downloadTokens", "") : "";
-  return endpoint.baseUrl + "/v0/b/" + endpoint.bucket + "/o/" + net::percentEncode(path) +
+  const std::string& base = endpoint.publicUrl.empty() ? endpoint.baseUrl : endpoint.publicUrl;
+  return base + "/v0/b/" + endpoint.bucket + "/o/" + net::percentEncode(path) +
          "?alt=media&token=" + token.substr(0, token.find(','));
 }
 

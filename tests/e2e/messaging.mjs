@@ -1,7 +1,8 @@
 // Browser tests of team messaging: a coach's and a player's devices of one team, each its own
 // browser. An announcement asking for a read confirmation reaches the player live and his
 // confirmation reaches the coach's follow-up; a message the player writes with his network cut is
-// shown at once as pending and reaches the coach once, when the network returns.
+// shown at once as pending and reaches the coach once, when the network returns; a video from the
+// player's phone reaches the coach's thread.
 import { execFileSync } from 'node:child_process';
 import { assert } from './harness.mjs';
 import { signIn, acceptInvitation, signInThroughForm } from './accounts.mjs';
@@ -18,10 +19,10 @@ async function invite(base, token, body) {
   return invited.token;
 }
 
-async function joinAs(page, server, inviteToken, email, tab) {
-  const p = await page(server.url, `/?invite=${inviteToken}&club=chouettes`);
+async function joinAs(page, base, inviteToken, email, tab) {
+  const p = await page(base, `/?invite=${inviteToken}&club=chouettes`);
   await acceptInvitation(p, PASSWORD);
-  await signInThroughForm(p, server.url, email, PASSWORD, tab);
+  await signInThroughForm(p, base, email, PASSWORD, tab);
   await p.evaluate(() => window.troka.send('nav-go', { target: 'messages-view' }));
   await p.waitForSelector('#messages-page', { timeout: 10000 });
   return p;
@@ -64,8 +65,10 @@ export function messagingTests({ page, server, troka }) {
       const playerInvite = await invite(server.url, adminToken, { email: 'joueur@chouettes.fr', role: 'player',
         firstName: 'Jean', lastName: 'Dupont', playerId: '7', teamId: 'seniors' });
 
-      const coach = await joinAs(page, server, coachInvite, 'coach@chouettes.fr', 'staff');
-      const player = await joinAs(page, server, playerInvite, 'joueur@chouettes.fr', 'player');
+      const coach = await joinAs(page, server.url, coachInvite, 'coach@chouettes.fr', 'staff');
+      // The player's phone reaches the server by another of its names.
+      const playerBase = server.url.replace('127.0.0.1', 'localhost');
+      const player = await joinAs(page, playerBase, playerInvite, 'joueur@chouettes.fr', 'player');
 
       // The coach publishes an announcement that asks for a read confirmation.
       await coach.click('#msg-compose-btn');
@@ -119,6 +122,19 @@ export function messagingTests({ page, server, troka }) {
       assert(await coach.locator('.dm-msg:has-text("Je serai absent samedi")').count() === 1, 'shown twice');
       const stored = await storedMessages(server.url, adminToken);
       assert(stored.filter((t) => t === 'Je serai absent samedi').length === 1, 'stored ' + JSON.stringify(stored));
+
+      // A 20 MB video from the player's phone travels through the page and the storage whole.
+      const video = Buffer.alloc(20 * 1024 * 1024);
+      Buffer.from('\0\0\0\x18ftypmp42', 'binary').copy(video);
+      await player.setInputFiles('#dm-media', { name: 'action.mp4', mimeType: 'video/mp4', buffer: video });
+      const shown = coach.locator('.dm-msg video.dm-media');
+      await shown.waitFor({ timeout: 60000 });
+      const address = await shown.getAttribute('src');
+      assert(/chat_media%2Fchouettes%2F\d+_[0-9a-f]+\.mp4/.test(address), 'stored at ' + address);
+      // Named as the player's browser reached the server, not by the server's private address.
+      assert(address.startsWith(playerBase.replace(/\/$/, '') + '/v0/b/'), 'handed out as ' + address);
+      const served = await fetch(address);
+      assert(served.status === 200 && (await served.arrayBuffer()).byteLength === video.length, 'video served whole');
       assert(coach.errors.length === 0 && player.errors.length === 0, [...coach.errors, ...player.errors].join('\n'));
 
       await coach.context().close();
