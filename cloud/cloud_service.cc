@@ -19,6 +19,7 @@
 #include "cloud/listen_hub.h"
 #include "cloud/local_club_function.h"
 #include "cloud/club_presentation_function.h"
+#include "cloud/calendar_functions.h"
 #include "cloud/message_functions.h"
 #include "cloud/my_account_functions.h"
 #include "cloud/player_card_functions.h"
@@ -69,6 +70,7 @@ class Service : public CloudService {
     }
     registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
     registerMessageFunctions(functions_, *engine_, memberLookup());
+    registerCalendarFunctions(functions_, memberLookup());
     registerClubPresentationFunction(functions_, *engine_);
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));
