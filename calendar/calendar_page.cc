@@ -35,7 +35,7 @@ std::string bounded(const PageEvent& e, const char* name, std::size_t max) {
 
 }  // namespace
 
-CalendarPage::CalendarPage(Core& core) : core_(core), convocations_(core) {
+CalendarPage::CalendarPage(Core& core) : core_(core), convocations_(core), federation_(core) {
   core_.nav().onPrepare(kViewId, [this](const ViewEntry&) { enter(); });
 
   core_.onAction("cal-view", [this](const PageEvent& e) { switchTo(e.arg("view")); });

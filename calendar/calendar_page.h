@@ -16,6 +16,7 @@
 #include "base/json.h"
 #include "calendar/calendar_events.h"
 #include "calendar/convocation_store.h"
+#include "calendar/federation_sync.h"
 
 namespace troka {
 
@@ -90,6 +91,7 @@ class CalendarPage {
 
   Core& core_;
   ConvocationStore convocations_;
+  FederationSync federation_;
   std::string view_;
   int offset_ = 0;
   calendar::Filters filters_;

@@ -30,6 +30,25 @@ TEST(PlannedMatchesTest, PlanUpcomingMatch) {
   EXPECT_EQ(planUpcomingMatch({"2025-10-12", "25:00", "Pau", "", ""}, 1).problem, PlanProblem::kInvalidDate);
 }
 
+TEST(PlannedMatchesTest, MatchesWrittenByTheFederationSyncAreMadeWhole) {
+  const Json stored = Json::parse(R"([
+      {"id": 1, "dateStr": "12/10/2025", "timeStr": "20:30", "timestamp": 1760301000000, "gym": "Astroballe"},
+      {"id": 2, "date": "19/10/2025", "timestamp": "demain"},
+      "not a match"])");
+
+  const Json matches = normalisePlanned(stored);
+
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0]["date"], "12/10/2025");
+  EXPECT_EQ(matches[0]["time"], "20:30");
+  EXPECT_EQ(matches[0]["timestamp"], 1760301000000);
+  EXPECT_EQ(matches[0]["gym"], "Astroballe");
+  EXPECT_EQ(matches[1]["dateStr"], "19/10/2025");
+  EXPECT_EQ(matches[1]["time"], "Heure à définir");
+  EXPECT_EQ(matches[1]["timeStr"], "Heure à définir");
+  EXPECT_TRUE(matches[1]["timestamp"].is_null());
+}
+
 TEST(PlannedMatchesTest, PastRulesCompareWallClockTimes) {
   // Stored as typed: 20:30 on 12/10/2025, whatever the server's time zone.
   const Json match = planUpcomingMatch({"2025-10-12", "20:30", "Pau", "", ""}, 1).match;

@@ -92,10 +92,12 @@ void CalendarPage::renderToolbar(Html& h) const {
               core_._tkT("prep.addNumber", "+ Ajouter"))
         .element("button", {{"id", "cal-plan-season"}, {"class", "btn btn-secondary"}, {"data-action", "cal-plan-open"}},
                  core_._tkT("x.d4ddc368", "Planifier la saison"));
+    federation_.renderButton(h, true);
   }
   h.element("button", {{"id", "cal-export"}, {"class", "btn btn-secondary"}, {"data-action", "cal-export"}},
             core_._tkT("x.1c285627", "Exporter (.ics)"));
   h.close("div");
+  federation_.renderLastUpdate(h);
 }
 
 void CalendarPage::renderNext(Html& h, const std::vector<calendar::Event>& all) const {

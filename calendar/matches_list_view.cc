@@ -15,6 +15,8 @@ void CalendarPage::renderMatchesList(Html& h) const {
     for (const Json& m : core_.upcomingMatches)
       if (m.is_object()) (calendar::stillUpcoming(m, now) ? ahead : behind).push_back(&m);
   h.open("section", {{"id", "upcoming-matches"}, {"class", "upcoming-matches"}});
+  federation_.renderButton(h, false);
+  federation_.renderLastUpdate(h);
   if (ahead.empty() && behind.empty())
     h.element("p", {{"class", "upcoming-empty"}}, core_._tkT("x.f1537191", "Aucun match planifié."));
   const auto row = [&](const Json& m, bool past) {

@@ -52,6 +52,22 @@ Planned planUpcomingMatch(const PlanRequest& r, std::int64_t id) {
            {"type", type}}};
 }
 
+Json normalisePlanned(const Json& matches) {
+  Json out = Json::array();
+  if (!matches.is_array()) return out;
+  for (Json match : matches) {
+    if (!match.is_object()) continue;
+    const std::string date = !text(match, "date").empty() ? text(match, "date") : text(match, "dateStr");
+    match["date"] = match["dateStr"] = date;
+    std::string time = !text(match, "time").empty() ? text(match, "time") : text(match, "timeStr");
+    if (time.empty()) time = kTimeToBeSet;
+    match["time"] = match["timeStr"] = time;
+    if (!match.value("timestamp", Json()).is_number()) match["timestamp"] = nullptr;
+    out.push_back(std::move(match));
+  }
+  return out;
+}
+
 void addPlanned(Json& matches, Json match) {
   if (!matches.is_array()) matches = Json::array();
   matches.push_back(std::move(match));

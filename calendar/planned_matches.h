@@ -38,6 +38,12 @@ void addPlanned(Json& matches, Json match);
 bool removePlanned(Json& matches, std::string_view id);
 const Json* findPlanned(const Json& matches, std::string_view id);
 
+// The planned matches of a calendar document another writer made (the federation
+// synchronisation), in the shape this program writes: `date` and `dateStr` each completed from
+// the other, `time` and `timeStr` too ("Heure à définir" when neither is given), `timestamp` null
+// when it is not a number. Entries that are not objects are dropped; other fields are kept.
+Json normalisePlanned(const Json& matches);
+
 // The match's start as wall-clock milliseconds: its date and time, else its timestamp.
 std::optional<std::int64_t> plannedStart(const Json& match);
 // Listed with the matches to come until 3 hours after its start (or always, without a date).

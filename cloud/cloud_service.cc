@@ -20,6 +20,7 @@
 #include "cloud/listen_hub.h"
 #include "cloud/local_club_function.h"
 #include "cloud/club_presentation_function.h"
+#include "cloud/calendar_functions.h"
 #include "cloud/gif_functions.h"
 #include "cloud/message_functions.h"
 #include "cloud/scheduled_publisher.h"
@@ -86,6 +87,7 @@ class Service : public CloudService {
     registerClubAdminFunctions(functions_, *engine_, memberLookup(), systemMicros);
     registerMessageFunctions(functions_, *engine_, memberLookup());
     registerGifFunctions(functions_, memberLookup(), gifSettings(options_));
+    registerCalendarFunctions(functions_, memberLookup());
     registerClubPresentationFunction(functions_, *engine_);
     if (auto detector = FaceDetector::load(FaceDetector::defaultCascadeFile())) {
       registerFaceFunctions(functions_, std::move(*detector));

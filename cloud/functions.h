@@ -26,6 +26,10 @@ struct Caller {
   bool signedIn() const { return admin || !uid.empty(); }
 };
 
+// Reads the id `name` of a function's body into `out` when it can name one path segment: a text
+// of 1 to 128 characters, without "/", other than "." and "..".
+bool bodySegment(const Json& body, const char* name, std::string& out);
+
 using FunctionHandler = std::function<Result<Json>(const Caller& caller, const Json& body)>;
 
 class FunctionRegistry {

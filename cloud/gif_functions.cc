@@ -24,13 +24,13 @@ std::string imageUrl(const Json& images, const char* kind) {
 Result<Json> searchGifs(const MemberLookup& lookup, const GifServiceSettings& settings,
                         const Caller& caller, const Json& body) {
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
-  const Json clubId = body.is_object() ? body.value("clubId", Json()) : Json();
+  std::string clubId;
   const Json q = body.is_object() ? body.value("q", Json("")) : Json();
-  if (!clubId.is_string() || !q.is_string() || clubId.get<std::string>().empty() ||
-      clubId.get<std::string>().size() > 128 || q.get<std::string>().size() > kMaxQuery)
+  if (!bodySegment(body, "clubId", clubId) || !q.is_string() ||
+      q.get<std::string>().size() > kMaxQuery)
     return makeError(ErrorCode::kInvalidArgument, "Recherche invalide.");
   if (!caller.admin) {
-    const MemberFacts facts = lookup(clubId.get<std::string>(), caller.uid);
+    const MemberFacts facts = lookup(clubId, caller.uid);
     if (!(facts.exists || facts.listedAdmin))
       return makeError(ErrorCode::kPermissionDenied, "Réservé aux membres du club.");
   }

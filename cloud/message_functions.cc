@@ -6,31 +6,16 @@
 namespace troka::cloud {
 namespace {
 
-// Ids come from the body: one path segment each, bounded.
-bool segment(const Json& body, const char* name, std::string& out) {
-  const auto it = body.find(name);
-  if (it == body.end() || !it->is_string()) return false;
-  out = it->get<std::string>();
-  return !out.empty() && out.size() <= 128 && out.find('/') == std::string::npos && out != "." &&
-         out != "..";
-}
-
 Result<Json> remindAnnouncement(Engine& engine, const MemberLookup& lookup, const Caller& caller,
                                 const Json& body) {
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
   std::string clubId, teamId, announcementId;
-  if (!body.is_object() || !segment(body, "clubId", clubId) || !segment(body, "teamId", teamId) ||
-      !segment(body, "announcementId", announcementId)) {
+  if (!bodySegment(body, "clubId", clubId) || !bodySegment(body, "teamId", teamId) ||
+      !bodySegment(body, "announcementId", announcementId)) {
     return makeError(ErrorCode::kInvalidArgument, "Annonce invalide.");
   }
-  if (!caller.admin) {
-    const MemberFacts facts = lookup(clubId, caller.uid);
-    const std::string role = facts.teamRole(teamId);
-    const bool staff = (facts.exists || facts.listedAdmin) && facts.role != "demo" &&
-                       (facts.clubAdmin() || role == "coach" || role == "admin");
-    if (!staff)
-      return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
-  }
+  if (!caller.admin && !lookup(clubId, caller.uid).teamStaff(teamId))
+    return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
   const std::string path =
       "clubs/" + clubId + "/teams/" + teamId + "/app/messages/announcements/" + announcementId;
   auto announcement = engine.get(path);

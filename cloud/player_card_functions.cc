@@ -104,15 +104,8 @@ Result<Json> playerCardLink(const std::string& key, const MemberLookup& lookup,
   if (!caller.signedIn()) return makeError(ErrorCode::kUnauthenticated, "Connectez-vous d'abord.");
   const auto target = targetOf(body);
   if (!target) return makeError(ErrorCode::kInvalidArgument, "Joueur invalide.");
-  if (!caller.admin) {
-    const MemberFacts facts = lookup(target->clubId, caller.uid);
-    const std::string role = facts.teamRole(target->teamId);
-    const bool staff = (facts.exists || facts.listedAdmin) && facts.role != "demo" &&
-                       (facts.clubAdmin() || role == "coach" || role == "admin");
-    if (!staff) {
-      return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
-    }
-  }
+  if (!caller.admin && !lookup(target->clubId, caller.uid).teamStaff(target->teamId))
+    return makeError(ErrorCode::kPermissionDenied, "Action réservée au staff (admin/coach).");
   const std::string card = cardCode(key, *target);
   Json reply = {{"card", card}};
   if (!appUrl.empty()) {

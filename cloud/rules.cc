@@ -238,6 +238,12 @@ bool MemberFacts::clubAdmin() const {
                      [](const Membership& m) { return m.role == "admin"; });
 }
 
+bool MemberFacts::teamStaff(const std::string& teamId) const {
+  if ((!exists && !listedAdmin) || role == "demo") return false;
+  const std::string inTeam = teamRole(teamId);
+  return clubAdmin() || inTeam == "coach" || inTeam == "admin";
+}
+
 std::string MemberFacts::teamRole(const std::string& teamId) const {
   if (!exists) return "";
   for (const Membership& m : memberships) {

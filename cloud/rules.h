@@ -68,6 +68,9 @@ struct MemberFacts {
   bool clubAdmin() const;
   // The member's role in `teamId` ("" when he has none there).
   std::string teamRole(const std::string& teamId) const;
+  // Whether the member is staff of `teamId`: a club administrator, or the team's coach or admin.
+  // The demonstration account never is.
+  bool teamStaff(const std::string& teamId) const;
   // The roster player linked to the member in `teamId` ("" when none).
   std::string teamPlayerId(const std::string& teamId) const;
 };

@@ -7,10 +7,12 @@
 //    "path":"/","query":{…},"languages":["fr-FR",…],"desktop":bool,"native":bool}
 //       first message of every connection; `page` identifies one page load, so a reconnect of
 //       the same page finds its core again.
-//   {"t":"ev","id":N,"kind":"click|input|change|submit|key|hook|painted","action":"<name>",
+//   {"t":"ev","id":N,"kind":"click|input|change|submit|key|drop|hook|painted","action":"<name>",
 //    "args":{…}}
 //       a user event on an element carrying data-action (args: its data-args JSON, plus "value"
-//       for fields and the named fields of a form), or a hook's report. A file field
+//       for fields and the named fields of a form), or a hook's report. "drop": an item
+//       (data-drag-key) dropped on another of the same list, whose data-drop-action it names;
+//       args: the list's data-args plus "from" and "to", the two items' keys. A file field
 //       (<input type=file data-action>) sends "change" with args.file = {name, type, size,
 //       data: base64} for its first file, or {name, type, size, tooLarge: true} when the file is
 //       larger than the field's data-max-bytes (10 MiB when absent).

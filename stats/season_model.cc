@@ -26,6 +26,11 @@ void appendCounted(const Json& list, MatchList& out) {
     if (countsInSeason(match)) out.push_back(&match);
 }
 
+std::string archiveName(const Json* archived, std::string_view key) {
+  const Json name = archived && archived->is_object() ? archived->value("seasonName", Json()) : Json();
+  return name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : std::string(key);
+}
+
 const Json* findById(const Json& list, std::string_view id) {
   for (const Json& match : list)
     if (matchIdText(match) == id) return &match;
@@ -97,6 +102,16 @@ const Json& SeasonModel::browseSeasonRoster(std::string_view selection) const {
   return listField(archive(selection), "roster");
 }
 
+const Json& SeasonModel::browseSeasonArchivedTrainings(std::string_view selection) const {
+  if (isCurrentBrowseSeason(selection)) return emptyList();
+  return listField(archive(selection), "trainings");
+}
+
+std::string SeasonModel::browseSeasonName(std::string_view selection) const {
+  if (isCurrentBrowseSeason(selection)) return currentSeason_;
+  return archiveName(archive(selection), selection);
+}
+
 std::optional<FoundMatch> SeasonModel::findMatchDeep(std::string_view id) const {
   if (id == "last") {
     if (history_.empty()) return std::nullopt;
@@ -116,11 +131,8 @@ std::vector<SeasonOption> SeasonModel::browseSeasonOptions(std::string_view sele
   std::vector<SeasonOption> options;
   if (!hasArchives()) return options;
   options.push_back({"current", "", isCurrentBrowseSeason(selection)});
-  for (const auto& [key, archived] : archives_.items()) {
-    const Json name = archived.is_object() ? archived.value("seasonName", Json()) : Json();
-    const bool named = name.is_string() && !name.get<std::string>().empty();
-    options.push_back({key, named ? name.get<std::string>() : key, key == selection});
-  }
+  for (const auto& [key, archived] : archives_.items())
+    options.push_back({key, archiveName(&archived, key), key == selection});
   // Archive keys come in ascending order; the newest season is offered first.
   std::reverse(options.begin() + 1, options.end());
   return options;

@@ -78,6 +78,12 @@ class SeasonModel {
   const Json& browseSeasonHistoryRaw(std::string_view selection) const;
   // The team roster for the current season, else the archive's roster (empty when absent).
   const Json& browseSeasonRoster(std::string_view selection) const;
+  // The archive's training sessions as stored (an empty list for the current season or a missing
+  // archive). Which of the team's own sessions belong to a season is the trainings' business.
+  const Json& browseSeasonArchivedTrainings(std::string_view selection) const;
+  // The season's name: the current season's label, else the archive's seasonName (its key when
+  // unnamed or missing).
+  std::string browseSeasonName(std::string_view selection) const;
 
   // The match with that id in the current history, then in each archive in key order; "last"
   // names the newest match of the current history. Forfeits are found too. nullopt when no list

@@ -44,15 +44,8 @@ std::optional<int> SeasonPage::selfScopeId() const {
   return core_.loggedInPlayerId.value_or(-1);
 }
 
-void SeasonPage::loadArchivesOnce() {
-  const std::string team = core_.CLUB_CONFIG.clubId + "/" + core_.CLUB_CONFIG.teamId;
-  if (!core_.cachedArchives.empty() || archivesTriedFor_ == team || !core_.cloud()) return;
-  archivesTriedFor_ = team;
-  core_.sync().loadArchivesIntoCache(nullptr);
-}
-
 void SeasonPage::render(Html& h, const ViewEntry& entry) {
-  loadArchivesOnce();
+  core_.sync().loadArchivesOnce();
   const Json history = lsGetJson(core_.store(), trokaTeamKey(core_.CLUB_CONFIG, "history"), Json::array());
   if (entry.route.mode == "history")
     renderHistory(h, history);

@@ -26,7 +26,6 @@ class SeasonPage {
   void renderHistory(Html& h, const Json& history) const;
   // The player's own jersey number when he sees only his own row.
   std::optional<int> selfScopeId() const;
-  void loadArchivesOnce();
 
   Core& core_;
   std::string selection_ = "current";
@@ -35,7 +34,6 @@ class SeasonPage {
   stats::SeasonModeToggles modes_;
   std::string sortKey_ = "pts";
   bool sortDesc_ = true;
-  std::string archivesTriedFor_;
 };
 
 }  // namespace troka

@@ -9,6 +9,7 @@
 #include "stats/match_facts.h"
 #include "stats/season_model.h"
 #include "stats/season_page.h"
+#include "stats/season_selector_view.h"
 #include "stats/season_rows.h"
 #include "stats/season_sort.h"
 #include "stats/season_table.h"
@@ -35,16 +36,7 @@ Json teamRoster(const Core& core) {
 void SeasonPage::renderSelector(Html& h, const Json& history) const {
   const Json roster = Json::array();
   const stats::SeasonModel season(history, core_.cachedArchives, core_.CURRENT_SEASON, roster);
-  const auto options = season.browseSeasonOptions(selection_);
-  if (options.empty()) return;
-  h.open("select", {{"id", "season-select"}, {"class", "troka-input"}, {"data-action", "season-select"},
-                    {"aria-label", tr(core_, stats::kArchivedSeasonOption)}});
-  for (const stats::SeasonOption& o : options) {
-    const std::string label = o.value == "current" ? tr(core_, stats::kCurrentSeasonOption)
-                                                   : tr(core_, stats::kArchivedSeasonOption) + " " + o.seasonName;
-    h.open("option", {{"value", o.value}, Attr::when("selected", o.selected)}).text(label).close("option");
-  }
-  h.close("select");
+  renderSeasonSelector(h, core_, season, selection_, "season-select", "season-select");
 }
 
 void SeasonPage::renderTable(Html& h, const Json& history) const {

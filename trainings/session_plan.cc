@@ -157,6 +157,12 @@ void moveBlock(Plan& plan, std::size_t from, std::size_t to) {
   plan.blocks.insert(plan.blocks.begin() + static_cast<long>(to), std::move(moved));
 }
 
+std::optional<std::size_t> blockIndex(const Plan& plan, std::string_view id) {
+  for (std::size_t i = 0; i < plan.blocks.size(); ++i)
+    if (plan.blocks[i].id == id) return i;
+  return std::nullopt;
+}
+
 int blockDuration(std::string_view typed) {
   const std::string t = trim(typed);
   if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos)

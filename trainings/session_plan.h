@@ -63,7 +63,11 @@ void toggleTheme(Plan& plan, const std::string& themeId);
 void addBlock(Plan& plan, std::string id);                       // a 15-minute block of the first theme
 void insertBlockAfter(Plan& plan, std::size_t index, std::string id);  // same theme as the block
 void removeBlock(Plan& plan, std::size_t index);
+// Takes the block at `from` out and puts it at `to`: the blocks between shift by one toward the
+// place it left (a block dropped on another takes that one's place).
 void moveBlock(Plan& plan, std::size_t from, std::size_t to);
+// The place of the block with that id; nullopt when none has it.
+std::optional<std::size_t> blockIndex(const Plan& plan, std::string_view id);
 // A typed duration: whole minutes, at least 5; unreadable gives 5.
 int blockDuration(std::string_view typed);
 

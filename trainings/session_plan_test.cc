@@ -68,5 +68,36 @@ TEST(SessionPlanTest, SavedPlanGroupsBlocksAndOnlyTheFirstBlocksAreAnnounced) {
   EXPECT_FALSE(firstBlocks({{"plan", saved}}, plan));
 }
 
+TEST(SessionPlanTest, MovingABlockPutsItInTheOtherOnesPlace) {
+  const struct {
+    const char* name;
+    std::size_t from, to;
+    const char* order;
+  } kCases[] = {
+      {"down", 0, 2, "bcad"},     {"up", 3, 1, "adbc"},        {"next one", 1, 2, "acbd"},
+      {"same place", 2, 2, "abcd"}, {"from past the end", 4, 0, "abcd"}, {"to past the end", 0, 9, "abcd"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Plan plan;
+    for (const char* id : {"a", "b", "c", "d"}) plan.blocks.push_back({id, "technique", "", 15});
+
+    moveBlock(plan, c.from, c.to);
+
+    std::string order;
+    for (const Block& b : plan.blocks) order += b.id;
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+TEST(SessionPlanTest, BlocksAreFoundByTheirIds) {
+  Plan plan;
+  plan.blocks = {{"b1", "technique", "", 15}, {"b2", "defense", "", 15}};
+
+  EXPECT_EQ(blockIndex(plan, "b2"), 1u);
+  EXPECT_EQ(blockIndex(plan, "b3"), std::nullopt);
+  EXPECT_EQ(blockIndex(plan, ""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace troka::trainings

@@ -11,8 +11,11 @@
 #include "core/page_protocol.h"
 #include "core/sync/team_sync.h"
 #include "roster/roster_query.h"
+#include "stats/season_model.h"
 #include "trainings/gym_list.h"
+#include "trainings/season_trainings.h"
 #include "trainings/wall_clock.h"
+#include "wire/plain_fields.h"
 
 namespace troka {
 namespace {
@@ -48,12 +51,16 @@ TrainingsPage::TrainingsPage(Core& core, GymList& gyms) : core_(core), gyms_(gym
   core_.onAction("training-new-cancel", [this](const PageEvent&) { create_.reset(); });
   onStaffAction(core_, "training-create", [this](const PageEvent& e) { createTraining(e); });
 
+  core_.onAction("training-season", [this](const PageEvent& e) { browseSeason(bounded(e, "value", 80)); });
+  // The archives arrive later: the selector then offers them.
+  core_.bus().on("troka:archives-ready", [this](const Json&) { core_.invalidate(kViewId); });
+
   core_.onAction("training-rollcall-open", [this](const PageEvent& e) { openRollCall(bounded(e, "id", 32)); });
   core_.onAction("training-rollcall-close", [this](const PageEvent&) { rollCall_.reset(); });
   onStaffAction(core_, "training-status", [this](const PageEvent& e) {
     const auto player = smallInt(e.arg("player"));
     const auto status = trainings::statusOf(e.arg("status"));
-    if (rollCall_ && player && status) rollCall_->statuses[*player] = *status;
+    if (rollCall_ && rollCall_->editable && player && status) rollCall_->statuses[*player] = *status;
   });
   onStaffAction(core_, "training-rollcall-save", [this](const PageEvent&) { saveRollCall(); });
   onStaffAction(core_, "training-delete", [this](const PageEvent& e) { askDelete(bounded(e, "id", 32)); });
@@ -64,7 +71,7 @@ TrainingsPage::TrainingsPage(Core& core, GymList& gyms) : core_(core), gyms_(gym
   core_.onAction("training-plan-close", [this](const PageEvent&) { plan_.reset(); });
   for (const char* action : {"training-plan-theme", "training-plan-add", "training-plan-insert",
                              "training-plan-remove", "training-plan-move", "training-plan-block",
-                             "training-plan-field"}) {
+                             "training-plan-field", "training-plan-drop"}) {
     onStaffAction(core_, action, [this, action](const PageEvent& e) { planAction(action, e); });
   }
   onStaffAction(core_, "training-plan-save", [this](const PageEvent&) { savePlan(); });
@@ -72,20 +79,40 @@ TrainingsPage::TrainingsPage(Core& core, GymList& gyms) : core_(core), gyms_(gym
 
 bool TrainingsPage::staff() const { return trokaIsStaff(core_); }
 
+bool TrainingsPage::browsingCurrent() const { return stats::SeasonModel::isCurrentBrowseSeason(season_); }
+
 void TrainingsPage::enter(const ViewEntry& entry) {
   create_.reset();
   rollCall_.reset();
   plan_.reset();
+  core_.sync().loadArchivesOnce();
   const Json& args = entry.args;
+  // Another view opening a session means one of the team's list: the current season's.
+  if (args.contains("rollcall") || args.contains("plan")) season_ = "current";
   if (args.value("rollcall", Json()).is_string()) openRollCall(args["rollcall"].get<std::string>());
   if (args.value("plan", Json()).is_string())
     openPlan(args["plan"].get<std::string>(), args.value("mode", std::string()));
 }
 
+void TrainingsPage::browseSeason(const std::string& selection) {
+  season_ = selection.empty() ? "current" : selection;
+  create_.reset();
+  rollCall_.reset();
+  plan_.reset();
+}
+
 std::vector<TrainingsPage::Player> TrainingsPage::roster() const {
   std::vector<Player> out;
-  if (const RosterQuery* q = core_.find<RosterQuery>())
-    for (const RosterPlayer& p : q->players()) out.push_back({p.number, p.name});
+  if (browsingCurrent()) {
+    if (const RosterQuery* q = core_.find<RosterQuery>())
+      for (const RosterPlayer& p : q->players()) out.push_back({p.number, p.name});
+  } else {
+    const Json none = Json::array();
+    const stats::SeasonModel seasons(none, core_.cachedArchives, core_.CURRENT_SEASON, none);
+    for (const Json& entry : seasons.browseSeasonRoster(season_))
+      if (const auto number = numberField(entry, "id"); number && *number >= 0 && *number < 1000)
+        out.push_back({static_cast<int>(*number), textField(entry, "name")});
+  }
   std::sort(out.begin(), out.end(), [](const Player& a, const Player& b) { return a.name < b.name; });
   return out;
 }
@@ -97,14 +124,20 @@ std::vector<int> TrainingsPage::rosterNumbers() const {
 }
 
 std::vector<const Json*> TrainingsPage::seasonSessions() const {
-  std::vector<const Json*> out;
-  if (!core_.trainingsData.is_array()) return out;
-  for (const Json& t : core_.trainingsData) {
-    if (!t.is_object() || trainings::isSummerProgram(t)) continue;
-    if (!core_.CURRENT_SEASON.empty() && seasonOfTraining(t) != core_.CURRENT_SEASON) continue;
-    out.push_back(&t);
+  const Json none = Json::array();
+  const stats::SeasonModel seasons(none, core_.cachedArchives, core_.CURRENT_SEASON, none);
+  return trainings::browseSeasonTrainings(seasons, season_, core_.trainingsData);
+}
+
+const Json* TrainingsPage::findSession(const std::string& id, bool* teamHeld) const {
+  const Json* team = trainings::findTraining(core_.trainingsData, id);
+  if (teamHeld) *teamHeld = team != nullptr;
+  for (const Json* t : seasonSessions()) {
+    if (trainings::idText(*t) != id) continue;
+    if (teamHeld) *teamHeld = t == team;
+    return t;
   }
-  return out;
+  return team;
 }
 
 void TrainingsPage::save(const std::string& okText, const std::string& offlineText,
@@ -154,16 +187,17 @@ void TrainingsPage::createTraining(const PageEvent& e) {
 }
 
 void TrainingsPage::openRollCall(const std::string& id) {
-  const Json* t = trainings::findTraining(core_.trainingsData, id);
+  bool teamHeld = false;
+  const Json* t = findSession(id, &teamHeld);
   if (!t) return;
-  RollCall call{id, {}};
+  RollCall call{id, {}, teamHeld && staff()};
   for (int player : rosterNumbers()) call.statuses[player] = trainings::statusOfPlayer(*t, player);
   rollCall_ = std::move(call);
   plan_.reset();
 }
 
 void TrainingsPage::saveRollCall() {
-  if (!rollCall_) return;
+  if (!rollCall_ || !rollCall_->editable) return;
   Json* t = trainings::findTraining(core_.trainingsData, rollCall_->id);
   if (!t) {
     rollCall_.reset();
@@ -191,7 +225,8 @@ std::string TrainingsPage::newBlockId() {
 }
 
 void TrainingsPage::openPlan(const std::string& id, const std::string& mode) {
-  const Json* t = trainings::findTraining(core_.trainingsData, id);
+  bool teamHeld = false;
+  const Json* t = findSession(id, &teamHeld);
   if (!t) return;
   PlanEditor editor;
   editor.id = id;
@@ -200,7 +235,7 @@ void TrainingsPage::openPlan(const std::string& id, const std::string& mode) {
   // for editing or for reading explicitly.
   const auto day = trainings::sessionDay(*t);
   const std::int64_t start = day ? days::wallMillis(*day, trainings::sessionStart(*t).value_or(0)) : 0;
-  editor.editable = staff() && (mode == "edit" || (mode != "read" && start > wallNow(core_)));
+  editor.editable = teamHeld && staff() && (mode == "edit" || (mode != "read" && start > wallNow(core_)));
   plan_ = std::move(editor);
   rollCall_.reset();
 }
@@ -219,6 +254,10 @@ void TrainingsPage::planAction(const std::string& action, const PageEvent& e) {
     trainings::removeBlock(plan, *index);
   } else if (action == "training-plan-move" && index) {
     if (const auto to = smallInt(e.arg("to"))) trainings::moveBlock(plan, *index, *to);
+  } else if (action == "training-plan-drop") {
+    const auto from = trainings::blockIndex(plan, e.arg("from").substr(0, 64));
+    const auto to = trainings::blockIndex(plan, e.arg("to").substr(0, 64));
+    if (from && to) trainings::moveBlock(plan, *from, *to);
   } else if (action == "training-plan-block" && index && *index < static_cast<int>(plan.blocks.size())) {
     trainings::Block& block = plan.blocks[*index];
     const std::string field = e.arg("field");

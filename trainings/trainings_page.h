@@ -9,6 +9,10 @@
 // are edited on drafts, applied to the newest copy of the session when saved.
 // Other subsystems open a session's roll call or plan with switchView("trainings-view",
 // {"rollcall": id}) or {"plan": id, "mode": "edit" | "read"}.
+//
+// The view browses one season at a time, the current one at first: a closed season shows the
+// sessions its archive kept, with that season's roster. Those sessions are no longer the team's
+// list: their roll call and plan can be read, not changed.
 
 #include <map>
 #include <optional>
@@ -42,6 +46,7 @@ class TrainingsPage {
   struct RollCall {
     std::string id;
     std::map<int, trainings::Status> statuses;
+    bool editable = false;
   };
   struct PlanEditor {
     std::string id;
@@ -54,7 +59,13 @@ class TrainingsPage {
   };
 
   void enter(const ViewEntry& entry);
+  void browseSeason(const std::string& selection);
+  void loadArchivesOnce();
   bool staff() const;
+  bool browsingCurrent() const;
+  // The browsed season's session with that id, else the team's; `teamHeld` tells whether it is in
+  // the team's list (and so may change).
+  const Json* findSession(const std::string& id, bool* teamHeld = nullptr) const;
   std::vector<Player> roster() const;
   std::vector<int> rosterNumbers() const;
   std::vector<const Json*> seasonSessions() const;
@@ -84,6 +95,8 @@ class TrainingsPage {
   std::optional<RollCall> rollCall_;
   std::optional<PlanEditor> plan_;
   int blockSerial_ = 0;
+  std::string season_ = "current";  // the browsed season: "current" or an archive key
+  std::string archivesTriedFor_;    // the team whose archives were asked for
 };
 
 }  // namespace troka

@@ -6,6 +6,8 @@
 #include "core/i18n/nom.h"
 #include "core/nav/navigation.h"
 #include "stats/display.h"
+#include "stats/season_model.h"
+#include "stats/season_selector_view.h"
 #include "trainings/attendance_chart.h"
 #include "trainings/gym_list.h"
 #include "trainings/trainings_page.h"
@@ -45,15 +47,19 @@ void TrainingsPage::render(Html& h, const ViewEntry& entry) const {
     const auto day = trainings::sessionDay(*t);
     (day && *day > today ? future : past).push_back(t);
   }
+  const Json none = Json::array();
+  const stats::SeasonModel seasons(none, core_.cachedArchives, core_.CURRENT_SEASON, none);
   if (entry.route.mode == "analyse") {
     h.open("div", {{"id", "trainings-page"}, {"class", "trainings-page trainings-analyse"}});
+    renderSeasonSelector(h, core_, seasons, season_, "trainings-season", "training-season");
     if (staff()) renderChart(h, past);
     renderReport(h, past);
     h.close("div");
     return;
   }
   h.open("div", {{"id", "trainings-page"}, {"class", "trainings-page"}});
-  renderToday(h, past, future);
+  renderSeasonSelector(h, core_, seasons, season_, "trainings-season", "training-season");
+  if (browsingCurrent()) renderToday(h, past, future);
   if (!future.empty()) {
     const int n = static_cast<int>(future.size());
     h.element("p", {{"class", "trainings-ahead"}},
@@ -125,6 +131,7 @@ void TrainingsPage::renderMonths(Html& h, const std::vector<const Json*>& past) 
         .close("header");
     for (const Json* t : list) {
       const std::string id = trainings::idText(*t);
+      const bool teamHeld = t == trainings::findTraining(core_.trainingsData, id);
       const trainings::Presence p = trainings::sessionPresence(*t, numbers, {});
       std::string line = field(*t, "startTime") + "–" + field(*t, "endTime");
       if (!field(*t, "gym").empty()) line += " · " + field(*t, "gym");
@@ -142,11 +149,11 @@ void TrainingsPage::renderMonths(Html& h, const std::vector<const Json*>& past) 
       }
       h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "training-rollcall-open"},
                            {"data-args", args({{"id", id}})}},
-                staff() ? core_._tkT("x.7c53229a", "Appel") : core_._tkT("x.e5cc622f", "Présences"));
+                staff() && teamHeld ? core_._tkT("x.7c53229a", "Appel") : core_._tkT("x.e5cc622f", "Présences"));
       h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "training-plan-open"},
                            {"data-args", args({{"id", id}})}},
                 core_._tkT("x.ae2f98a0", "Plan"));
-      if (staff())
+      if (staff() && teamHeld)
         h.element("button", {{"class", "btn btn-ghost btn-danger"}, {"data-action", "training-delete"},
                              {"data-args", args({{"id", id}})}, {"aria-label", core_._tkT("x.1acfc1c7", "Supprimer")}},
                   "🗑");
@@ -261,10 +268,11 @@ void TrainingsPage::renderCreateDialog(Html& h) const {
 }
 
 void TrainingsPage::renderRollCall(Html& h) const {
-  const Json* t = trainings::findTraining(core_.trainingsData, rollCall_->id);
+  const Json* t = findSession(rollCall_->id);
   if (!t) return;
   const std::string date = field(*t, "date").substr(0, 10);
-  modal(h, "attendance-modal", staff() ? core_._tkT("x.609dadc3", "Appel du {date}", {{"date", date}})
+  const bool edit = rollCall_->editable;
+  modal(h, "attendance-modal", edit ? core_._tkT("x.609dadc3", "Appel du {date}", {{"date", date}})
                                        : core_._tkT("x.cd525777", "Présences du {date}", {{"date", date}}));
   for (const Player& p : roster()) {
     const auto it = rollCall_->statuses.find(p.number);
@@ -274,7 +282,7 @@ void TrainingsPage::renderRollCall(Html& h) const {
     for (trainings::Status s : trainings::kStatuses) {
       const std::string word = trainings::statusWord(s);
       const std::string cls = std::string("btn rollcall-status") + (s == current ? " active" : "");
-      if (staff()) {
+      if (edit) {
         h.element("button", {{"class", cls}, {"data-action", "training-status"}, {"aria-pressed", s == current ? "true" : "false"},
                              {"data-args", args({{"player", std::to_string(p.number)}, {"status", word}})}},
                   TROKA_NOM::statusLabel(core_.i18n(), word));
@@ -284,7 +292,7 @@ void TrainingsPage::renderRollCall(Html& h) const {
     }
     h.close("div");
   }
-  if (staff())
+  if (edit)
     h.element("button", {{"id", "attendance-save"}, {"class", "btn btn-primary"}, {"data-action", "training-rollcall-save"}},
               core_._tkT("x.01f9e91c", "Enregistrer l'appel"));
   h.element("button", {{"class", "btn btn-ghost"}, {"data-action", "training-rollcall-close"}}, core_._tkT("common.close", "Fermer"));
@@ -292,7 +300,7 @@ void TrainingsPage::renderRollCall(Html& h) const {
 }
 
 void TrainingsPage::renderPlan(Html& h) const {
-  const Json* t = trainings::findTraining(core_.trainingsData, plan_->id);
+  const Json* t = findSession(plan_->id);
   if (!t) return;
   const trainings::Plan& plan = plan_->plan;
   const bool edit = plan_->editable;
@@ -329,13 +337,18 @@ void TrainingsPage::renderPlan(Html& h) const {
               core_._tkT("x.3bf01029", "Dépassement de {n} min sur la durée prévue", {{"n", tl.overrun()}}));
   if (plan.themes.empty() && plan.blocks.empty() && edit)
     h.element("p", {}, core_._tkT("x.e563a6cb", "Sélectionne des thèmes pour construire ta séance"));
-  h.open("ol", {{"id", "plan-blocks"}, {"class", "plan-blocks"}});
+  // While editing, a block dropped on another takes its place (the page sends both block ids).
+  h.open("ol", {{"id", "plan-blocks"}, {"class", "plan-blocks"}, {"data-drop-action", edit ? "training-plan-drop" : std::optional<std::string_view>()}});
   for (std::size_t i = 0; i < plan.blocks.size(); ++i) {
     const trainings::Block& b = plan.blocks[i];
     const trainings::Theme* theme = trainings::findTheme(b.themeId);
     const std::string index = std::to_string(i);
-    h.open("li", {{"class", "plan-block"}, {"data-block", b.id}, {"style", std::string("border-left:4px solid ") + (theme ? theme->colour : "#888")}})
-        .element("span", {{"class", "plan-block-time"}}, tl.slots[i].from + " – " + tl.slots[i].to);
+    h.open("li", {{"class", "plan-block"}, {"data-block", b.id}, {"data-drag-key", edit ? b.id : std::optional<std::string_view>()},
+                  {"style", std::string("border-left:4px solid ") + (theme ? theme->colour : "#888")}});
+    if (edit)
+      h.element("span", {{"class", "plan-block-grip"}, {"data-drag-handle", ""}, {"draggable", "true"},
+                         {"title", core_._tkT("x.e8ecfed3", "Glisser pour déplacer le bloc")}}, "⠿");
+    h.element("span", {{"class", "plan-block-time"}}, tl.slots[i].from + " – " + tl.slots[i].to);
     if (edit) {
       h.open("select", {{"data-action", "training-plan-block"}, {"data-args", args({{"i", index}, {"field", "theme"}})}});
       for (const std::string& id : plan.themes) {

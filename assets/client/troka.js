@@ -479,6 +479,96 @@
     sendEvent('hover', el.dataset.hoverAction, argsOf(el), null);
   });
 
+  // --- reordering by dragging ---
+  // A list marked data-drop-action holds items marked data-drag-key. Dropping one item on another
+  // of the same list sends the list's action (kind "drop") with its data-args and {from, to}, the
+  // two items' keys. With a mouse the item is dragged by its draggable grip; on a touch screen the
+  // finger carries the item's grip (data-drag-handle) and the item under the release point is the
+  // one dropped on.
+  function dragItem(el) {
+    return el && el.closest ? el.closest('[data-drag-key]') : null;
+  }
+  function dropList(item) {
+    return item && item.parentElement ? item.parentElement.closest('[data-drop-action]') : null;
+  }
+  function dropTarget(dragged, el) {
+    const item = dragItem(el);
+    return item && item !== dragged && dropList(item) === dropList(dragged) ? item : null;
+  }
+  let dropMark = null;
+  function markDropTarget(item) {
+    if (dropMark === item) return;
+    if (dropMark) dropMark.classList.remove('is-drop-target');
+    dropMark = item;
+    if (item) item.classList.add('is-drop-target');
+  }
+  function sendDrop(dragged, target) {
+    const list = dropList(dragged);
+    if (!target || !list) return;
+    const args = argsOf(list);
+    args.from = dragged.dataset.dragKey;
+    args.to = target.dataset.dragKey;
+    sendEvent('drop', list.dataset.dropAction, args, null);
+  }
+
+  let dragged = null;
+  function endDrag() {
+    if (dragged) dragged.classList.remove('is-dragging');
+    dragged = null;
+    markDropTarget(null);
+  }
+  document.addEventListener('dragstart', (e) => {
+    const item = dragItem(e.target);
+    if (!item || !dropList(item)) return;
+    dragged = item;
+    item.classList.add('is-dragging');
+    e.dataTransfer.effectAllowed = 'move';
+    e.dataTransfer.setData('text/plain', item.dataset.dragKey);
+    if (e.target !== item) e.dataTransfer.setDragImage(item, 16, 16);
+  });
+  document.addEventListener('dragover', (e) => {
+    if (!dragged) return;
+    const target = dropTarget(dragged, e.target);
+    markDropTarget(target);
+    if (target) e.preventDefault();
+  });
+  document.addEventListener('drop', (e) => {
+    if (!dragged) return;
+    e.preventDefault();
+    sendDrop(dragged, dropTarget(dragged, e.target));
+    endDrag();
+  });
+  document.addEventListener('dragend', endDrag);
+
+  let touchDrag = null;
+  function endTouchDrag() {
+    if (touchDrag) touchDrag.item.classList.remove('is-dragging');
+    touchDrag = null;
+    markDropTarget(null);
+  }
+  document.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'mouse') return;
+    const grip = e.target.closest && e.target.closest('[data-drag-handle]');
+    const item = dragItem(grip);
+    if (!item || !dropList(item)) return;
+    e.preventDefault();
+    endTouchDrag();
+    touchDrag = { item, pointer: e.pointerId };
+    item.classList.add('is-dragging');
+  });
+  document.addEventListener('pointermove', (e) => {
+    if (!touchDrag || e.pointerId !== touchDrag.pointer) return;
+    e.preventDefault();
+    markDropTarget(dropTarget(touchDrag.item, document.elementFromPoint(e.clientX, e.clientY)));
+  }, { passive: false });
+  document.addEventListener('pointerup', (e) => {
+    if (!touchDrag || e.pointerId !== touchDrag.pointer) return;
+    const item = touchDrag.item;
+    endTouchDrag();
+    sendDrop(item, dropTarget(item, document.elementFromPoint(e.clientX, e.clientY)));
+  });
+  document.addEventListener('pointercancel', endTouchDrag);
+
   // --- hooks ---
   hooks.scrollIntoView = (args) => {
     requestAnimationFrame(() => {

@@ -200,6 +200,14 @@ class Cloud {
   // POST <functions base>/<name> with the JSON body and the identity token; answers the reply.
   virtual void callFunction(const std::string& name, Json body,
                             std::function<void(Result<Json>)> done) = 0;
+  // The same POST for a caller that reads the answer itself: its HTTP status, whatever it is, and
+  // its body (null when not JSON). Fails only when no answer came (network, time-out).
+  struct FunctionReply {
+    int status = 0;
+    Json body;
+  };
+  virtual void postFunction(const std::string& name, Json body,
+                            std::function<void(Result<FunctionReply>)> done) = 0;
   // A callable function: {"data": data} → the reply's "result".
   virtual void callCallable(const std::string& name, Json data,
                             std::function<void(Result<Json>)> done) = 0;

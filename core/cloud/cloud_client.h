@@ -109,6 +109,8 @@ class CloudClient : public Cloud {
                     std::function<void(Result<std::string>)> done) override;
   void callFunction(const std::string& name, Json body,
                     std::function<void(Result<Json>)> done) override;
+  void postFunction(const std::string& name, Json body,
+                    std::function<void(Result<FunctionReply>)> done) override;
   void callCallable(const std::string& name, Json data,
                     std::function<void(Result<Json>)> done) override;
 

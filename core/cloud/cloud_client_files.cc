@@ -28,6 +28,15 @@ std::string objectPathOf(const std::string& pathOrUrl) {
 constexpr auto kUploadTimeout = std::chrono::minutes(30);
 constexpr auto kFunctionTimeout = std::chrono::seconds(60);
 
+// POST <functions base>/<name> with the JSON body.
+net::ClientRequest functionRequest(const std::string& functionsUrl, const std::string& name, const Json& body) {
+  net::ClientRequest request{"POST", functionsUrl + "/" + name};
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.body = body.dump();
+  request.timeout = kFunctionTimeout;
+  return request;
+}
+
 }  // namespace
 
 void CloudClient::upload(const std::string& path, std::string bytes,
@@ -93,16 +102,22 @@ void CloudClient::downloadFile(const std::string& pathOrUrl,
 
 void CloudClient::callFunction(const std::string& name, Json body,
                                std::function<void(Result<Json>)> done) {
-  net::ClientRequest request{"POST", endpoint_.functionsUrl + "/" + name};
-  request.headers.emplace_back("Content-Type", "application/json");
-  request.body = body.dump();
-  request.timeout = kFunctionTimeout;
-  authorizedHttp(std::move(request), [done](Result<net::ClientResponse> r) {
+  authorizedHttp(functionRequest(endpoint_.functionsUrl, name, body), [done](Result<net::ClientResponse> r) {
     if (!r) return done(r.error());
     if (r->status < 200 || r->status >= 300) return done(httpError(*r));
     if (r->body.empty()) return done(Json::object());
     Json reply = Json::parse(r->body, nullptr, false);
     if (reply.is_discarded()) return done(Json(r->body));
+    done(std::move(reply));
+  });
+}
+
+void CloudClient::postFunction(const std::string& name, Json body,
+                               std::function<void(Result<FunctionReply>)> done) {
+  authorizedHttp(functionRequest(endpoint_.functionsUrl, name, body), [done](Result<net::ClientResponse> r) {
+    if (!r) return done(r.error());
+    FunctionReply reply{r->status, Json::parse(r->body, nullptr, false)};
+    if (reply.body.is_discarded()) reply.body = Json();
     done(std::move(reply));
   });
 }

@@ -501,6 +501,13 @@ void TeamSync::loadArchivesIntoCache(std::function<void()> done) {
   });
 }
 
+void TeamSync::loadArchivesOnce() {
+  const std::string team = core_.CLUB_CONFIG.clubId + "/" + core_.CLUB_CONFIG.teamId;
+  if (!core_.cachedArchives.empty() || archivesTriedFor_ == team || !core_.cloud()) return;
+  archivesTriedFor_ = team;
+  loadArchivesIntoCache();
+}
+
 // --- network messages ---------------------------------------------------------------------------
 
 void TeamSync::showSyncToast(const std::string& state) {

@@ -85,6 +85,9 @@ class TeamSync {
   void trokaDocGet(const CloudRef& ref, std::function<void(Result<DocSnapshot>)> done);
   // Fills `cachedArchives` once (when empty), then sends "troka:archives-ready".
   void loadArchivesIntoCache(std::function<void()> done = nullptr);
+  // loadArchivesIntoCache() for the views that browse seasons: a team is asked once, so a team
+  // without archives is not read again each time such a view opens.
+  void loadArchivesOnce();
 
   // "saving", "saved", "offline", "back-online", "synced", "error".
   void showSyncToast(const std::string& state);
@@ -148,6 +151,7 @@ class TeamSync {
   TimerId syncedTimer_ = 0;
   ListenerId networkListener_ = 0;
   bool archivesLoading_ = false;
+  std::string archivesTriedFor_;  // "<clubId>/<teamId>" whose archives loadArchivesOnce() asked for
 };
 
 }  // namespace troka

@@ -1,6 +1,7 @@
 // Browser test of the calendar: a coach plans two trainings and a match, convenes two players;
 // one of them answers on his own phone; the coach sees the answer, takes the roll call of a
-// training, exports the month as an iCalendar file (read back with ical.js) and starts the planned
+// training, plans it (reordering its blocks by dragging), asks the server for the federation's
+// calendar, exports the month as an iCalendar file (read back with ical.js) and starts the planned
 // match with the convened squad. The service refuses a player's write to someone else's answer.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -145,6 +146,33 @@ export function calendarTests({ page, server, troka, shots }) {
       if (shots) await desk.screenshot({ path: `${shots}/calendar-rollcall.png` });
       await desk.locator('#attendance-save').click();
       await toast(desk, 'Appel enregistré ✓');
+
+      // The plan of the first training: two blocks, the second dragged onto the first.
+      await openCalendarAgenda(desk);
+      await desk.locator('#cal-agenda .cal-event.cal-training').first().click();
+      await desk.locator('#cal-event-modal button', { hasText: 'Planifier séance' }).click();
+      await desk.waitForSelector('#training-plan-modal #plan-blocks[data-drop-action]', { state: 'attached' });
+      await desk.locator('#training-plan-modal .plan-theme', { hasText: 'Technique' }).click();
+      for (const name of ['Passes', 'Tirs']) {
+        await desk.locator('#plan-add-block').click();
+        const block = desk.locator('#plan-blocks .plan-block').last();
+        await block.locator('input[type="text"]').fill(name);
+        await block.locator('input[type="text"]').press('Tab');
+        await desk.waitForSelector(`#plan-blocks .plan-block input[type="text"][value="${name}"]`);
+      }
+      const blockNames = () => desk.$$eval('#plan-blocks .plan-block input[type="text"]', (l) => l.map((i) => i.value).join(','));
+      assert(await blockNames() === 'Passes,Tirs', 'blocks before: ' + await blockNames());
+      await desk.locator('#plan-blocks .plan-block').nth(1).locator('[data-drag-handle]')
+        .dragTo(desk.locator('#plan-blocks .plan-block').first());
+      await desk.waitForFunction(() => [...document.querySelectorAll('#plan-blocks .plan-block input[type="text"]')]
+        .map((i) => i.value).join(',') === 'Tirs,Passes');
+      await desk.locator('#plan-save').click();
+      await toast(desk, 'Plan de séance enregistré !');
+
+      // The federation synchronisation: this server has no federation source and says so.
+      await openCalendarAgenda(desk);
+      await desk.locator('#cal-sync-ffbb').click();
+      await toast(desk, 'Sync terminée mais : Aucune source fédérale n\'est configurée sur ce serveur.');
 
       // The month as an iCalendar file.
       await openCalendarAgenda(desk);
