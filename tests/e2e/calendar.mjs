@@ -154,8 +154,11 @@ export function calendarTests({ page, server, troka, shots }) {
       await desk.waitForSelector('#training-plan-modal #plan-blocks[data-drop-action]', { state: 'attached' });
       await desk.locator('#training-plan-modal .plan-theme', { hasText: 'Technique' }).click();
       for (const name of ['Passes', 'Tirs']) {
+        const count = await desk.locator('#plan-blocks .plan-block').count();
         await desk.locator('#plan-add-block').click();
-        const block = desk.locator('#plan-blocks .plan-block').last();
+        // The new block must be drawn before its name is typed, or the name lands in the last one.
+        await desk.waitForFunction((n) => document.querySelectorAll('#plan-blocks .plan-block').length > n, count);
+        const block = desk.locator('#plan-blocks .plan-block').nth(count);
         await block.locator('input[type="text"]').fill(name);
         await block.locator('input[type="text"]').press('Tab');
         await desk.waitForSelector(`#plan-blocks .plan-block input[type="text"][value="${name}"]`);
