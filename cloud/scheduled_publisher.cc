@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "wire/document_path.h"
 #include "wire/plain_fields.h"
 #include "wire/wire_values.h"
 
@@ -26,16 +27,9 @@ std::optional<std::int64_t> waitingUntil(const Document& doc) {
 }  // namespace
 
 bool isAnnouncementPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return parts.size() == 8 && parts[0] == "clubs" && parts[2] == "teams" && parts[4] == "app" &&
-         parts[5] == "messages" && parts[6] == "announcements";
+  const auto s = splitPath(path);
+  return s && s->size() == 8 && (*s)[0] == "clubs" && (*s)[2] == "teams" && (*s)[4] == "app" &&
+         (*s)[5] == "messages" && (*s)[6] == "announcements";
 }
 
 ScheduledPublisher::ScheduledPublisher(Engine& engine, std::chrono::milliseconds poll)
